@@ -1,0 +1,17 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Command_Line {
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> data_dir;
+    std::optional<std::uint64_t> seed;
+
+    // Parses argv[1..]; on a bad argument, `error` says what is wrong.
+    static Command_Line Parse(const std::vector<std::string>& args, std::string& error);
+    static std::string Usage();
+};

@@ -1,0 +1,38 @@
+// shapefall: the desktop program.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/Command_Line.h"
+#include "platform/Engine.h"
+#include "platform/backend/sdl/Sdl_Backend.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    Command_Line cl = Command_Line::Parse(args, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "shapefall: %s\n\n%s", error.c_str(), Command_Line::Usage().c_str());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(Command_Line::Usage().c_str(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("shapefall %s\n", SHAPEFALL_VERSION);
+        return 0;
+    }
+    try {
+        host::Engine_Config config;
+        config.asset_root = host::Resources::Find_Asset_Root(argv[0]);
+        if (cl.seed) config.seed = *cl.seed;
+        host::Engine engine(config);
+        host::Sdl_Backend backend(engine, {});
+        return backend.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "shapefall: %s\n", e.what());
+        return 1;
+    }
+}

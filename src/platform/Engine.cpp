@@ -1,0 +1,90 @@
+#include "platform/Engine.h"
+
+#include "platform/Log.h"
+
+namespace host {
+
+namespace {
+thread_local Engine* g_Engine = nullptr;
+thread_local int g_Unstarted = 0;
+// Fixed steps are counted against sums of frame lengths; 0.02 + 0.02 must make two steps although the
+// sum may round a hair below 0.04.
+constexpr double Step_Epsilon = 1e-7;
+} // namespace
+
+Engine::Engine(Engine_Config config)
+    : m_Config(std::move(config)), m_Resources(m_Config.asset_root), m_Random(m_Config.seed),
+      m_Scene(std::make_unique<Node>("Scene")), m_Previous(g_Engine) {
+    g_Engine = this;
+    m_Services.open_address = [](const std::string& a) { Log::Info("open address: " + a); };
+    m_Services.keep_display_awake = [](bool) {};
+}
+
+Engine::~Engine() {
+    m_Scene.reset();
+    g_Engine = m_Previous;
+}
+
+Engine* Engine::Current() { return g_Engine; }
+
+void Engine::Note_Unstarted(int delta) { g_Unstarted += delta; }
+
+template <class F>
+void Engine::Visit(Node& n, unsigned phase, F&& f) {
+    if (!n.Active_Self()) return;
+    // By index: an entry may add children or components while the walk goes on.
+    for (std::size_t i = 0; i < n.Components().size(); ++i) {
+        Component& c = *n.Components()[i];
+        if ((c.m_Phases & phase) && c.m_Started) f(c);
+    }
+    for (std::size_t i = 0; i < n.Children().size(); ++i) Visit(*n.Children()[i], phase, f);
+}
+
+void Engine::Start_Pending(Node& n) {
+    if (!n.Active_Self()) return;
+    for (std::size_t i = 0; i < n.Components().size(); ++i) {
+        Component& c = *n.Components()[i];
+        if (!c.m_Started) {
+            c.m_Started = true;
+            --g_Unstarted;
+            c.Start();
+        }
+    }
+    for (std::size_t i = 0; i < n.Children().size(); ++i) Start_Pending(*n.Children()[i]);
+}
+
+void Engine::Frame(float dt) {
+    if (dt < 0) dt = 0;
+    if (dt > m_Config.max_frame) dt = m_Config.max_frame;
+    ++m_Frame;
+    m_Delta = dt;
+    m_Time += dt;
+    m_Scheduler.Begin_Frame(m_Frame, m_Time);
+
+    if (g_Unstarted > 0) Start_Pending(*m_Scene);
+
+    m_Accumulator += dt;
+    const float step = m_Config.fixed_step;
+    while (m_Accumulator + Step_Epsilon >= step) {
+        m_Accumulator -= step;
+        ++m_Fixed_Steps;
+        Visit(*m_Scene, Phase_Fixed, [step](Component& c) { c.Fixed_Update(step); });
+    }
+    if (m_Accumulator < 0) m_Accumulator = 0;
+
+    Visit(*m_Scene, Phase_Update, [dt](Component& c) { c.Update(dt); });
+    m_Scheduler.Run_Due();
+    Visit(*m_Scene, Phase_Animate, [dt](Component& c) { c.Animate(dt); });
+    if (m_Draw) m_Draw();
+    m_Scheduler.Run_End_Of_Frame();
+
+    if (std::exception_ptr e = m_Scheduler.Take_Error()) std::rethrow_exception(e);
+}
+
+Node& Engine::Instantiate(std::string_view path, Node& parent, Vec3 position) {
+    Node& n = parent.Add_Child(m_Resources.Build(path));
+    n.local_position = position;
+    return n;
+}
+
+} // namespace host

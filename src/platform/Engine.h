@@ -1,0 +1,109 @@
+#pragma once
+// The host engine: the scene, the clock, the routines, the resources, the random generator and the input
+// of one running game. The backend owns the loop and calls Frame(dt) once per displayed frame.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Routine.h"
+
+namespace host {
+
+struct Engine_Config {
+    std::filesystem::path asset_root = Resources::Find_Asset_Root();
+    std::uint64_t seed = 1;
+    float fixed_step = 0.02f;
+    // A frame longer than this (a stall, a debugger) counts as this long, so the fixed steps catch up
+    // without a spiral of ever longer frames.
+    float max_frame = 0.25f;
+};
+
+// What the game may ask of the system it runs on. The backend fills these in; the defaults only log.
+struct App_Services {
+    std::function<void(const std::string& address)> open_address;
+    std::function<void(bool)> keep_display_awake;
+};
+
+class Engine {
+public:
+    explicit Engine(Engine_Config config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine running on this thread (the latest one created and not yet destroyed).
+    static Engine* Current();
+
+    Node& Scene() { return *m_Scene; }
+    Scheduler& Routines() { return m_Scheduler; }
+    Resources& Assets() { return m_Resources; }
+    Random& Rng() { return m_Random; }
+    Input_State& Input() { return m_Input; }
+    App_Services& Services() { return m_Services; }
+
+    // Game time in seconds since the engine started, the length of the current frame, the fixed step.
+    double Time() const { return m_Time; }
+    float Delta_Time() const { return m_Delta; }
+    float Fixed_Step() const { return m_Config.fixed_step; }
+    std::uint64_t Frame_Count() const { return m_Frame; }
+    // Fixed steps run so far (for tests and tools).
+    std::uint64_t Fixed_Step_Count() const { return m_Fixed_Steps; }
+
+    // One frame, in these phases:
+    //   1. start    Start() of components that have not started and whose node is active
+    //   2. fixed    Fixed_Update() once per fixed step that the frame's time calls for; the rest of the
+    //               time carries over to the next frame
+    //   3. update   Update(): the per-frame entries, which read the input
+    //   4. routines the routines and delayed calls whose time has come, in the order they began waiting
+    //   5. animate  Animate(): tweens, skeletons, particles
+    //   6. draw     the draw hook (the backend's renderer)
+    //   7. end      routines waiting for the end of the frame
+    // An exception that escaped a routine during the frame is thrown from here, at the end.
+    void Frame(float dt);
+
+    // A copy of the template at `path`, put under `parent` at local position `position`.
+    Node& Instantiate(std::string_view path, Node& parent, Vec3 position = {});
+
+    // Calls target's operation `method` after `seconds` of game time.
+    void Invoke(Component& target, std::string method, float seconds) {
+        m_Scheduler.Invoke(target, std::move(method), seconds);
+    }
+
+    void Set_Draw_Hook(std::function<void()> hook) { m_Draw = std::move(hook); }
+
+    // The game asks to end; the backend ends its loop after the frame.
+    void Request_Quit() { m_Quit = true; }
+    bool Quit_Requested() const { return m_Quit; }
+
+    // Bookkeeping of components that still wait for Start (kept by Node).
+    static void Note_Unstarted(int delta);
+
+private:
+    void Start_Pending(Node& n);
+    template <class F>
+    void Visit(Node& n, unsigned phase, F&& f);
+
+    Engine_Config m_Config;
+    Scheduler m_Scheduler; // before the scene: routines go after the nodes they may refer to
+    Resources m_Resources;
+    Random m_Random;
+    Input_State m_Input;
+    App_Services m_Services;
+    std::unique_ptr<Node> m_Scene;
+    std::function<void()> m_Draw;
+    double m_Time = 0;
+    double m_Accumulator = 0;
+    float m_Delta = 0;
+    std::uint64_t m_Frame = 0;
+    std::uint64_t m_Fixed_Steps = 0;
+    bool m_Quit = false;
+    Engine* m_Previous;
+};
+
+} // namespace host

@@ -1,0 +1,49 @@
+#pragma once
+// What the backend tells the engine each frame: the touches, the keys pressed down in this frame, the
+// screen size and whether the window has the player's attention.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+enum class Touch_Phase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    std::int64_t id = 0;
+    float x = 0, y = 0; // pixels from the bottom-left corner of the screen, y upwards
+    Touch_Phase phase = Touch_Phase::Began;
+};
+
+enum class Key {
+    Left,
+    Right,
+    Up,
+    Down,
+    Left_Shift,
+    Escape, // also the back button of a phone
+    Space,
+    Enter,
+    F3,
+    F11,
+    F12,
+    Count
+};
+
+struct Input_State {
+    std::vector<Touch> touches;
+    std::array<bool, static_cast<std::size_t>(Key::Count)> pressed{}; // pressed down in this frame
+    int screen_width = 720;
+    int screen_height = 1280;
+    bool focused = true; // false while the window is minimised or in the background
+
+    bool Key_Down(Key k) const { return pressed[static_cast<std::size_t>(k)]; }
+    void Press(Key k) { pressed[static_cast<std::size_t>(k)] = true; }
+    // Forget what belonged to one frame only.
+    void End_Frame() {
+        pressed.fill(false);
+        touches.clear();
+    }
+};
+
+} // namespace host
