@@ -1,6 +1,9 @@
 #include "platform/Engine.h"
 
 #include "platform/Log.h"
+#include "platform/audio/Mixer.h"
+#include "platform/render/Atlas.h"
+#include "platform/text/Font.h"
 
 namespace host {
 
@@ -26,6 +29,21 @@ Engine::~Engine() {
 }
 
 Engine* Engine::Current() { return g_Engine; }
+
+Atlas& Engine::Texture_Atlas() {
+    if (!m_Atlas) m_Atlas = std::make_unique<Atlas>();
+    return *m_Atlas;
+}
+
+Font_Library& Engine::Fonts() {
+    if (!m_Fonts) m_Fonts = std::make_unique<Font_Library>(Texture_Atlas(), m_Config.asset_root);
+    return *m_Fonts;
+}
+
+Mixer& Engine::Audio() {
+    if (!m_Mixer) m_Mixer = std::make_unique<Mixer>();
+    return *m_Mixer;
+}
 
 void Engine::Note_Unstarted(int delta) { g_Unstarted += delta; }
 
