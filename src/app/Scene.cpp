@@ -1,0 +1,323 @@
+// The scene, built by code.
+//
+// Every screen is a node under "UI" with a Draw_Group that lifts it into its layer, so a screen that is
+// shown later in the flow (banner, result, options, lobby) draws over the play field. Panels that sit
+// over other screens carry a full-screen Button without handlers: it takes the touches that land
+// outside the panel's own controls, so a control underneath never fires through an open panel.
+//
+// Sizes: every control is at least 88 x 88 units, the size of a thumb on a phone held upright.
+// Positions that the game sets itself (the lobby's start and continue controls, the result screen's
+// controls) are local positions under a parent scaled up, so the game's own small offsets give
+// controls that are far enough apart for a thumb.
+#include "app/Scene.h"
+
+#include "app/Scene_Parts.h"
+#include "app/Tutorial_Scene.h"
+#include "platform/render/Art.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Tween.h"
+#include "platform/ui/Ui_Camera.h"
+#include "views/Controller_Tutorial.h"
+
+using namespace host;
+using namespace Scene_Parts;
+
+namespace {
+
+constexpr Color Dim{0.03f, 0.03f, 0.08f, 0.72f};
+constexpr Color Panel_Color{0.20f, 0.22f, 0.40f, 0.97f};
+constexpr Color Go{0.30f, 0.80f, 0.50f, 1};      // start, next
+constexpr Color Calm{0.30f, 0.56f, 0.95f, 1};    // continue, options
+constexpr Color Warn{0.93f, 0.42f, 0.36f, 1};    // quit, back to stage 1
+constexpr Color Neutral{0.42f, 0.45f, 0.66f, 1}; // close, information
+
+Node& Screen(Node& parent, const char* name, int layer) {
+    Node& n = parent.Create_Child(name);
+    n.Add<Draw_Group>().order_offset = layer;
+    return n;
+}
+
+// A dimmed full screen that swallows touches.
+void Blocker(Node& parent) {
+    Node& n = Make_Sprite(parent, "Dim", "Rect", {0, 0}, 2000, 2400, Dim, 0);
+    n.Add<Button>(2000.0f, 2400.0f);
+}
+
+// ---- Lobby ------------------------------------------------------------------------------------------
+
+void Build_Lobby(Node& ui_root, Scene_Refs& refs) {
+    Node& lobby = Screen(ui_root, "Lobby", Layer::Lobby);
+    auto& c = lobby.Add<Controller_Lobby>();
+    refs.ui->Lobby = &c;
+
+    // Everything that fades with the title: the backdrop too, so that starting a game dissolves the
+    // lobby into the play screen.
+    Node& fade = lobby.Create_Child("Fade");
+    auto& tween = fade.Add<Tween_Alpha>(1.0f, 0.0f, 0.5f);
+    tween.ease = Ease::In_Out;
+    c.Lobby_Title_Tween = &tween;
+    Make_Sprite(fade, "Backdrop", "Background", {0, 0}, 720, 1280, {1, 1, 1, 1}, Layer::Backdrop);
+
+    Node& title = fade.Create_Child("Title");
+    title.local_position = {0, 330};
+    Make_Title_Cells(title);
+    Make_Label(title, "Name", "[b]shapefall[/b]", {0, 0}, 104, {1, 1, 1, 1}, 2).shadow = {0, 0, 0, 0.35f};
+    Make_Label(title, "Tagline", "line up the shapes, beat the monsters", {0, -80}, 30, {0.80f, 0.84f, 1, 1},
+               2);
+
+    // The game places these two at (0, -50) or (-100, -50) and (100, -50).
+    Node& menu = fade.Create_Child("Menu");
+    menu.local_position = {0, -30};
+    menu.local_scale = {1.6f, 1.6f, 1};
+    c.Game_Start_Button = &Make_Button(menu, "Game_Start_Button", {0, -50}, 120, 64, "Start", Go, 30);
+    c.Game_Continue_Button =
+        &Make_Button(menu, "Game_Continue_Button", {100, -50}, 120, 64, "Continue", Calm, 30);
+
+    Node& bar = fade.Create_Child("Bar");
+    bar.local_position = {0, -400};
+    Node& sound = Make_Icon_Button(bar, "Sound_Button", {-170, 0}, "Icon_Sound_On", "Sound ON");
+    c.Sound_Sprite[0] = sound.Find("Icon")->Get<Sprite>();
+    c.Sound_Text[0] = sound.Find("Caption")->Get<Label>();
+    refs.lobby.sound = &sound;
+    refs.lobby.record = &Make_Icon_Button(bar, "Record_Button", {0, 0}, "Star", "Record");
+    c.Game_Option_Button = &Make_Icon_Button(bar, "Game_Option_Button", {170, 0}, "Menu", "Options");
+
+    // The games service: sign in while signed out; leaderboard, achievements and sign out while in.
+    Node& service = fade.Create_Child("Service");
+    service.local_position = {0, -560};
+    Node& logged_in = service.Create_Child("Google_LogIn");
+    c.Google_LogIn = &logged_in;
+    refs.lobby.leaderboard =
+        &Make_Button(logged_in, "Leaderboard", {-190, 0}, 170, 88, "Ranking", Neutral, 28);
+    refs.lobby.achievements =
+        &Make_Button(logged_in, "Achievements", {0, 0}, 170, 88, "Trophies", Neutral, 28);
+    refs.lobby.sign_out = &Make_Button(logged_in, "Sign_Out", {190, 0}, 170, 88, "Sign out", Neutral, 28);
+    Node& logged_out = service.Create_Child("Goolge_LogOut");
+    c.Goolge_LogOut = &logged_out;
+    refs.lobby.sign_in = &Make_Button(logged_out, "Sign_In", {0, 0}, 300, 88, "Sign in", Neutral, 30);
+    logged_in.Set_Active(false);
+
+    Node& notice = fade.Create_Child("Notice");
+    notice.local_position = {0, 140};
+    c.Notice = &Make_Label(notice, "Text", "", {0, 0}, 26, {1, 0.85f, 0.55f, 1}, 3);
+
+    // The record panel, opened by the record control and the back key.
+    Node& record = lobby.Create_Child("Record");
+    record.Add<Draw_Group>().order_offset = 10; // above the lobby's own controls
+    c.Record = &record;
+    Blocker(record);
+    Node& panel = Make_Sprite(record, "Panel", "Panel", {0, 40}, 540, 660, Panel_Color, 1);
+    Make_Label(panel, "Title", "[b]Record[/b]", {0, 260}, 48, {1, 1, 1, 1}, 2);
+    c.Record_Text =
+        &Make_Label(panel, "Record_Text", "Clear Stage\n0\n\nHigh Score\n0", {0, 40}, 40, {1, 1, 1, 1}, 2);
+    c.Record_Text->line_spacing = 6;
+    Node& rsound = Make_Icon_Button(panel, "Sound_Button", {-120, -220}, "Icon_Sound_On", "Sound ON");
+    c.Sound_Sprite[1] = rsound.Find("Icon")->Get<Sprite>();
+    c.Sound_Text[1] = rsound.Find("Caption")->Get<Label>();
+    refs.lobby.record_sound = &rsound;
+    refs.lobby.record_close = &Make_Button(panel, "Close", {120, -220}, 200, 96, "Close", Neutral, 32);
+    record.Set_Active(false);
+}
+
+// ---- Play screen ------------------------------------------------------------------------------------
+
+void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
+    Node& ingame = Screen(ui_root, "Ingame", 0);
+    auto& c = ingame.Add<Controller_Ingame>();
+    refs.ui->Ingame = &c;
+
+    Make_Sprite(ingame, "Backdrop", "Background", {0, 0}, 720, 1280, {1, 1, 1, 1}, Layer::Backdrop);
+    // The board's frame and the dead line: the top three rows, which must be empty when a turn ends.
+    Make_Sprite(ingame, "Board_Frame", "Board", {0, -233}, 372, 672, {1, 1, 1, 1}, Layer::Board);
+    Make_Sprite(ingame, "Dead_Zone", "Rect", {0, 17}, 350, 150, {0.95f, 0.35f, 0.40f, 0.10f},
+                Layer::Board + 1);
+    Make_Sprite(ingame, "Dead_Line", "Rect", {0, -58}, 350, 3, {0.95f, 0.40f, 0.45f, 0.55f},
+                Layer::Board + 2);
+
+    // The preview, left of the board's top.
+    Make_Sprite(ingame, "Next_Frame", "Panel", {-266, 34}, 112, 168, {0.16f, 0.18f, 0.33f, 0.95f},
+                Layer::Board);
+    Make_Label(ingame, "Next_Caption", "[b]Next[/b]", {-266, 136}, 26, {0.80f, 0.84f, 1, 1}, Layer::Hud);
+
+    // The cell parents and the pools, all in one frame at the origin. The board's parent must rest at
+    // the origin: its shake puts it back there.
+    auto& pools = ingame.Add<GM_PoolManager>();
+    refs.pools = &pools;
+    pools.Block_Tris = &ingame.Create_Child("Block_Tris");
+    pools.Block_Next_Tris = &ingame.Create_Child("Block_Next_Tris");
+    pools.Block_Current_Tris = &ingame.Create_Child("Block_Current_Tris");
+    Node& effects = ingame.Create_Child("Effect");
+    effects.Add<Draw_Group>().order_offset = Layer::Effects;
+    pools.Effect = &effects;
+    Node& texts = ingame.Create_Child("Text");
+    texts.Add<Draw_Group>().order_offset = Layer::Texts;
+    pools.Text = &texts;
+
+    // Monsters: three positions above the board; each slot view hangs 100 units above its position.
+    const float xs[3] = {-235, 0, 235};
+    for (int k = 0; k < 3; ++k) {
+        Node& pos = ingame.Create_Child("Monster_Pos_" + std::to_string(k));
+        pos.local_position = {xs[k], 205};
+        auto& marker = pos.Add<Sprite>("Marker", 190, 54, Color{1, 1, 1, 0.35f});
+        marker.order = Layer::Board;
+        c.Monster_PosList[k] = &pos;
+        Node& mark = ingame.Create_Child("Monster_PosEffect_" + std::to_string(k));
+        mark.local_position = {xs[k], 470};
+        Make_Sprite(mark, "Arrow", "Marker_Arrow", {0, 0}, 56, 44, Palette::Accent, Layer::Hud);
+        auto& bob = mark.Add<Tween_Position>(Vec3{xs[k], 478}, Vec3{xs[k], 462}, 0.6f);
+        bob.style = Tween::Style::Ping_Pong;
+        bob.ease = Ease::In_Out;
+        bob.Play_Forward();
+        mark.Set_Active(false);
+        c.Monster_PosEffectList[k] = &mark;
+    }
+
+    // The top bar: the stage, the options.
+    c.Stage_Level = &Make_Label(ingame, "Stage_Level", "Stage 1", {0, 592}, 46, {1, 1, 1, 1}, Layer::Hud);
+    c.Stage_Level->bold = true;
+    c.Option_Button = &Make_Icon_Button(ingame, "Option_Button", {296, 592}, "Menu", "");
+
+    // The drop timer, between the monsters and the board.
+    Node& timer = ingame.Create_Child("Timer_Bar");
+    timer.local_position = {0, 124};
+    auto& bar = timer.Add<Progress_Bar>();
+    bar.width = 350;
+    bar.height = 22;
+    bar.low = {0.95f, 0.40f, 0.40f, 1};
+    bar.order = Layer::Hud;
+    c.Timer_Bar = &timer;
+
+    c.Tween_Pos = &ingame.Create_Child("Tween_Pos");
+
+    Node& tutorial = Screen(ingame, "Tutorial", Layer::Tutorial);
+    Blocker(tutorial);
+    tutorial.Add<Controller_Tutorial>();
+    Build_Tutorial(tutorial, refs.tutorial.next, refs.tutorial.close);
+    tutorial.Set_Active(false);
+    c.Tutorial = &tutorial;
+}
+
+// ---- Stage banner -----------------------------------------------------------------------------------
+
+void Build_Start(Node& ui_root, Scene_Refs& refs) {
+    Node& start = Screen(ui_root, "Start", Layer::Banner);
+    auto& c = start.Add<Controller_Start>();
+    refs.ui->Start = &c;
+
+    Node& band =
+        Make_Sprite(start, "StartSprite", "Panel", {0, 160}, 760, 300, {0.12f, 0.13f, 0.26f, 0.9f}, 0);
+    band.Add<Tween_Alpha>(0.0f, 1.0f, 0.3f).Play_Forward();
+    c.StartSprite = &band;
+
+    Node& label_node = start.Create_Child("StartLabel");
+    label_node.local_position = {0, 160};
+    Label& label = label_node.Add<Label>("Stage\n1", 84, Palette::Accent);
+    label.bold = true;
+    label.order = 1;
+    label.line_spacing = -6;
+    label.shadow = {0, 0, 0, 0.4f};
+    auto& alpha = label_node.Add<Tween_Alpha>(0.0f, 1.0f, 0.35f);
+    alpha.Play_Forward();
+    auto& move = label_node.Add<Tween_Position>(Vec3{0, 120}, Vec3{0, 160}, 0.45f);
+    move.ease = Ease::Out;
+    move.Play_Forward();
+    auto& scale = label_node.Add<Tween_Scale>(Vec3{0.6f, 0.6f, 1}, Vec3{1, 1, 1}, 0.45f);
+    scale.ease = Ease::Back_Out;
+    scale.Play_Forward();
+    c.StartLabel = &label_node;
+    start.Set_Active(false);
+}
+
+// ---- Result screen ----------------------------------------------------------------------------------
+
+void Build_Result(Node& ui_root, Scene_Refs& refs) {
+    Node& result = Screen(ui_root, "Result", Layer::Result);
+    auto& c = result.Add<Controller_Result>();
+    refs.ui->Result = &c;
+    Blocker(result);
+
+    Node& tween = result.Create_Child("Tween");
+    tween.local_position = {0, 40};
+    tween.Add<Tween_Alpha>(0.0f, 1.0f, 0.3f).Play_Forward();
+    auto& pop = tween.Add<Tween_Scale>(Vec3{0.8f, 0.8f, 1}, Vec3{1, 1, 1}, 0.35f);
+    pop.ease = Ease::Back_Out;
+    pop.Play_Forward();
+    c.Tween = &tween;
+
+    Make_Sprite(tween, "Panel", "Panel", {0, 40}, 600, 640, Panel_Color, 0);
+    c.Result_Label = &Make_Label(tween, "Result_Label", "Clear", {0, 270}, 76, Palette::Accent, 1);
+    c.Result_Label->bold = true;
+    c.Result_Label->shadow = {0, 0, 0, 0.35f};
+    Make_Label(tween, "Stage_Caption", "Stage", {0, 175}, 32, {0.80f, 0.84f, 1, 1}, 1);
+    c.Stage_Number = &Make_Label(tween, "Stage_Number", "1", {0, 122}, 60, {1, 1, 1, 1}, 1);
+    c.Stage_Number->bold = true;
+    c.new_Stage_Number = &Make_Badge(tween, "new_Stage_Number", {150, 140});
+    Make_Label(tween, "Score_Caption", "Score", {0, 45}, 32, {0.80f, 0.84f, 1, 1}, 1);
+    c.Score_Number = &Make_Label(tween, "Score_Number", "0", {0, -8}, 60, {1, 1, 1, 1}, 1);
+    c.Score_Number->bold = true;
+    c.new_Score_Number = &Make_Badge(tween, "new_Score_Number", {150, 10});
+
+    // The game places these at x = -128, 0, 128 or -64, 64 and y = -132.
+    Node& controls = tween.Create_Child("Controls");
+    controls.local_position = {0, 24};
+    controls.local_scale = {1.35f, 1.35f, 1};
+    c.Clear = &Make_Button(controls, "Clear", {0, -132}, 120, 68, "Next", Go, 28);
+    c.Fail = &Make_Button(controls, "Fail", {-128, -132}, 120, 68, "Stage 1", Warn, 26);
+    c.Fail_Continue_Button =
+        &Make_Button(controls, "Fail_Continue_Button", {0, -132}, 120, 68, "Continue", Calm, 24);
+    c.Fail_Retry_Button = &Make_Button(controls, "Fail_Retry_Button", {128, -132}, 120, 68, "Retry", Go, 28);
+    result.Set_Active(false);
+}
+
+// ---- Option page ------------------------------------------------------------------------------------
+
+void Build_Option(Node& ui_root, Scene_Refs& refs) {
+    Node& page = Screen(ui_root, "Option_Page", Layer::Option);
+    auto& c = page.Add<Controller_Option>();
+    refs.ui->Option_Page = &page;
+    Blocker(page);
+
+    Node& panel = Make_Sprite(page, "Panel", "Panel", {0, 0}, 560, 900, Panel_Color, 0);
+    Make_Label(panel, "Title", "[b]Options[/b]", {0, 370}, 52, {1, 1, 1, 1}, 1);
+
+    Node& sound = Make_Button(panel, "Sound", {0, 250}, 440, 100, "", Calm, 32);
+    Node& icon = Make_Sprite(sound, "Icon", "Icon_Sound_On", {-150, 0}, 60, 60, {1, 1, 1, 1}, 2);
+    c.Sound_Sprite = icon.Get<Sprite>();
+    c.Sound_Label = &Make_Label(sound, "Sound_Label", "Sound ON", {30, 0}, 34, {1, 1, 1, 1}, 2);
+    refs.option.sound = &sound;
+
+    refs.option.back_stage =
+        &Make_Button(panel, "Back_Stage", {0, 130}, 440, 100, "Back to Stage 1", Warn, 32);
+    refs.option.terms = &Make_Button(panel, "Terms", {0, 10}, 440, 100, "Terms of Service", Neutral, 30);
+    refs.option.privacy = &Make_Button(panel, "Privacy", {0, -110}, 440, 100, "Privacy Policy", Neutral, 30);
+    refs.option.quit = &Make_Button(panel, "Quit", {0, -230}, 440, 100, "Save and Quit", Warn, 32);
+    refs.option.close = &Make_Button(panel, "Close", {0, -360}, 440, 100, "Close", Go, 34);
+    page.Set_Active(false);
+}
+
+} // namespace
+
+Scene_Refs Build_Scene(Node& parent) {
+    Scene_Refs refs;
+    Node& root = parent.Create_Child("Scene");
+    refs.root = &root;
+
+    Node& camera = root.Create_Child("UI_Camera");
+    refs.ui_camera = &camera.Add<Ui_Camera>();
+    camera.Add<Ui_Input>();
+    refs.camera = &camera;
+
+    Node& ui_root = root.Create_Child("UI");
+    refs.ui = &ui_root.Add<GM_UI>();
+    Build_Ingame(ui_root, refs);
+    Build_Start(ui_root, refs);
+    Build_Result(ui_root, refs);
+    Build_Option(ui_root, refs);
+    Build_Lobby(ui_root, refs);
+
+    refs.controller = &root.Create_Child("GM_ControlCenter");
+    return refs;
+}

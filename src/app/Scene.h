@@ -1,0 +1,66 @@
+#pragma once
+// The game's one scene, built by code: the interface camera, the screens with their view sets, the
+// parents of the cell views and of the pools. The layouts are ours; the controller only reaches them
+// through the named slots of GM_UI, GM_PoolManager and the screen controllers.
+//
+// Coordinates are interface units: the design screen is 720 x 1280, the origin at its centre, y up.
+// The board's parent rests at the origin, so board cell (r, c) stands at (-150 + 50c, 67 - 50r) and the
+// board fills the middle half of the width from y = -558 to 92 (the touch area of the gestures).
+#include "platform/Node.h"
+#include "views/GM_UI.h"
+
+namespace host {
+class Ui_Camera;
+class Button;
+} // namespace host
+
+// Drawing orders of the layers, low to high. A screen's Draw_Group raises the orders of all it holds.
+namespace Layer {
+constexpr int Backdrop = -100;
+constexpr int Board = -10;
+constexpr int Cells = 0; // board cells; monsters draw at 1 and the piece at 2
+constexpr int Hud = 5;
+constexpr int Effects = 10;
+constexpr int Texts = 20;
+constexpr int Banner = 40;
+constexpr int Tutorial = 60;
+constexpr int Result = 80;
+constexpr int Option = 100;
+constexpr int Lobby = 120;
+} // namespace Layer
+
+struct Scene_Refs {
+    host::Node* root = nullptr;
+    host::Node* camera = nullptr; // carries the Ui_Camera and the Ui_Input of the buttons
+    host::Ui_Camera* ui_camera = nullptr;
+    GM_UI* ui = nullptr;
+    GM_PoolManager* pools = nullptr;
+    host::Node* controller = nullptr; // the node that is to carry GM_ControlCenter, at the origin
+
+    // Controls that the screen controllers do not name; wired to the controller's operations.
+    struct Lobby_Controls {
+        host::Node* record = nullptr;
+        host::Node* sound = nullptr;
+        host::Node* record_close = nullptr;
+        host::Node* record_sound = nullptr;
+        host::Node* sign_in = nullptr;
+        host::Node* leaderboard = nullptr;
+        host::Node* achievements = nullptr;
+        host::Node* sign_out = nullptr;
+    } lobby;
+    struct Option_Controls {
+        host::Node* sound = nullptr;
+        host::Node* quit = nullptr;
+        host::Node* back_stage = nullptr;
+        host::Node* terms = nullptr;
+        host::Node* privacy = nullptr;
+        host::Node* close = nullptr;
+    } option;
+    struct Tutorial_Controls {
+        host::Node* next = nullptr;
+        host::Node* close = nullptr;
+    } tutorial;
+};
+
+// Builds the scene under `parent` (the engine's scene root).
+Scene_Refs Build_Scene(host::Node& parent);

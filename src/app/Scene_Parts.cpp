@@ -1,0 +1,79 @@
+#include "app/Scene_Parts.h"
+
+#include "platform/render/Art.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Tween.h"
+
+using namespace host;
+
+namespace Scene_Parts {
+
+Node& Make_Sprite(Node& parent, const std::string& name, const std::string& art, Vec3 pos, float w, float h,
+                  Color color, int order) {
+    Node& n = parent.Create_Child(name);
+    n.local_position = pos;
+    n.Add<Sprite>(art, w, h, color).order = order;
+    return n;
+}
+
+Label& Make_Label(Node& parent, const std::string& name, const std::string& text, Vec3 pos, int size,
+                  Color color, int order) {
+    Node& n = parent.Create_Child(name);
+    n.local_position = pos;
+    Label& l = n.Add<Label>(text, size, color);
+    l.order = order;
+    return l;
+}
+
+Node& Make_Button(Node& parent, const std::string& name, Vec3 pos, float w, float h,
+                  const std::string& caption, Color color, int font_size) {
+    Node& n = Make_Sprite(parent, name, "Button", pos, w, h, color, 2);
+    n.Add<Button>(w, h);
+    if (!caption.empty()) {
+        Label& l = Make_Label(n, "Caption", caption, {0, 2}, font_size, {1, 1, 1, 1}, 3);
+        l.bold = true;
+        l.shadow = {0, 0, 0, 0.25f};
+        l.shadow_offset = 2;
+    }
+    return n;
+}
+
+Node& Make_Icon_Button(Node& parent, const std::string& name, Vec3 pos, const std::string& icon,
+                       const std::string& caption) {
+    Node& n = Make_Sprite(parent, name, "Round", pos, 110, 110, {0.25f, 0.28f, 0.50f, 1}, 2);
+    n.Add<Button>(110.0f, 110.0f);
+    if (icon == "Menu") {
+        Node& bars = Make_Sprite(n, "Icon", "", {0, 0}, 56, 56, {1, 1, 1, 1}, 3);
+        for (int i = 0; i < 3; ++i)
+            Make_Sprite(bars, "Bar", "Rect", {0, 16.0f - 16.0f * static_cast<float>(i)}, 50, 8, {1, 1, 1, 1},
+                        3);
+    } else {
+        Make_Sprite(n, "Icon", icon, {0, 0}, 60, 60, {1, 1, 1, 1}, 3);
+    }
+    if (!caption.empty()) Make_Label(n, "Caption", caption, {0, -80}, 26, {0.85f, 0.88f, 1, 1}, 3);
+    return n;
+}
+
+Node& Make_Badge(Node& parent, const std::string& name, Vec3 pos) {
+    Node& n = Make_Sprite(parent, name, "Star", pos, 70, 70, Palette::Accent, 2);
+    Make_Label(n, "Caption", "[b]New![/b]", {0, 0}, 20, Palette::Ink, 3);
+    n.Set_Active(false);
+    return n;
+}
+
+void Make_Title_Cells(Node& parent) {
+    const char* shapes[3] = {"Circle", "Triangle", "Square"};
+    for (int i = 0; i < 3; ++i) {
+        float x = -110.0f + 110.0f * static_cast<float>(i);
+        Node& cell = Make_Sprite(parent, shapes[i], shapes[i], {x, 120}, 84, 84, {1, 1, 1, 1}, 1);
+        auto& bob = cell.Add<Tween_Position>(Vec3{x, 112}, Vec3{x, 132}, 0.9f);
+        bob.style = Tween::Style::Ping_Pong;
+        bob.ease = Ease::In_Out;
+        bob.delay = 0.25f * static_cast<float>(i);
+        bob.Play_Forward();
+    }
+}
+
+} // namespace Scene_Parts

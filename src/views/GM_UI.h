@@ -1,0 +1,99 @@
+#pragma once
+// The screens of the game as view sets: components that only hold references to the nodes and widgets
+// of a screen, so that the controller reaches every part of a screen by a named slot. The scene
+// (app/Scene.cpp) builds the nodes and fills the slots; nothing here draws or decides anything.
+#include <array>
+
+#include "platform/Node.h"
+
+namespace host {
+class Label;
+class Sprite;
+class Progress_Bar;
+class Tween_Alpha;
+class Tween_Position;
+class Tween_Scale;
+} // namespace host
+
+class Controller_Tutorial;
+
+// The title menu.
+class Controller_Lobby : public host::Component {
+public:
+    host::Tween_Alpha* Lobby_Title_Tween = nullptr; // fades the title in at start-up, out when a game starts
+    host::Node* Game_Start_Button = nullptr;
+    host::Node* Game_Continue_Button = nullptr;
+    host::Node* Game_Option_Button = nullptr;
+    host::Node* Record = nullptr; // the record panel, hidden until the record control opens it
+    host::Label* Record_Text = nullptr;
+    std::array<host::Sprite*, 2> Sound_Sprite{}; // the sound control's icon and the record panel's
+    std::array<host::Label*, 2> Sound_Text{};    // their captions
+    host::Node* Google_LogIn = nullptr;          // shown while signed in to the games service
+    host::Node* Goolge_LogOut = nullptr;         // shown while not signed in
+    host::Label* Notice = nullptr;               // a one-time message (a save that could not be read)
+};
+
+// The play screen.
+class Controller_Ingame : public host::Component {
+public:
+    // The three monster positions; the monster slot views hang under them. Each carries a Sprite whose
+    // colour marks the target.
+    std::array<host::Node*, 3> Monster_PosList{};
+    std::array<host::Node*, 3> Monster_PosEffectList{}; // target marks
+    host::Node* Timer_Bar = nullptr;                    // carries a Progress_Bar: the drop timer
+    host::Label* Stage_Level = nullptr;                 // "Stage " and the stage number
+    host::Node* Tutorial = nullptr;                     // the tutorial view (a Controller_Tutorial)
+    host::Node* Tween_Pos = nullptr;                    // not used
+    host::Node* Option_Button = nullptr;
+};
+
+// The stage result.
+class Controller_Result : public host::Component {
+public:
+    host::Label* Result_Label = nullptr;
+    host::Label* Stage_Number = nullptr;
+    host::Node* new_Stage_Number = nullptr;
+    host::Label* Score_Number = nullptr;
+    host::Node* new_Score_Number = nullptr;
+    host::Node* Tween = nullptr; // carries an alpha tween and a scale tween: the panel's entrance
+    host::Node* Clear = nullptr; // next stage
+    host::Node* Fail = nullptr;  // back to the first stage
+    host::Node* Fail_Continue_Button = nullptr;
+    host::Node* Fail_Retry_Button = nullptr;
+};
+
+// The stage banner.
+class Controller_Start : public host::Component {
+public:
+    host::Node* StartSprite = nullptr; // carries an alpha tween
+    host::Node* StartLabel = nullptr;  // carries a Label and alpha, position and scale tweens
+};
+
+// The option page.
+class Controller_Option : public host::Component {
+public:
+    host::Sprite* Sound_Sprite = nullptr;
+    host::Label* Sound_Label = nullptr;
+};
+
+// The screens.
+class GM_UI : public host::Component {
+public:
+    Controller_Lobby* Lobby = nullptr;
+    Controller_Ingame* Ingame = nullptr;
+    Controller_Result* Result = nullptr;
+    Controller_Start* Start = nullptr;
+    host::Node* Option_Page = nullptr; // carries a Controller_Option
+};
+
+// The parents of the cell views and of the pools. Block_Tris rests at the world origin (its
+// Controller_Shake puts it back there); the board, piece, preview, effect and text parents share one
+// coordinate frame.
+class GM_PoolManager : public host::Component {
+public:
+    host::Node* Block_Tris = nullptr;         // the 91 board cells
+    host::Node* Block_Current_Tris = nullptr; // the 9 piece cells; moved sideways with the piece
+    host::Node* Block_Next_Tris = nullptr;    // the 6 preview cells
+    host::Node* Text = nullptr;               // the floating-text pool
+    host::Node* Effect = nullptr;             // the effect pool
+};
