@@ -17,11 +17,14 @@ constexpr int Exit_Usage = 2;
 
 std::string Usage() {
     std::string members;
-    for (const Player_Member& m : Player_Property_Members) members += (members.empty() ? "" : ", ") + std::string(m.name);
+    for (const Player_Member& m : Player_Property_Members)
+        members += (members.empty() ? "" : ", ") + std::string(m.name);
     return "usage: shapefall save show FILE\n"
            "       shapefall save write FILE [MEMBER=VALUE ...]\n"
            "       shapefall save check FILE\n"
-           "members: " + members + "\n"
+           "members: " +
+           members +
+           "\n"
            "(integers are decimal, switches true or false, texts UTF-8)\n";
 }
 
@@ -52,7 +55,7 @@ std::optional<std::string> Assign(Player_Property& record, const std::string& as
         if (!seen.insert(name).second) return name + " is given twice";
         return std::visit(
             [&](auto field) -> std::optional<std::string> {
-                using T = std::remove_reference_t<decltype(record.*field)>;
+                using T = std::remove_cvref_t<decltype(record.*field)>;
                 if constexpr (std::is_same_v<T, std::string>) {
                     if (nrbf::First_Invalid_Utf8(value)) return name + " is not valid UTF-8";
                     record.*field = value;
@@ -60,7 +63,8 @@ std::optional<std::string> Assign(Player_Property& record, const std::string& as
                     if (!Parse_Int32(value, record.*field))
                         return name + " needs a 32-bit integer, not '" + value + "'";
                 } else {
-                    if (!Parse_Bool(value, record.*field)) return name + " needs true or false, not '" + value + "'";
+                    if (!Parse_Bool(value, record.*field))
+                        return name + " needs true or false, not '" + value + "'";
                 }
                 return std::nullopt;
             },
@@ -120,7 +124,8 @@ int Run_Save_Tool(const std::vector<std::string>& args, std::ostream& out, std::
         out << Usage();
         return Exit_Ok;
     }
-    err << "shapefall save: " << (command.empty() ? "a command is needed" : "cannot do '" + command + "' like that")
-        << "\n\n" << Usage();
+    err << "shapefall save: "
+        << (command.empty() ? "a command is needed" : "cannot do '" + command + "' like that") << "\n\n"
+        << Usage();
     return Exit_Usage;
 }

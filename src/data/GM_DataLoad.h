@@ -35,10 +35,10 @@ public:
     // One monster kind: a row of "Data/Tile_Property". Row k (from 0) is kind k, of shape code k + 1.
     // The three skill lists are read position by position together and have the same length.
     struct Tile_Property {
-        int Idx = 0;      // the number written in the table
-        int Life_Max = 0; // the width of the random part of a life: basic .. basic + Life_Max - 1
-        std::vector<int> Skill_Idx;      // skill numbers; -1 is no skill, a first -1 a kind without skills
-        std::vector<int> Skill_Power;    // per skill
+        int Idx = 0;                  // the number written in the table
+        int Life_Max = 0;             // the width of the random part of a life: basic .. basic + Life_Max - 1
+        std::vector<int> Skill_Idx;   // skill numbers; -1 is no skill, a first -1 a kind without skills
+        std::vector<int> Skill_Power; // per skill
         std::vector<int> Skill_Turn_Max; // per skill: monster turns counted before it fires
     };
 
@@ -77,8 +77,8 @@ inline constexpr std::string_view Tile_Table_Resource = "Data/Tile_Property";
 inline constexpr std::array<std::string_view, 7> Stage_Property_Columns{
     "StageTile_Idx",       "Tile_Monster_Number", "Tile_Probability", "Tile_Idx",
     "StageTile_BasicLife", "Limit_ControlTime",   "Map_Property"};
-inline constexpr std::array<std::string_view, 5> Tile_Property_Columns{"Idx", "Life_Max", "Skill_Idx", "Skill_Power",
-                                                                       "Skill_Turn_Max"};
+inline constexpr std::array<std::string_view, 5> Tile_Property_Columns{"Idx", "Life_Max", "Skill_Idx",
+                                                                       "Skill_Power", "Skill_Turn_Max"};
 
 // The start-up check of the shipped tables: nothing when both load and every row can be played, else the
 // message of the first fault. The game refuses to start with it.

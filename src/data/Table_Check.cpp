@@ -16,13 +16,19 @@ constexpr int Monster_Slots = 3;
 
 std::string Joined(const std::vector<int>& list) {
     std::string s;
-    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? "/" : "") + std::to_string(list[i]);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) s += '/';
+        s += std::to_string(list[i]);
+    }
     return s;
 }
 
 std::string Known_Skill_List() {
     std::string s;
-    for (int k : Known_Skills) s += (s.empty() ? "" : ", ") + std::to_string(k);
+    for (int k : Known_Skills) {
+        if (!s.empty()) s += ", ";
+        s += std::to_string(k);
+    }
     return s;
 }
 
@@ -52,11 +58,12 @@ void Check_Kind(const GM_DataLoad::Tile_Property& k, const Row_Context& at) {
     for (int skill : k.Skill_Idx)
         if (!Is_Known_Skill(skill))
             at.Fail(2, Joined(k.Skill_Idx),
-                    "holds " + std::to_string(skill) + ", which is no skill (the skills are " + Known_Skill_List() +
-                        ")");
+                    "holds " + std::to_string(skill) + ", which is no skill (the skills are " +
+                        Known_Skill_List() + ")");
     const std::string lengths_differ = "entries, but Skill_Idx has " + std::to_string(k.Skill_Idx.size());
     if (k.Skill_Power.size() != k.Skill_Idx.size())
-        at.Fail(3, Joined(k.Skill_Power), "has " + std::to_string(k.Skill_Power.size()) + " " + lengths_differ);
+        at.Fail(3, Joined(k.Skill_Power),
+                "has " + std::to_string(k.Skill_Power.size()) + " " + lengths_differ);
     if (k.Skill_Turn_Max.size() != k.Skill_Idx.size())
         at.Fail(4, Joined(k.Skill_Turn_Max),
                 "has " + std::to_string(k.Skill_Turn_Max.size()) + " " + lengths_differ);
@@ -64,22 +71,28 @@ void Check_Kind(const GM_DataLoad::Tile_Property& k, const Row_Context& at) {
         int skill = k.Skill_Idx[i];
         if ((skill == 2 || skill == 15) && k.Skill_Power[i] > Board_Columns)
             at.Fail(3, Joined(k.Skill_Power),
-                    "gives skill " + std::to_string(skill) + " the power " + std::to_string(k.Skill_Power[i]) +
-                        ", more than the " + std::to_string(Board_Columns) + " columns it drops into");
+                    "gives skill " + std::to_string(skill) + " the power " +
+                        std::to_string(k.Skill_Power[i]) + ", more than the " +
+                        std::to_string(Board_Columns) + " columns it drops into");
     }
 }
 
 } // namespace
 
-bool Is_Known_Skill(int number) { return std::find(std::begin(Known_Skills), std::end(Known_Skills), number) != std::end(Known_Skills); }
+bool Is_Known_Skill(int number) {
+    return std::find(std::begin(Known_Skills), std::end(Known_Skills), number) != std::end(Known_Skills);
+}
 
 void Check_Playable(const GM_DataLoad& data) {
-    if (data.Stage_PropertyList.empty()) throw Table_Error(std::string(Stage_Table_Resource) + ": the table has no rows");
-    if (data.Tile_PropertyList.empty()) throw Table_Error(std::string(Tile_Table_Resource) + ": the table has no rows");
+    if (data.Stage_PropertyList.empty())
+        throw Table_Error(std::string(Stage_Table_Resource) + ": the table has no rows");
+    if (data.Tile_PropertyList.empty())
+        throw Table_Error(std::string(Tile_Table_Resource) + ": the table has no rows");
     for (std::size_t i = 0; i < data.Stage_PropertyList.size(); ++i)
         Check_Stage(data.Stage_PropertyList[i],
                     {Stage_Table_Resource, data.Stage_Line(i), Stage_Property_Columns.data()},
                     data.Tile_PropertyList.size());
     for (std::size_t i = 0; i < data.Tile_PropertyList.size(); ++i)
-        Check_Kind(data.Tile_PropertyList[i], {Tile_Table_Resource, data.Tile_Line(i), Tile_Property_Columns.data()});
+        Check_Kind(data.Tile_PropertyList[i],
+                   {Tile_Table_Resource, data.Tile_Line(i), Tile_Property_Columns.data()});
 }

@@ -78,12 +78,13 @@ Table_Text Split_Table(std::string_view text) {
         if (row.cells[0].empty()) return table;
         table.rows.push_back(std::move(row));
     }
-    if (lines.size() >= 2 && !Trim(lines.back()).empty()) table.unread_last_line = static_cast<int>(lines.size());
+    if (lines.size() >= 2 && !Trim(lines.back()).empty())
+        table.unread_last_line = static_cast<int>(lines.size());
     return table;
 }
 
-std::string Table_Message(std::string_view resource, int line, std::size_t column, std::string_view column_name,
-                          std::string_view text, std::string_view problem) {
+std::string Table_Message(std::string_view resource, int line, std::size_t column,
+                          std::string_view column_name, std::string_view text, std::string_view problem) {
     std::string m(resource);
     m += " line " + std::to_string(line) + ", column " + std::to_string(column + 1) + " (";
     m += column_name;
@@ -92,7 +93,9 @@ std::string Table_Message(std::string_view resource, int line, std::size_t colum
     return m;
 }
 
-bool Parse_Table_Int(std::string_view text, int& out) { return Parse_Int(text, out) == Int_Parse::Ok; }
+bool Parse_Table_Int(std::string_view text, int& out) {
+    return Parse_Int(text, out) == Int_Parse::Ok;
+}
 
 Table_Row_Reader::Table_Row_Reader(std::string_view resource, const Table_Line& line,
                                    std::span<const std::string_view> column_names)

@@ -63,9 +63,9 @@ public:
 
     // Which part of the game is shown. Once a game has started it stays Game_Ingame.
     enum class GameMode {
-        Game_Menu = 0,    // the lobby
-        Game_Option = 1,  // never set
-        Game_Ingame = 2,  // a game is running
+        Game_Menu = 0,          // the lobby
+        Game_Option = 1,        // never set
+        Game_Ingame = 2,        // a game is running
         Game_Ingame_Option = 3, // never set
     };
 
@@ -77,9 +77,9 @@ public:
     // One cell of a grid. The view is owned by the scene (under a GM_PoolManager parent) and carries a
     // Controller_Block.
     struct Block_Property {
-        int Block_Index;                // the cell's index in its list
-        host::Node* Block_GameObject;   // the cell's view
-        int Block_Type;                 // cell code 0 to 4
+        int Block_Index;              // the cell's index in its list
+        host::Node* Block_GameObject; // the cell's view
+        int Block_Type;               // cell code 0 to 4
         Block_Property(int block_index, host::Node* block_gameobject, int block_type)
             : Block_Index(block_index), Block_GameObject(block_gameobject), Block_Type(block_type) {}
     };
@@ -133,8 +133,8 @@ public:
 
     // One pending damage pop-up.
     struct Combo_Text {
-        int Combo_Idx;         // the combo count when the cell was counted
-        host::Vec3 Combo_Pos;  // local position of the cell's view
+        int Combo_Idx;        // the combo count when the cell was counted
+        host::Vec3 Combo_Pos; // local position of the cell's view
         Combo_Text(int combo_idx, host::Vec3 combo_pos) : Combo_Idx(combo_idx), Combo_Pos(combo_pos) {}
     };
 
@@ -156,33 +156,33 @@ public:
     // The scene may give the settings and the scene references other values after creation; the defaults
     // are the controller's own. Game_Init fills the lists once; they live as long as the scene.
 
-    std::vector<Block_Property> Arrow_GameObject;  // board cells showing a landing guide, in marking order;
-                                                   // filled and emptied by the guide operations
-    std::vector<Combo_Text> Combo_ScoreList;       // damage pop-ups of the last line check; emptied when a
-                                                   // check starts, shown when the lines clear
-    host::Node* m_UICamera = nullptr;              // the interface camera's node (set by the scene)
-    GM_Sound* m_Sound = nullptr;                   // music and sound effects (set by the scene)
-    GM_UI* m_UI = nullptr;                         // the screens (set by the scene)
-    GM_PoolManager* m_PoolManager = nullptr;       // parents of the cell views and the pools (set by the scene)
-    bool Release_Version_Game = true;              // false: new games start at test_Stage, nothing is saved
+    std::vector<Block_Property> Arrow_GameObject; // board cells showing a landing guide, in marking order;
+                                                  // filled and emptied by the guide operations
+    std::vector<Combo_Text> Combo_ScoreList;      // damage pop-ups of the last line check; emptied when a
+                                                  // check starts, shown when the lines clear
+    host::Node* m_UICamera = nullptr;             // the interface camera's node (set by the scene)
+    GM_Sound* m_Sound = nullptr;                  // music and sound effects (set by the scene)
+    GM_UI* m_UI = nullptr;                        // the screens (set by the scene)
+    GM_PoolManager* m_PoolManager = nullptr; // parents of the cell views and the pools (set by the scene)
+    bool Release_Version_Game = true;        // false: new games start at test_Stage, nothing is saved
     // The player's record. One per controller (one controller per game); Game_Init replaces it with the
     // record restored from the save file or with the defaults.
     Player_Property m_PlayerProperty;
     GameMode m_GameMode = GameMode::Game_Menu;
     GameState m_GameState = GameState::Game_Playing_BlockSelect;
-    int Block_Type_Number = 4;                     // exclusive bound of a random shape: 1, 2 or 3
-    int Total_Score = 0;                           // the run: 0 at a new game, + Stage_Score at each result
-    int Stage_Score = 0;                           // the stage: 0 when prepared, + damage at each monster check
-    GM_DataLoad::Stage_Property m_Stage_Property;  // the current stage's row; StageTile_Idx is its index
-    std::vector<Block_Property> Block_All;         // the board; 91 cells after Game_Init
-    std::vector<Block_Property> Block_Next;        // the preview; 6 cells after Game_Init
-    std::vector<Block_Property> Block_Current;     // the piece; 9 cells after Game_Init
-    int Block_Number = 0;                          // how the next piece's cells are placed (always 3, the L)
-    int Block_Pivot_Pos = 0;                       // the piece parent's offset in cells; Block_Pivot_Index - 3
-                                                   // from the first piece of a stage on
-    int Block_Pivot_Index = 0;                     // board column under the piece grid's column 0; may be -1
-                                                   // or above 4 while the grid's outer column is empty
-    host::Vec3 Block_Pivot_Adjust{0, 17, 0};       // offset of the first cell of the board and the piece grid
+    int Block_Type_Number = 4; // exclusive bound of a random shape: 1, 2 or 3
+    int Total_Score = 0;       // the run: 0 at a new game, + Stage_Score at each result
+    int Stage_Score = 0;       // the stage: 0 when prepared, + damage at each monster check
+    GM_DataLoad::Stage_Property m_Stage_Property; // the current stage's row; StageTile_Idx is its index
+    std::vector<Block_Property> Block_All;        // the board; 91 cells after Game_Init
+    std::vector<Block_Property> Block_Next;       // the preview; 6 cells after Game_Init
+    std::vector<Block_Property> Block_Current;    // the piece; 9 cells after Game_Init
+    int Block_Number = 0;                         // how the next piece's cells are placed (always 3, the L)
+    int Block_Pivot_Pos = 0;                      // the piece parent's offset in cells; Block_Pivot_Index - 3
+                                                  // from the first piece of a stage on
+    int Block_Pivot_Index = 0;                    // board column under the piece grid's column 0; may be -1
+                                                  // or above 4 while the grid's outer column is empty
+    host::Vec3 Block_Pivot_Adjust{0, 17, 0};      // offset of the first cell of the board and the piece grid
     int Width_CurrentBlock_Count = 3;
     int Height_CurrentBlock_Count = 3;
     int Width_AllBlock_Count = 7;
@@ -198,45 +198,43 @@ public:
     int Tile_Pivot_Index = 0;                      // the targeted monster slot
     std::vector<Stage_Block_Property> Block_Stage; // the monster slots; 3 after Game_Init
     std::vector<host::Node*> Block_Stage_GameObjectList; // the slot views in slot order; 3 after Game_Init
-    Block_Type_Property m_Block_Type{0, 0, 0, 0};  // damage of the turn waiting for the target; emptied by
-                                                   // the monster check and by restarts
+    Block_Type_Property m_Block_Type{0, 0, 0, 0}; // damage of the turn waiting for the target; emptied by
+                                                  // the monster check and by restarts
     Block_Type_Property m_Block_Type_Calculate{0, 0, 0, 0}; // damage of the turn's line checks before the
                                                             // combo bonus
-    host::Vec3 OriginPos_Init;                     // screen position where the touch gesture began
-    host::Vec3 OriginPos;                          // the gesture's reference, moved after each sideways step
-    bool Touch_Check = false;                      // a gesture that began in the touch area is in progress
-    std::vector<host::Node*> EffectLists;          // the effect pool, in creation order; 100 after Game_Init;
-                                                   // a set is free while its node is hidden; never shrinks
-    std::vector<host::Node*> TextLists;            // the floating-text pool, likewise; 20 after Game_Init
-    std::string AD_Name = "ReStart";               // the last choice passed to Select_RewardAD
-    bool adjust_Finish = false;                    // the run-start analytics event has been sent
-    Time_Checker BlockDown;                        // the drop timer
-    int test_Stage = -1;                           // where a new game starts when Release_Version_Game is false
-    bool continue_Switch = true;                   // the one continue after a loss is still on offer
+    host::Vec3 OriginPos_Init;                              // screen position where the touch gesture began
+    host::Vec3 OriginPos;                 // the gesture's reference, moved after each sideways step
+    bool Touch_Check = false;             // a gesture that began in the touch area is in progress
+    std::vector<host::Node*> EffectLists; // the effect pool, in creation order; 100 after Game_Init;
+                                          // a set is free while its node is hidden; never shrinks
+    std::vector<host::Node*> TextLists;   // the floating-text pool, likewise; 20 after Game_Init
+    std::string AD_Name = "ReStart";      // the last choice passed to Select_RewardAD
+    bool adjust_Finish = false;           // the run-start analytics event has been sent
+    Time_Checker BlockDown;               // the drop timer
+    int test_Stage = -1;                  // where a new game starts when Release_Version_Game is false
+    bool continue_Switch = true;          // the one continue after a loss is still on offer
     GameState option_State = GameState::Game_Playing_BlockSelect; // restored when the back stack empties
-    std::vector<host::Node*> BackSpace_List;       // open panels in opening order; the last closes first
-    bool googleLogin = false;                      // signed in to the games service
-    bool Tile_Effect_Play_Switch = false;          // set by each monster check; not read
-    float Tile_Monster_Height = 300;               // not read
-    int Stage_Add_Monster_Life_Divide = 10;        // not read
+    std::vector<host::Node*> BackSpace_List; // open panels in opening order; the last closes first
+    bool googleLogin = false;                // signed in to the games service
+    bool Tile_Effect_Play_Switch = false;    // set by each monster check; not read
+    float Tile_Monster_Height = 300;         // not read
+    int Stage_Add_Monster_Life_Divide = 10;  // not read
 
     // What start-up found when the save file could not be read, for the lobby to show once: the old
     // record was set aside and where it was kept. Filled by PlayerData_Load; see Take_PlayerData_Notice.
     std::optional<std::string> PlayerData_Notice;
 
     // ---- Engine entries: game/controller/Startup.cpp ------------------------------------------------
-    // At creation: GM_DataLoad::Dataload, then the games service's set-up. At start, before the first
-    // frame: Game_Init, then the sign-in.
+    // At creation: GM_DataLoad::Dataload, then the games service's set-up (InitiatePlayGames). At start,
+    // before the first frame: Game_Init, then the sign-in (Google_Login). The start entry is overridden
+    // together with Game_Init's definition: a virtual entry cannot be declared ahead of its body.
     void Awake() override;
-    void Start() override;
     void Game_Init();
 
     // ---- Input and drop timer: game/controller/Input.cpp ---------------------------------------------
-    unsigned Phases() const override;
-    // Each frame: the run-start event, touch gestures and keys into Block_Move, the back key.
-    void Update(float dt) override;
-    // Each fixed step: the drop timer.
-    void Fixed_Update(float step) override;
+    // The per-frame entry (the run-start event, touch gestures and keys into Block_Move, the back key) and
+    // the per-fixed-step entry (the drop timer) override host::Component's Update and Fixed_Update, and
+    // Phases names both; like the start entry, they join this section with their definitions.
     void On_Touch_Check(bool check);
     // With a node: that panel has just been opened. With none: the back action.
     void BackSpace(host::Node* nextOpen);
@@ -291,7 +289,8 @@ public:
     // ---- Effect pool: game/controller/Effect_Pool.cpp --------------------------------------------------
     // Plays effect number effectNum (from 1) of a kind ("Block", "Tile", "Tail", "Stock", "Magic") on the
     // first free set of EffectLists at pos (local under GM_PoolManager.Effect); "Tail" flies to next_pos.
-    void Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos, bool sound);
+    void Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
+                     bool sound);
 
     // ---- Floating texts: game/controller/Floating_Texts.cpp --------------------------------------------
     // color (0, 0, 0, 0) keeps the label's colour; align "Left", "Right", "Center", anything else keeps it.
@@ -300,7 +299,10 @@ public:
     void Text_Off();
 
     // ---- Operations invoked by name (buttons, animations): game/controller/Controls.cpp ---------------
-    bool Call(std::string_view method, const host::Args& args) override;
+    // GameStart, Select_RewardAD, Show_Tutorial, Show_Record, Option_Page, Sound_Switch, Text_Off,
+    // GameQuit, BackSpace, Open_Info, Google_Login, Google_ShowToGoogleBoard, Google_LogOut,
+    // Game_Stage_Next, Back_Stage, and Change_Tile_Pivot for the monster slots' buttons, through an
+    // override of host::Component::Call that joins the first of them.
 
     // ---- Block cells and shape naming: game/board/Block_Cells.cpp -------------------------------------
     // The name of a cell code ("Box", "Circle", "Triangle", "Square", "Disturb"; "" for any other).

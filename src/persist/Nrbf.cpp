@@ -41,7 +41,8 @@ std::optional<std::size_t> First_Invalid_Utf8(std::string_view text) {
 
 void Writer::I32(std::int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
-    for (int k = 0; k < 4; ++k) U8(static_cast<std::uint8_t>(u >> (8 * k)));
+    for (int k = 0; k < 4; ++k)
+        U8(static_cast<std::uint8_t>(u >> (8 * k)));
 }
 
 void Writer::String(std::string_view text) {
@@ -59,8 +60,8 @@ void Writer::String(std::string_view text) {
 
 void Reader::Need(std::size_t n, std::string_view what) const {
     if (Left() < n)
-        Fail(m_At, "the stream ends inside " + std::string(what) + " (" + std::to_string(n) + " bytes needed, " +
-                       std::to_string(Left()) + " left)");
+        Fail(m_At, "the stream ends inside " + std::string(what) + " (" + std::to_string(n) +
+                       " bytes needed, " + std::to_string(Left()) + " left)");
 }
 
 std::uint8_t Reader::U8(std::string_view what) {
@@ -71,7 +72,8 @@ std::uint8_t Reader::U8(std::string_view what) {
 std::int32_t Reader::I32(std::string_view what) {
     Need(4, what);
     std::uint32_t u = 0;
-    for (int k = 0; k < 4; ++k) u |= std::uint32_t{static_cast<std::uint8_t>(m_Bytes[m_At + k])} << (8 * k);
+    for (int k = 0; k < 4; ++k)
+        u |= std::uint32_t{static_cast<std::uint8_t>(m_Bytes[m_At + k])} << (8 * k);
     m_At += 4;
     return static_cast<std::int32_t>(u);
 }

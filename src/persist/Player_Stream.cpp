@@ -28,7 +28,12 @@ Member_Type Type_Of(const Player_Member& m) {
     return {nrbf::Primitive, nrbf::Boolean};
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    std::string q = "'";
+    q.append(s);
+    q += '\'';
+    return q;
+}
 
 // Reads one record type byte and checks it.
 void Expect_Record(nrbf::Reader& in, nrbf::Record_Type type, const std::string& name) {
@@ -74,12 +79,15 @@ std::string Read_Text_Member(nrbf::Reader& in, Objects& objects, const std::stri
         std::int32_t id = in.I32(what + " reference");
         auto found = objects.strings.find(id);
         if (found == objects.strings.end())
-            in.Fail(ref_at, what + " refers to object " + std::to_string(id) + ", which is no earlier string");
+            in.Fail(ref_at,
+                    what + " refers to object " + std::to_string(id) + ", which is no earlier string");
         return found->second;
     }
     if (type != nrbf::Binary_Object_String)
-        in.Fail(at, "expected " + what + " as a string, a reference or null (record type 6, 9 or 10), found "
-                        "record type " + std::to_string(type));
+        in.Fail(at, "expected " + what +
+                        " as a string, a reference or null (record type 6, 9 or 10), found "
+                        "record type " +
+                        std::to_string(type));
     std::size_t id_at = in.Offset();
     std::int32_t id = in.I32(what + " object id");
     if (id <= 0 || id == objects.class_id || id == Library_Id || objects.strings.count(id))
@@ -107,8 +115,10 @@ std::string Player_Property_To_Stream(const Player_Property& record) {
     out.I32(Root_Id);
     out.String(Player_Class_Name);
     out.I32(static_cast<std::int32_t>(Player_Property_Members.size()));
-    for (const Player_Member& m : Player_Property_Members) out.String(m.name);
-    for (const Player_Member& m : Player_Property_Members) out.U8(Type_Of(m).binary);
+    for (const Player_Member& m : Player_Property_Members)
+        out.String(m.name);
+    for (const Player_Member& m : Player_Property_Members)
+        out.U8(Type_Of(m).binary);
     for (const Player_Member& m : Player_Property_Members)
         if (Type_Of(m).binary == nrbf::Primitive) out.U8(Type_Of(m).primitive);
     out.I32(Library_Id);
@@ -117,7 +127,7 @@ std::string Player_Property_To_Stream(const Player_Property& record) {
     for (const Player_Member& m : Player_Property_Members) {
         std::visit(
             [&](auto field) {
-                using T = std::remove_reference_t<decltype(record.*field)>;
+                using T = std::remove_cvref_t<decltype(record.*field)>;
                 if constexpr (std::is_same_v<T, std::string>) {
                     out.U8(nrbf::Binary_Object_String);
                     out.I32(next_id++);
@@ -141,7 +151,8 @@ std::string Player_Property_To_Stream(const Player_Property& record) {
 Player_Property Player_Property_From_Stream(std::string_view bytes) {
     nrbf::Reader in(bytes);
     if (bytes.size() > Max_Save_File_Bytes)
-        in.Fail(Max_Save_File_Bytes, "the file is longer than " + std::to_string(Max_Save_File_Bytes) + " bytes");
+        in.Fail(Max_Save_File_Bytes,
+                "the file is longer than " + std::to_string(Max_Save_File_Bytes) + " bytes");
 
     Expect_Record(in, nrbf::Serialized_Stream_Header, "the stream header");
     std::size_t root_at = in.Offset();
@@ -154,7 +165,8 @@ Player_Property Player_Property_From_Stream(std::string_view bytes) {
     std::size_t library_at = in.Offset();
     std::int32_t library = in.I32("the library id");
     if (library != Library_Id)
-        in.Fail(library_at, "the library id is " + std::to_string(library) + ", expected " + std::to_string(Library_Id));
+        in.Fail(library_at,
+                "the library id is " + std::to_string(library) + ", expected " + std::to_string(Library_Id));
     Expect_String(in, Player_Library_Name, "the library name");
 
     Expect_Record(in, nrbf::Class_With_Members_And_Types, "the class record");
@@ -164,7 +176,8 @@ Player_Property Player_Property_From_Stream(std::string_view bytes) {
     if (objects.class_id != root)
         in.Fail(class_at, "the class has the object id " + std::to_string(objects.class_id) +
                               ", but the header names " + std::to_string(root) + " as the root");
-    if (root <= 0 || root == Library_Id) in.Fail(root_at, "the root id " + std::to_string(root) + " is not an object id");
+    if (root <= 0 || root == Library_Id)
+        in.Fail(root_at, "the root id " + std::to_string(root) + " is not an object id");
     Expect_String(in, Player_Class_Name, "the class name");
     Expect_I32(in, static_cast<std::int32_t>(Player_Property_Members.size()), "the member count");
     for (std::size_t i = 0; i < Player_Property_Members.size(); ++i)
@@ -181,7 +194,7 @@ Player_Property Player_Property_From_Stream(std::string_view bytes) {
         const std::string what(m.name);
         std::visit(
             [&](auto field) {
-                using T = std::remove_reference_t<decltype(record.*field)>;
+                using T = std::remove_cvref_t<decltype(record.*field)>;
                 if constexpr (std::is_same_v<T, std::string>) {
                     record.*field = Read_Text_Member(in, objects, what);
                 } else if constexpr (std::is_same_v<T, int>) {

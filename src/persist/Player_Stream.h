@@ -20,7 +20,8 @@
 
 #include "persist/Player_Property.h"
 
-inline constexpr std::string_view Player_Library_Name = "shapefall, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view Player_Library_Name =
+    "shapefall, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 inline constexpr std::string_view Player_Class_Name = "GM_ControlCenter+Player_Property";
 inline constexpr std::size_t Max_Save_File_Bytes = 64 * 1024;
 

@@ -31,7 +31,8 @@ bool Is_Record(const std::string& bytes) {
 std::string Load_Notice(const Player_File_Load& load) {
     std::string text = "Your saved record could not be read.\n";
     text += load.damaged_copies.size() == 1 ? "A copy was kept at\n" : "Copies were kept at\n";
-    for (const fs::path& p : load.damaged_copies) text += p.string() + "\n";
+    for (const fs::path& p : load.damaged_copies)
+        text += p.string() + "\n";
     text += load.source == Player_File_Load::Source::Backup ? "Your progress was restored from the backup."
                                                             : "The game starts with a new record.";
     return text;
@@ -90,9 +91,11 @@ host::File_Result Write_Player_File(const fs::path& path, const Player_Property&
     }
     if (old_is_record) {
         host::File_Result kept = host::Write_File_Atomic(Backup_Path(path), *old);
-        if (!kept.ok) host::Log::Warning("the previous player record was not kept as a backup: " + kept.error);
+        if (!kept.ok)
+            host::Log::Warning("the previous player record was not kept as a backup: " + kept.error);
     } else if (old && !Set_Aside_Damaged(path)) {
-        return {false, path.string() + " is not a player record and cannot be moved aside, so it is left as it is"};
+        return {false,
+                path.string() + " is not a player record and cannot be moved aside, so it is left as it is"};
     }
     return host::Write_File_Atomic(path, bytes);
 }

@@ -32,7 +32,8 @@ host::Routine GM_ControlCenter::DataSave(bool quit, std::string dataName) {
 
 void GM_ControlCenter::PlayerData_Load() {
     m_PlayerProperty = Player_Property();
-    Player_File_Load loaded = Restore_Player_File(GeneralClass::AndroidPath(m_Save_Location, Player_File_Name));
+    Player_File_Load loaded =
+        Restore_Player_File(GeneralClass::AndroidPath(m_Save_Location, Player_File_Name));
     m_PlayerProperty.Copy(loaded.record);
     PlayerData_Notice = std::move(loaded.notice);
 }
