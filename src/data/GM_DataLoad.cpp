@@ -54,6 +54,7 @@ void GM_DataLoad::Dataload(const host::Resources& resources) {
     spine_Tile_Anim = resources.Get_Object<host::Skeleton_Data>("Anim/Tile");
 #endif
     AssetDataLoad(resources);
+    Check_Playable(*this);
 }
 
 void GM_DataLoad::AssetDataLoad(const host::Resources& resources) {
@@ -79,13 +80,13 @@ void GM_DataLoad::AssetDataLoad(const host::Resources& resources) {
                    row.Skill_Turn_Max = cells.List(4);
                    return row;
                });
-    Check_Playable(*this);
 }
 
 std::optional<std::string> Check_Tables(const host::Resources& resources) {
     GM_DataLoad data;
     try {
         data.AssetDataLoad(resources);
+        Check_Playable(data);
     } catch (const Table_Error& e) {
         return e.what();
     }

@@ -56,11 +56,12 @@ public:
     std::shared_ptr<host::Skeleton_Data> spine_Block_Anim;
     std::shared_ptr<host::Skeleton_Data> spine_Tile_Anim;
 
-    // The templates and the animation data, then both tables. A missing template or animation is not an
-    // error here; a bad or unplayable table throws a Table_Error (data/Table_Reader.h).
+    // The templates and the animation data, then both tables, then the check of what the game can play
+    // (data/Table_Check.h). A missing template or animation is not an error here; a bad or unplayable
+    // table throws a Table_Error (data/Table_Reader.h).
     void Dataload(const host::Resources& resources);
-    // Both tables, the stage table first, then the check of what the game can play. A table that fails
-    // keeps the rows read before the bad line; when the stage table fails the monster table is not read.
+    // Both tables by the rules of the format, the stage table first. A table that fails keeps the rows
+    // read before the bad line; when the stage table fails the monster table is not read.
     void AssetDataLoad(const host::Resources& resources);
 
     // The line of the table (from 1) that a row came from.

@@ -23,6 +23,10 @@ std::string Joined(const std::vector<int>& list) {
     return s;
 }
 
+std::string Entries(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " entry" : " entries");
+}
+
 std::string Known_Skill_List() {
     std::string s;
     for (int k : Known_Skills) {
@@ -47,7 +51,7 @@ void Check_Stage(const GM_DataLoad::Stage_Property& s, const Row_Context& at, st
         at.Fail(1, std::to_string(s.Tile_Monster_Number), "is not 1, 2 or 3 (the monster slots of a stage)");
     if (s.Tile_Probability.size() > kinds)
         at.Fail(2, Joined(s.Tile_Probability),
-                "has " + std::to_string(s.Tile_Probability.size()) + " entries, but the monster table has " +
+                "has " + Entries(s.Tile_Probability.size()) + ", but the monster table has " +
                     std::to_string(kinds) + (kinds == 1 ? " kind" : " kinds"));
     if (s.StageTile_BasicLife < 0) at.Fail(4, std::to_string(s.StageTile_BasicLife), "is a negative life");
     if (s.Limit_ControlTime < 0) at.Fail(5, std::to_string(s.Limit_ControlTime), "is a negative time limit");
@@ -60,13 +64,13 @@ void Check_Kind(const GM_DataLoad::Tile_Property& k, const Row_Context& at) {
             at.Fail(2, Joined(k.Skill_Idx),
                     "holds " + std::to_string(skill) + ", which is no skill (the skills are " +
                         Known_Skill_List() + ")");
-    const std::string lengths_differ = "entries, but Skill_Idx has " + std::to_string(k.Skill_Idx.size());
+    auto lengths_differ = [&k](std::size_t n) {
+        return "has " + Entries(n) + ", but Skill_Idx has " + std::to_string(k.Skill_Idx.size());
+    };
     if (k.Skill_Power.size() != k.Skill_Idx.size())
-        at.Fail(3, Joined(k.Skill_Power),
-                "has " + std::to_string(k.Skill_Power.size()) + " " + lengths_differ);
+        at.Fail(3, Joined(k.Skill_Power), lengths_differ(k.Skill_Power.size()));
     if (k.Skill_Turn_Max.size() != k.Skill_Idx.size())
-        at.Fail(4, Joined(k.Skill_Turn_Max),
-                "has " + std::to_string(k.Skill_Turn_Max.size()) + " " + lengths_differ);
+        at.Fail(4, Joined(k.Skill_Turn_Max), lengths_differ(k.Skill_Turn_Max.size()));
     for (std::size_t i = 0; i < k.Skill_Idx.size(); ++i) {
         int skill = k.Skill_Idx[i];
         if ((skill == 2 || skill == 15) && k.Skill_Power[i] > Board_Columns)
