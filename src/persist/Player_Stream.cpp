@@ -207,6 +207,8 @@ Player_Property Player_Property_From_Stream(std::string_view bytes) {
     }
     Expect_Record(in, nrbf::Message_End, "the end of the message");
     if (in.Left() != 0)
-        in.Fail(in.Offset(), std::to_string(in.Left()) + " bytes follow the end of the message");
+        in.Fail(in.Offset(), std::to_string(in.Left()) +
+                                 (in.Left() == 1 ? " byte follows" : " bytes follow") +
+                                 " the end of the message");
     return record;
 }
