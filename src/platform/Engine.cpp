@@ -25,9 +25,13 @@ Engine::~Engine() {
     g_Engine = m_Previous;
 }
 
-Engine* Engine::Current() { return g_Engine; }
+Engine* Engine::Current() {
+    return g_Engine;
+}
 
-void Engine::Note_Unstarted(int delta) { g_Unstarted += delta; }
+void Engine::Note_Unstarted(int delta) {
+    g_Unstarted += delta;
+}
 
 template <class F>
 void Engine::Visit(Node& n, unsigned phase, F&& f) {
@@ -37,7 +41,8 @@ void Engine::Visit(Node& n, unsigned phase, F&& f) {
         Component& c = *n.Components()[i];
         if ((c.m_Phases & phase) && c.m_Started) f(c);
     }
-    for (std::size_t i = 0; i < n.Children().size(); ++i) Visit(*n.Children()[i], phase, f);
+    for (std::size_t i = 0; i < n.Children().size(); ++i)
+        Visit(*n.Children()[i], phase, f);
 }
 
 void Engine::Start_Pending(Node& n) {
@@ -50,7 +55,8 @@ void Engine::Start_Pending(Node& n) {
             c.Start();
         }
     }
-    for (std::size_t i = 0; i < n.Children().size(); ++i) Start_Pending(*n.Children()[i]);
+    for (std::size_t i = 0; i < n.Children().size(); ++i)
+        Start_Pending(*n.Children()[i]);
 }
 
 void Engine::Frame(float dt) {
