@@ -20,12 +20,18 @@
 
 inline int Cell_Code(char ch) {
     switch (ch) {
-    case '.': return Rules::Code::Empty;
-    case 'C': return Rules::Code::Circle;
-    case 'T': return Rules::Code::Triangle;
-    case 'S': return Rules::Code::Square;
-    case 'X': return Rules::Code::Disturb;
-    default: return -1;
+    case '.':
+        return Rules::Code::Empty;
+    case 'C':
+        return Rules::Code::Circle;
+    case 'T':
+        return Rules::Code::Triangle;
+    case 'S':
+        return Rules::Code::Square;
+    case 'X':
+        return Rules::Code::Disturb;
+    default:
+        return -1;
     }
 }
 
@@ -48,9 +54,9 @@ G Grid_From_Text(std::initializer_list<std::string_view> rows) {
             const int code = Cell_Code(ch);
             if (code < 0 || col >= G::Width)
                 throw std::invalid_argument("row " + std::to_string(row) + " \"" + std::string(text) +
-                                            "\": " + (code < 0 ? "unknown cell '" + std::string(1, ch) + "'"
-                                                               : "more than " + std::to_string(G::Width) +
-                                                                     " cells"));
+                                            "\": " +
+                                            (code < 0 ? "unknown cell '" + std::string(1, ch) + "'"
+                                                      : "more than " + std::to_string(G::Width) + " cells"));
             g.At(row, col++) = static_cast<std::uint8_t>(code);
         }
         if (col != G::Width)

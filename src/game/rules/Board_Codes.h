@@ -20,7 +20,9 @@ enum Code : std::uint8_t {
     Disturb = 4,  // "Disturb", an obstacle
 };
 
-constexpr bool Is_Shape(int code) { return code >= Circle && code <= Square; }
+constexpr bool Is_Shape(int code) {
+    return code >= Circle && code <= Square;
+}
 
 template <int W, int H>
 struct Grid {
@@ -51,9 +53,15 @@ using Piece = Grid<3, 3>;
 // The preview: 2 columns × 3 rows; the next piece occupies its cells 0, 1 and 2.
 using Preview = Grid<2, 3>;
 
-constexpr int Board_Index(int row, int column) { return row * Board_Width + column; }
-constexpr int Board_Row(int idx) { return idx / Board_Width; }
-constexpr int Board_Column(int idx) { return idx % Board_Width; }
+constexpr int Board_Index(int row, int column) {
+    return row * Board_Width + column;
+}
+constexpr int Board_Row(int idx) {
+    return idx / Board_Width;
+}
+constexpr int Board_Column(int idx) {
+    return idx % Board_Width;
+}
 
 // A list with its room reserved inside the object: the rules fill these in the hot path of the bot and
 // the benchmarks, where an allocation per call would cost more than the rule itself. Each capacity is

@@ -49,7 +49,8 @@ void Collapse(Board& board, Move_List* moves) {
             const int to = row * W + col;
             if (settled[static_cast<std::size_t>(col)] || board[to] != Code::Empty) continue;
             int from = to - W;
-            while (from >= 0 && board[from] == Code::Empty) from -= W;
+            while (from >= 0 && board[from] == Code::Empty)
+                from -= W;
             if (from < 0) {
                 settled[static_cast<std::size_t>(col)] = true;
                 continue;

@@ -15,8 +15,9 @@ namespace Rules {
 // One cleared cell, in the order of the clearing.
 struct Cleared_Cell {
     int Index = 0; // board index
-    int Code = 0;  // the code it held: the number of its "Block" effect; a shape also flies "Tail" and "Stock"
-    bool Sound = false; // the "Block" (and, for a shape, "Stock") effect carries sound: the list's last position
+    int Code = 0; // the code it held: the number of its "Block" effect; a shape also flies "Tail" and "Stock"
+    bool Sound =
+        false; // the "Block" (and, for a shape, "Stock") effect carries sound: the list's last position
 };
 
 // One move of the collapse: `To` takes `Code` (skin of Code), then `From` becomes empty (skin "Box").
@@ -30,7 +31,8 @@ struct Cell_Move {
 using Move_List = Fixed_List<Cell_Move, Board_Cells>;
 
 struct Clear_Result {
-    Fixed_List<Cleared_Cell, Max_Clear> Cells; // the runs' cells; positions of already-empty cells are left out
+    Fixed_List<Cleared_Cell, Max_Clear>
+        Cells; // the runs' cells; positions of already-empty cells are left out
     // One entry per listing in Block_Disturb_Clear. Each plays "Block" effect 4; Code is what the cell held
     // at that moment (0 when it was listed before).
     Fixed_List<Cleared_Cell, Max_Disturb> Disturbs;

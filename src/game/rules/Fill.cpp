@@ -87,7 +87,8 @@ int Consecutive_Block_Check(const Board& board, int idx, host::Random& random, i
     auto was_tried = [&](int code) { return code < 64 && (tried >> code & 1u) != 0; };
     while (!Admissible(board, idx, a)) {
         if (tried_count >= drawable) return a; // every shape tried: no admissible one exists
-        do a = random.Range(1, block_type_number);
+        do
+            a = random.Range(1, block_type_number);
         while (was_tried(a));
         if (a < 64) tried |= std::uint64_t{1} << a;
         ++tried_count;
@@ -99,9 +100,11 @@ void Fill_Board(Board& board, int map, host::Random& random, int block_type_numb
     board = Board{};
     Fill_Plan plan;
     Plan_Fill(map, plan);
-    for (int idx : plan.Obstacles) board[idx] = Code::Disturb;
+    for (int idx : plan.Obstacles)
+        board[idx] = Code::Disturb;
     for (int idx : plan.Random_Cells)
-        board[idx] = static_cast<std::uint8_t>(Consecutive_Block_Check(board, idx, random, block_type_number));
+        board[idx] =
+            static_cast<std::uint8_t>(Consecutive_Block_Check(board, idx, random, block_type_number));
 }
 
 } // namespace Rules

@@ -22,7 +22,9 @@ bool Columns_Filled(const Piece& piece, int first, int last) {
     return false;
 }
 
-bool Is_Empty(const Piece& piece) { return !Columns_Filled(piece, 0, PW - 1); }
+bool Is_Empty(const Piece& piece) {
+    return !Columns_Filled(piece, 0, PW - 1);
+}
 
 } // namespace
 
@@ -47,7 +49,8 @@ bool Can_Step(const Piece& piece, int pivot, Side side) {
 
 Piece Rotate(const Piece& piece) {
     Piece turned;
-    for (int i = 0; i < Piece::Size; ++i) turned[(2 + 3 * i) % 10] = piece[i];
+    for (int i = 0; i < Piece::Size; ++i)
+        turned[(2 + 3 * i) % 10] = piece[i];
     return turned;
 }
 
@@ -98,10 +101,13 @@ void Placements(const Piece& start, int start_pivot, Placement_List& out) {
     for (int turns = 0; turns < 4; ++turns) {
         if (turns > 0) pivot = Turn_Piece(piece, pivot);
         int lo = pivot;
-        while (Can_Step(piece, lo, Side::Left)) --lo;
+        while (Can_Step(piece, lo, Side::Left))
+            --lo;
         int hi = pivot;
-        while (Can_Step(piece, hi, Side::Right)) ++hi;
-        for (int p = lo; p <= hi; ++p) out.Push({piece, p, turns});
+        while (Can_Step(piece, hi, Side::Right))
+            ++hi;
+        for (int p = lo; p <= hi; ++p)
+            out.Push({piece, p, turns});
     }
 }
 

@@ -20,7 +20,9 @@ void Examine(const Board& board, int idx, Disturb_List& out) {
 
 // The row above a run is looked at unless the run stands in row 0 or in the first row below the dead
 // zone (a run there does not reach up into it).
-bool Looks_Up(int row) { return row != Dead_Line && row > 0; }
+bool Looks_Up(int row) {
+    return row != Dead_Line && row > 0;
+}
 
 class Recorder {
 public:
@@ -35,7 +37,8 @@ public:
         run.Code = m_Board[first];
         run.Clear_Begin = m_Out.Clear.Size();
         const int stride = dir == Direction::Width ? 1 : W;
-        for (int k = 0; k < count; ++k) m_Out.Clear.Push(static_cast<std::uint8_t>(first + k * stride));
+        for (int k = 0; k < count; ++k)
+            m_Out.Clear.Push(static_cast<std::uint8_t>(first + k * stride));
         run.Combo = ++m_Combo;
         run.Disturb_Begin = m_Out.Disturb.Size();
         Disturb_Check(m_Board, first, count, dir, m_Out.Disturb);
@@ -55,7 +58,8 @@ private:
 int Run_Length(const Board& board, int start, int stride, int room) {
     const int code = board[start];
     int len = 1;
-    while (len < room && board[start + len * stride] == code) ++len;
+    while (len < room && board[start + len * stride] == code)
+        ++len;
     return len;
 }
 
@@ -93,8 +97,10 @@ void Find_Runs(const Board& board, int combo_before, Check_Result& out, const Co
     out.Disturb.Clear();
     out.Runs.Clear();
     Recorder rec(board, combo_before, out, score);
-    for (int row = 0; row < H; ++row) Scan_Line(rec, board, row * W, 1, W, 5, Direction::Width);
-    for (int col = 0; col < W; ++col) Scan_Line(rec, board, col, W, H, H, Direction::Height);
+    for (int row = 0; row < H; ++row)
+        Scan_Line(rec, board, row * W, 1, W, 5, Direction::Width);
+    for (int col = 0; col < W; ++col)
+        Scan_Line(rec, board, col, W, H, H, Direction::Height);
 }
 
 void Disturb_Check(const Board& board, int first, int count, Direction dir, Disturb_List& out) {
@@ -107,14 +113,18 @@ void Disturb_Check(const Board& board, int first, int count, Direction dir, Dist
         if (col > 0) Examine(board, first - 1, out);
         if (col + count - 1 < W - 1) Examine(board, first + count, out);
         if (Looks_Up(row))
-            for (int k = 0; k < count; ++k) Examine(board, first - W + k, out);
+            for (int k = 0; k < count; ++k)
+                Examine(board, first - W + k, out);
         if (row < H - 1)
-            for (int k = 0; k < count; ++k) Examine(board, first + W + k, out);
+            for (int k = 0; k < count; ++k)
+                Examine(board, first + W + k, out);
     } else {
         if (col > 0)
-            for (int k = 0; k < count; ++k) Examine(board, first + k * W - 1, out);
+            for (int k = 0; k < count; ++k)
+                Examine(board, first + k * W - 1, out);
         if (col < W - 1)
-            for (int k = 0; k < count; ++k) Examine(board, first + k * W + 1, out);
+            for (int k = 0; k < count; ++k)
+                Examine(board, first + k * W + 1, out);
         if (row + count - 1 < H - 1) Examine(board, first + count * W, out);
         if (Looks_Up(row)) Examine(board, first - W, out);
     }

@@ -32,8 +32,8 @@ using Clear_List = Fixed_List<std::uint8_t, Max_Clear>;
 using Disturb_List = Fixed_List<std::uint8_t, Max_Disturb>;
 
 struct Run {
-    int First = 0;  // board index of the first recorded cell; the combo text stands here
-    int Count = 0;  // recorded cells (the lineCount the obstacles are looked for around)
+    int First = 0; // board index of the first recorded cell; the combo text stands here
+    int Count = 0; // recorded cells (the lineCount the obstacles are looked for around)
     Direction Dir = Direction::Width;
     int Code = 0;          // the shape of the run
     int Damage = 0;        // Combo_Score by Count, credited to Code

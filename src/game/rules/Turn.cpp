@@ -23,7 +23,8 @@ Turn_Result Resolve_Turn(Board& board, const Combo_Scores& score) {
         if (check.Stable()) break;
         t.Runs += check.Runs.Size();
         ++t.Clears;
-        for (const Run& run : check.Runs) Credit_Damage(t.Found, run.Code, run.Damage);
+        for (const Run& run : check.Runs)
+            Credit_Damage(t.Found, run.Code, run.Damage);
         t.Cleared = Clear_And_Collapse(board, check, clear);
     }
     t.Bonus = Combo_Bonus(t.Runs);
