@@ -28,7 +28,9 @@ Engine::~Engine() {
     g_Engine = m_Previous;
 }
 
-Engine* Engine::Current() { return g_Engine; }
+Engine* Engine::Current() {
+    return g_Engine;
+}
 
 Atlas& Engine::Texture_Atlas() {
     if (!m_Atlas) m_Atlas = std::make_unique<Atlas>();
@@ -55,7 +57,8 @@ void Engine::Visit(Node& n, unsigned phase, F&& f) {
         Component& c = *n.Components()[i];
         if ((c.m_Phases & phase) && c.m_Started) f(c);
     }
-    for (std::size_t i = 0; i < n.Children().size(); ++i) Visit(*n.Children()[i], phase, f);
+    for (std::size_t i = 0; i < n.Children().size(); ++i)
+        Visit(*n.Children()[i], phase, f);
 }
 
 void Engine::Start_Pending(Node& n) {
@@ -68,7 +71,8 @@ void Engine::Start_Pending(Node& n) {
             c.Start();
         }
     }
-    for (std::size_t i = 0; i < n.Children().size(); ++i) Start_Pending(*n.Children()[i]);
+    for (std::size_t i = 0; i < n.Children().size(); ++i)
+        Start_Pending(*n.Children()[i]);
 }
 
 void Engine::Frame(float dt) {

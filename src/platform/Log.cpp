@@ -30,10 +30,16 @@ void Log::Write(Level level, std::string_view message) {
     std::fprintf(stderr, "[%s] %.*s\n", Level_Name(level), static_cast<int>(message.size()), message.data());
 }
 
-void Log::Set_Quiet(bool quiet) { g_Quiet = quiet; }
+void Log::Set_Quiet(bool quiet) {
+    g_Quiet = quiet;
+}
 
-Log::Capture::Capture() : m_Previous(g_Capture) { g_Capture = this; }
-Log::Capture::~Capture() { g_Capture = m_Previous; }
+Log::Capture::Capture() : m_Previous(g_Capture) {
+    g_Capture = this;
+}
+Log::Capture::~Capture() {
+    g_Capture = m_Previous;
+}
 
 std::size_t Log::Capture::Count(std::string_view text) const {
     std::size_t n = 0;

@@ -19,8 +19,12 @@ struct Vec3 {
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-constexpr Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+constexpr float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 Normalized(Vec3 v) {
     float len = v.Length();
     return len > 1e-5f ? v * (1.0f / len) : Vec3{};
@@ -40,7 +44,7 @@ struct Transform2D {
     constexpr Vec3 Apply_Vector(Vec3 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y, v.z}; }
     // this ∘ o: apply o first, then this.
     constexpr Transform2D operator*(const Transform2D& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+        return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d, b * o.c + d * o.d,
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty, o.tz + tz};
     }
     Transform2D Inverse() const {

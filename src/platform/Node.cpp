@@ -7,13 +7,16 @@
 
 namespace host {
 
-Component::~Component() { *m_Life = nullptr; }
+Component::~Component() {
+    *m_Life = nullptr;
+}
 
 Node::Node(std::string name) : m_Name(std::move(name)) {}
 
 Node::~Node() {
     // Children first, then components, each in reverse order of creation.
-    while (!m_Children.empty()) m_Children.pop_back();
+    while (!m_Children.empty())
+        m_Children.pop_back();
     while (!m_Components.empty()) {
         if (!m_Components.back()->m_Started) Engine::Note_Unstarted(-1);
         m_Components.pop_back();
@@ -28,18 +31,22 @@ bool Node::Active_In_Hierarchy() const {
 
 Node& Node::Add_Child(std::unique_ptr<Node> child) {
     if (!child) throw std::invalid_argument("Add_Child: no node");
-    if (child->m_Parent) throw std::logic_error("Add_Child: node '" + child->m_Name + "' already has a parent");
+    if (child->m_Parent)
+        throw std::logic_error("Add_Child: node '" + child->m_Name + "' already has a parent");
     child->m_Parent = this;
     m_Children.push_back(std::move(child));
     return *m_Children.back();
 }
 
-Node& Node::Create_Child(std::string name) { return Add_Child(std::make_unique<Node>(std::move(name))); }
+Node& Node::Create_Child(std::string name) {
+    return Add_Child(std::make_unique<Node>(std::move(name)));
+}
 
 std::unique_ptr<Node> Node::Detach() {
     if (!m_Parent) throw std::logic_error("Detach: node '" + m_Name + "' has no parent");
     auto& siblings = m_Parent->m_Children;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     m_Parent = nullptr;
@@ -90,17 +97,26 @@ Transform2D Node::Local_Transform() const {
 
 Transform2D Node::World_Transform() const {
     Transform2D t = Local_Transform();
-    for (const Node* p = m_Parent; p; p = p->m_Parent) t = p->Local_Transform() * t;
+    for (const Node* p = m_Parent; p; p = p->m_Parent)
+        t = p->Local_Transform() * t;
     return t;
 }
 
-Vec3 Node::World_Position() const { return m_Parent ? m_Parent->Local_To_World(local_position) : local_position; }
+Vec3 Node::World_Position() const {
+    return m_Parent ? m_Parent->Local_To_World(local_position) : local_position;
+}
 
-void Node::Set_World_Position(Vec3 world) { local_position = m_Parent ? m_Parent->World_To_Local(world) : world; }
+void Node::Set_World_Position(Vec3 world) {
+    local_position = m_Parent ? m_Parent->World_To_Local(world) : world;
+}
 
-Vec3 Node::World_To_Local(Vec3 world) const { return World_Transform().Inverse().Apply(world); }
+Vec3 Node::World_To_Local(Vec3 world) const {
+    return World_Transform().Inverse().Apply(world);
+}
 
-Vec3 Node::Local_To_World(Vec3 local) const { return World_Transform().Apply(local); }
+Vec3 Node::Local_To_World(Vec3 local) const {
+    return World_Transform().Apply(local);
+}
 
 void Node::Attach(std::unique_ptr<Component> c) {
     c->m_Node = this;

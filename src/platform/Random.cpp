@@ -38,7 +38,9 @@ float Random::Value() {
     return static_cast<float>(Next_U32() >> 8) / 16777215.0f;
 }
 
-float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+float Random::Range(float lo, float hi) {
+    return lo + (hi - lo) * Value();
+}
 
 Vec3 Random::Inside_Unit_Sphere() {
     for (;;) {

@@ -10,7 +10,9 @@ namespace host {
 class Random {
 public:
     // `stream` selects one of 2^63 independent sequences; the game uses the default one.
-    explicit Random(std::uint64_t seed = 0x5eed, std::uint64_t stream = Default_Stream) { Seed(seed, stream); }
+    explicit Random(std::uint64_t seed = 0x5eed, std::uint64_t stream = Default_Stream) {
+        Seed(seed, stream);
+    }
     void Seed(std::uint64_t seed, std::uint64_t stream = Default_Stream);
     static constexpr std::uint64_t Default_Stream = 721347520444481703ULL;
 

@@ -68,7 +68,8 @@ std::shared_ptr<void> Resources::Find_Object(std::string_view path, std::type_in
 fs::path Resources::Text_Path(std::string_view name) const {
     std::size_t slash = name.find('/');
     std::string folder(name.substr(0, slash));
-    for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : folder)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string file(slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1));
     fs::path base = m_Root / folder;
     for (const char* ext : {".tsv", ".txt", ".json"}) {

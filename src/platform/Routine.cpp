@@ -38,11 +38,19 @@ coro::coroutine_handle<> Routine::Final_Awaiter::await_suspend(Handle h) noexcep
     return coro::noop_coroutine();
 }
 
-void Wait_Seconds::await_suspend(Routine::Handle h) const { h.promise().scheduler->Add_Wait(h, seconds); }
-void Next_Frame::await_suspend(Routine::Handle h) const { h.promise().scheduler->Add_Next_Frame(h); }
-void End_Of_Frame::await_suspend(Routine::Handle h) const { h.promise().scheduler->Add_End_Of_Frame(h); }
+void Wait_Seconds::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->Add_Wait(h, seconds);
+}
+void Next_Frame::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->Add_Next_Frame(h);
+}
+void End_Of_Frame::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->Add_End_Of_Frame(h);
+}
 
-Scheduler::Scheduler() : m_Previous(g_Current) { g_Current = this; }
+Scheduler::Scheduler() : m_Previous(g_Current) {
+    g_Current = this;
+}
 
 Scheduler::~Scheduler() {
     m_Timed.clear();
@@ -50,12 +58,15 @@ Scheduler::~Scheduler() {
     // Destroying a frame runs the destructors of its locals; none of them may resume anything.
     std::vector<Routine::Handle> live;
     live.swap(m_Live);
-    for (Routine::Handle h : live) h.destroy();
+    for (Routine::Handle h : live)
+        h.destroy();
     Reap();
     g_Current = m_Previous;
 }
 
-Scheduler* Scheduler::Current() { return g_Current; }
+Scheduler* Scheduler::Current() {
+    return g_Current;
+}
 
 void Scheduler::Add_Live(Routine::Handle h) {
     h.promise().slot = m_Live.size();
@@ -76,7 +87,8 @@ void Scheduler::Reap() {
     while (!m_Finished.empty()) {
         std::vector<coro::coroutine_handle<>> done;
         done.swap(m_Finished);
-        for (auto h : done) h.destroy();
+        for (auto h : done)
+            h.destroy();
     }
 }
 
@@ -89,7 +101,8 @@ void Scheduler::Add_Next_Frame(coro::coroutine_handle<> h) {
 }
 
 void Scheduler::Invoke(Component& target, std::string method, double seconds) {
-    m_Timed.push_back(Timed{m_Time + seconds, m_Frame + 1, nullptr, target.Lifeline(), std::move(method), false});
+    m_Timed.push_back(
+        Timed{m_Time + seconds, m_Frame + 1, nullptr, target.Lifeline(), std::move(method), false});
 }
 
 void Scheduler::Run_Due() {
@@ -127,7 +140,8 @@ void Scheduler::Run_Due() {
 void Scheduler::Run_End_Of_Frame() {
     std::vector<coro::coroutine_handle<>> now;
     now.swap(m_End_Of_Frame);
-    for (auto h : now) h.resume();
+    for (auto h : now)
+        h.resume();
     Reap();
 }
 

@@ -142,7 +142,7 @@ private:
     struct Timed {
         double due;
         std::uint64_t min_frame;
-        coro::coroutine_handle<> routine;  // either a routine to resume ...
+        coro::coroutine_handle<> routine;   // either a routine to resume ...
         std::shared_ptr<Component*> target; // ... or a component to call
         std::string method;
         bool used; // run in this phase; removed when the phase ends
@@ -157,7 +157,7 @@ private:
 
     std::uint64_t m_Frame = 0;
     double m_Time = 0;
-    std::vector<Routine::Handle> m_Live;               // every frame not yet finished
+    std::vector<Routine::Handle> m_Live;              // every frame not yet finished
     std::vector<coro::coroutine_handle<>> m_Finished; // finished frames, destroyed at the next reap
     std::vector<Timed> m_Timed;                       // in the order they started waiting
     std::vector<coro::coroutine_handle<>> m_End_Of_Frame;

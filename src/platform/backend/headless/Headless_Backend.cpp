@@ -11,14 +11,18 @@ void Headless_Backend::Touch(Touch_Phase phase, float x, float y, std::int64_t i
     m_Next.touches.push_back({id, x, y, phase});
 }
 
-void Headless_Backend::Press(Key key) { m_Next.Press(key); }
+void Headless_Backend::Press(Key key) {
+    m_Next.Press(key);
+}
 
 void Headless_Backend::Set_Screen(int width, int height) {
     m_Next.screen_width = width;
     m_Next.screen_height = height;
 }
 
-void Headless_Backend::Set_Focus(bool focused) { m_Next.focused = focused; }
+void Headless_Backend::Set_Focus(bool focused) {
+    m_Next.focused = focused;
+}
 
 void Headless_Backend::Run_Frame() {
     m_Engine.Input() = m_Next;
@@ -27,12 +31,14 @@ void Headless_Backend::Run_Frame() {
 }
 
 void Headless_Backend::Run_Frames(int count) {
-    for (int i = 0; i < count; ++i) Run_Frame();
+    for (int i = 0; i < count; ++i)
+        Run_Frame();
 }
 
 void Headless_Backend::Run_Seconds(double seconds) {
     double end = m_Engine.Time() + seconds - 1e-9;
-    while (m_Engine.Time() < end) Run_Frame();
+    while (m_Engine.Time() < end)
+        Run_Frame();
 }
 
 bool Headless_Backend::Run_Until(const std::function<bool()>& done, double max_seconds) {

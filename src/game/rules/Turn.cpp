@@ -1,0 +1,43 @@
+// One turn's rules without waits (see Turn.h). The order is Turn_Pass's: every run of every check adds
+// to the turn's counters, the bonus comes once at the end, and the dead-line test looks at the board the
+// chain has left. Nothing here allocates: the lists live in the objects on the stack.
+#include "game/rules/Turn.h"
+
+#include "game/rules/Collapse.h"
+#include "game/rules/Runs.h"
+
+namespace Rules {
+
+bool Dead_Zone_Filled(const Board& board) {
+    for (int idx = 0; idx < Board_Width * Dead_Line; ++idx)
+        if (board[idx] != Code::Empty) return true;
+    return false;
+}
+
+Turn_Result Resolve_Turn(Board& board, const Combo_Scores& score) {
+    Turn_Result t;
+    Check_Result check;
+    Clear_Result clear;
+    for (;;) {
+        Find_Runs(board, t.Runs, check, score);
+        if (check.Stable()) break;
+        t.Runs += check.Runs.Size();
+        ++t.Clears;
+        for (const Run& run : check.Runs)
+            Credit_Damage(t.Found, run.Code, run.Damage);
+        t.Cleared = Clear_And_Collapse(board, check, clear);
+    }
+    t.Bonus = Combo_Bonus(t.Runs);
+    Add_Turn_Damage(t.Found, t.Bonus, t.Dealt);
+    t.Lost = Dead_Zone_Filled(board);
+    return t;
+}
+
+Turn_Result Play_Turn(Board& board, const Piece& piece, int pivot, const Combo_Scores& score) {
+    Landing_Result landing = Land_Piece(board, piece, pivot);
+    Turn_Result t = Resolve_Turn(board, score);
+    t.Landing = landing;
+    return t;
+}
+
+} // namespace Rules

@@ -1,0 +1,32 @@
+#pragma once
+// One turn's rules without its waits and views, for the bot, the benchmarks and tests: the landing, the
+// chain loop (find runs, clear, collapse, again until the board is stable), the combo bonus and the
+// dead-line test. The damage step and the monsters' turn are not part of it.
+#include "game/rules/Board_Codes.h"
+#include "game/rules/Damage.h"
+#include "game/rules/Landing.h"
+
+namespace Rules {
+
+struct Turn_Result {
+    Landing_Result Landing; // the drop's rests (empty when the turn had no drop)
+    int Runs = 0;           // runs found in the turn: Check_Combo before the bonus
+    int Clears = 0;         // checks that found runs, the first one included
+    int Bonus = 0;          // Check_Combo after BlockDamage_Calculate_Combo
+    Shape_Damage Found;     // m_Block_Type_Calculate: the damage of the runs alone
+    Shape_Damage Dealt;     // what the turn adds to m_Block_Type: Found plus Bonus on each shape that dealt
+    bool Cleared = false;   // the last clear removed a shape cell (the turn then waits before the test)
+    bool Lost = false;      // a cell remains in the dead zone
+};
+
+// Whether any cell of rows 0 to Dead_Line - 1 is filled.
+bool Dead_Zone_Filled(const Board& board);
+
+// A turn on a board that has just changed (after a landing, or a monster skill that starts one).
+Turn_Result Resolve_Turn(Board& board, const Combo_Scores& score = Default_Combo_Score);
+
+// A drop of `piece` at `pivot`, then the turn.
+Turn_Result Play_Turn(Board& board, const Piece& piece, int pivot,
+                      const Combo_Scores& score = Default_Combo_Score);
+
+} // namespace Rules
