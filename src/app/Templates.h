@@ -1,0 +1,9 @@
+#pragma once
+// The templates that the controller copies into its grids and pools: "Block/Cell" and "Block/Monster"
+// (the folder "Block", in that order: element 0 the cell, element 1 the monster slot), "Effect/Effect"
+// (an effect set) and "Text/Text" (a floating text). Each is a recipe that builds a ready node tree.
+namespace host {
+class Resources;
+} // namespace host
+
+void Register_Text_Template(host::Resources& resources);
