@@ -27,9 +27,9 @@ Clip_Track Track(std::string path, Clip_Property p, std::vector<Clip_Key> keys) 
     return Clip_Track{std::move(path), p, std::move(keys)};
 }
 
-Clip Steering_Clip() {
+Node_Clip Steering_Clip() {
     using P = Clip_Property;
-    Clip c;
+    Node_Clip c;
     c.name = "Animation";
     c.length = 7.5f;
     c.tracks = {
@@ -56,9 +56,9 @@ Clip Steering_Clip() {
     return c;
 }
 
-Clip Target_Clip() {
+Node_Clip Target_Clip() {
     using P = Clip_Property;
-    Clip c;
+    Node_Clip c;
     c.name = "Animation_1";
     c.length = 4.0f;
     c.tracks = {

@@ -86,9 +86,9 @@ TEST(Scene, BoardParentRestsAtTheOrigin) {
 
 TEST(Clip_Player, SamplesKeysWithHoldBeforeAndAfter) {
     host::Clip_Track t{"", host::Clip_Property::Position_X, {{1, 10}, {2, 20}}};
-    EXPECT_FLOAT_EQ(host::Clip::Sample(t, 0), 10);
-    EXPECT_FLOAT_EQ(host::Clip::Sample(t, 1.5f), 15); // eased, symmetric at the midpoint
-    EXPECT_FLOAT_EQ(host::Clip::Sample(t, 3), 20);
+    EXPECT_FLOAT_EQ(host::Node_Clip::Sample(t, 0), 10);
+    EXPECT_FLOAT_EQ(host::Node_Clip::Sample(t, 1.5f), 15); // eased, symmetric at the midpoint
+    EXPECT_FLOAT_EQ(host::Node_Clip::Sample(t, 3), 20);
 }
 
 TEST(Clip_Player, LoopsAndMovesTheNamedNode) {
@@ -96,7 +96,7 @@ TEST(Clip_Player, LoopsAndMovesTheNamedNode) {
     host::Node& root = engine.Scene().Create_Child("Root");
     host::Node& child = root.Create_Child("Child");
     auto& player = root.Add<host::Clip_Player>();
-    host::Clip c;
+    host::Node_Clip c;
     c.name = "Move";
     c.length = 1;
     c.tracks = {{"Child", host::Clip_Property::Position_Y, {{0, 0}, {1, 100}}}};

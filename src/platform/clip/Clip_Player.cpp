@@ -6,7 +6,7 @@
 
 namespace host {
 
-float Clip::Sample(const Clip_Track& track, float t) {
+float Node_Clip::Sample(const Clip_Track& track, float t) {
     const auto& k = track.keys;
     if (k.empty()) return 0;
     if (t <= k.front().time) return k.front().value;
@@ -21,8 +21,8 @@ float Clip::Sample(const Clip_Track& track, float t) {
     return k.back().value;
 }
 
-const Clip* Clip_Player::Find(const std::string& name) const {
-    for (const Clip& c : clips)
+const Node_Clip* Clip_Player::Find(const std::string& name) const {
+    for (const Node_Clip& c : clips)
         if (c.name == name) return &c;
     return nullptr;
 }
@@ -44,7 +44,7 @@ bool Clip_Player::Play(const std::string& name) {
 
 void Clip_Player::Animate(float dt) {
     if (!m_Playing) return;
-    const Clip* clip = Find(m_Current);
+    const Node_Clip* clip = Find(m_Current);
     if (!clip) {
         m_Playing = false;
         return;
@@ -62,12 +62,12 @@ void Clip_Player::Animate(float dt) {
 }
 
 void Clip_Player::Apply() {
-    const Clip* clip = Find(m_Current);
+    const Node_Clip* clip = Find(m_Current);
     if (!clip) return;
     for (const Clip_Track& track : clip->tracks) {
         Node* n = track.path.empty() ? &Owner() : Owner().Find(track.path);
         if (!n) continue;
-        float v = Clip::Sample(track, m_Time);
+        float v = Node_Clip::Sample(track, m_Time);
         switch (track.property) {
         case Clip_Property::Position_X:
             n->local_position.x = v;

@@ -1,5 +1,5 @@
 #pragma once
-// Clips: keyframed animation of the nodes below a node (positions, scales, rotations, opacity), for the
+// Node clips: keyframed animation of the nodes below a node (positions, scales, rotations, opacity), for the
 // small scripted scenes of the interface such as the tutorial. A clip has a name, a length and tracks;
 // a track names a descendant by path, a property and its keys, and the value between two keys is
 // interpolated (eased in and out). The player plays one clip at a time, once or looping.
@@ -23,7 +23,7 @@ struct Clip_Track {
     std::vector<Clip_Key> keys; // in time order
 };
 
-struct Clip {
+struct Node_Clip {
     std::string name;
     float length = 1;
     bool loop = true;
@@ -35,7 +35,7 @@ struct Clip {
 
 class Clip_Player : public Component {
 public:
-    std::vector<Clip> clips;
+    std::vector<Node_Clip> clips;
 
     // Selects the clip `name` and plays it from its beginning; false when there is no such clip.
     bool Play(const std::string& name);
@@ -49,7 +49,7 @@ public:
 
 private:
     void Apply();
-    const Clip* Find(const std::string& name) const;
+    const Node_Clip* Find(const std::string& name) const;
     std::string m_Current;
     float m_Time = 0;
     bool m_Playing = false;
