@@ -77,7 +77,9 @@ public:
         std::string hex = Text(obj, path, key, false, "FFFFFFFF");
         if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             Fail(path + "/" + key, "expected a colour RRGGBBAA, got \"" + hex + "\"");
-        auto channel = [&](int i) { return static_cast<float>(std::stoi(hex.substr(i * 2, 2), nullptr, 16)) / 255.0f; };
+        auto channel = [&](int i) {
+            return static_cast<float>(std::stoi(hex.substr(i * 2, 2), nullptr, 16)) / 255.0f;
+        };
         return {channel(0), channel(1), channel(2), channel(3)};
     }
 
@@ -168,8 +170,9 @@ Curve Read_Curve(const Reader& r, const json& key, const std::string& p) {
 }
 
 // Keys with one value (`a_name`) or two (`a_name`, `b_name`).
-std::vector<Anim_Key> Read_Keys(const Reader& r, const json& timelines, const std::string& path, const char* kind,
-                           const char* a_name, const char* b_name, float fallback, float duration) {
+std::vector<Anim_Key> Read_Keys(const Reader& r, const json& timelines, const std::string& path,
+                                const char* kind, const char* a_name, const char* b_name, float fallback,
+                                float duration) {
     std::vector<Anim_Key> keys;
     const json& arr = r.Array(timelines, path, kind, false);
     for (std::size_t i = 0; i < arr.size(); ++i) {
@@ -183,7 +186,8 @@ std::vector<Anim_Key> Read_Keys(const Reader& r, const json& timelines, const st
         k.curve = Read_Curve(r, arr[i], p);
         keys.push_back(k);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Anim_Key& x, const Anim_Key& y) { return x.time < y.time; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Anim_Key& x, const Anim_Key& y) { return x.time < y.time; });
     return keys;
 }
 
@@ -274,7 +278,8 @@ Skeleton_Data Load_Skeleton_File(const std::filesystem::path& file) {
 
 void Load_Skeletons(Resources& resources, const std::filesystem::path& asset_root) {
     for (const char* name : {"Block", "Tile"}) {
-        auto data = std::make_shared<Skeleton_Data>(Load_Skeleton_File(asset_root / "anim" / (std::string(name) + ".json")));
+        auto data = std::make_shared<Skeleton_Data>(
+            Load_Skeleton_File(asset_root / "anim" / (std::string(name) + ".json")));
         resources.Register_Object<Skeleton_Data>(std::string("Anim/") + name, std::move(data));
     }
 }

@@ -2,8 +2,9 @@
 //
 // Each Animate: advance track 0 (wrapping when it loops, holding the last pose when it does not), pose
 // every bone from its setup pose plus the animation (rotation and translation add to the setup values,
-// scale multiplies them; a slot's opacity is the animation's value), then compute the bones' transforms parent first. Bones never keep anything of
-// an earlier frame's pose, so switching animations needs no clean-up.
+// scale multiplies them; a slot's opacity is the animation's value), then compute the bones' transforms
+// parent first. Bones never keep anything of an earlier frame's pose, so switching animations needs no
+// clean-up.
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +24,12 @@ Transform2D Compose(float x, float y, float rotation_deg, float sx, float sy) {
 
 float Shape(Curve curve, float t) {
     switch (curve) {
-    case Curve::Smooth: return t * t * (3 - 2 * t);
-    case Curve::Stepped: return 0;
-    case Curve::Linear: break;
+    case Curve::Smooth:
+        return t * t * (3 - 2 * t);
+    case Curve::Stepped:
+        return 0;
+    case Curve::Linear:
+        break;
     }
     return t;
 }
@@ -43,7 +47,8 @@ float Sample_Keys(const std::vector<Anim_Key>& keys, float time, float* b) {
         return keys.back().a;
     }
     // The first key after `time`; keys are few, a binary search keeps long timelines cheap too.
-    auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Anim_Key& k) { return t < k.time; });
+    auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                 [](float t, const Anim_Key& k) { return t < k.time; });
     const Anim_Key& k1 = *next;
     const Anim_Key& k0 = *(next - 1);
     float span = k1.time - k0.time;
@@ -84,7 +89,8 @@ bool Skeleton_View::Set_Skin(std::string_view skin) {
 
 void Skeleton_View::Set_Slots_To_Setup_Pose() {
     if (!m_Data) return;
-    for (std::size_t i = 0; i < m_Slot_Colors.size(); ++i) m_Slot_Colors[i] = m_Data->slots[i].color;
+    for (std::size_t i = 0; i < m_Slot_Colors.size(); ++i)
+        m_Slot_Colors[i] = m_Data->slots[i].color;
 }
 
 void Skeleton_View::Set_Bones_To_Setup_Pose() {
