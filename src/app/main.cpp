@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "app/Command_Line.h"
+#include "app/Gallery.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/backend/sdl/Sdl_Backend.h"
+#include "platform/render/Software_Frame.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,7 +32,15 @@ int main(int argc, char** argv) {
         config.asset_root = host::Resources::Find_Asset_Root(argv[0]);
         if (cl.seed) config.seed = *cl.seed;
         host::Engine engine(config);
-        host::Sdl_Backend backend(engine, {});
+        // Until the lobby exists, the program shows the gallery with or without --gallery.
+        app::Build_Gallery(engine);
+        if (cl.screenshot) {
+            host::Render_Screenshot(engine, cl.frames, *cl.screenshot);
+            return 0;
+        }
+        host::Sdl_Options options;
+        options.data_dir = cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
+        host::Sdl_Backend backend(engine, options);
         return backend.Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "shapefall: %s\n", e.what());

@@ -21,6 +21,7 @@ Engine::Engine(Engine_Config config)
     g_Engine = this;
     m_Services.open_address = [](const std::string& a) { Log::Info("open address: " + a); };
     m_Services.keep_display_awake = [](bool) {};
+    m_Services.capture_screen = [] { return Image{}; };
 }
 
 Engine::~Engine() {
@@ -28,7 +29,9 @@ Engine::~Engine() {
     g_Engine = m_Previous;
 }
 
-Engine* Engine::Current() { return g_Engine; }
+Engine* Engine::Current() {
+    return g_Engine;
+}
 
 Atlas& Engine::Texture_Atlas() {
     if (!m_Atlas) m_Atlas = std::make_unique<Atlas>();
@@ -45,7 +48,9 @@ Mixer& Engine::Audio() {
     return *m_Mixer;
 }
 
-void Engine::Note_Unstarted(int delta) { g_Unstarted += delta; }
+void Engine::Note_Unstarted(int delta) {
+    g_Unstarted += delta;
+}
 
 template <class F>
 void Engine::Visit(Node& n, unsigned phase, F&& f) {
@@ -55,7 +60,8 @@ void Engine::Visit(Node& n, unsigned phase, F&& f) {
         Component& c = *n.Components()[i];
         if ((c.m_Phases & phase) && c.m_Started) f(c);
     }
-    for (std::size_t i = 0; i < n.Children().size(); ++i) Visit(*n.Children()[i], phase, f);
+    for (std::size_t i = 0; i < n.Children().size(); ++i)
+        Visit(*n.Children()[i], phase, f);
 }
 
 void Engine::Start_Pending(Node& n) {
@@ -68,7 +74,8 @@ void Engine::Start_Pending(Node& n) {
             c.Start();
         }
     }
-    for (std::size_t i = 0; i < n.Children().size(); ++i) Start_Pending(*n.Children()[i]);
+    for (std::size_t i = 0; i < n.Children().size(); ++i)
+        Start_Pending(*n.Children()[i]);
 }
 
 void Engine::Frame(float dt) {
