@@ -181,10 +181,17 @@ void Draw_Bar_Fill(const Box& b) {
                                With_Alpha(White, 0.4f * b.tint.a));
 }
 
+// A spot on the floor: a soft ellipse with a rim, flattened by the box's proportions.
 void Draw_Marker(const Box& b) {
-    b.cv.Fill_Ellipse(0, 0, 0.5f * b.w, 0.5f * b.h, With_Alpha(b.tint, 0.28f * 1.0f));
-    b.cv.Stroke_Arc(0, 0, 0.5f * b.w * 0.92f, 0, 360, 0.05f * b.w, b.tint);
-    // The ring is drawn with a circle; a non-square box flattens it into the ellipse of a floor spot.
+    b.cv.Fill_Ellipse(0, 0, 0.5f * b.w, 0.5f * b.h, With_Alpha(b.tint, 0.28f));
+    constexpr int Segments = 64;
+    Point rim[Segments];
+    const float line = 0.06f * std::min(b.w, b.h * 2);
+    for (int i = 0; i < Segments; ++i) {
+        float a = 2.0f * 3.14159265f * static_cast<float>(i) / Segments;
+        rim[i] = {(0.5f * b.w - line * 0.5f) * std::cos(a), (0.5f * b.h - line * 0.5f) * std::sin(a)};
+    }
+    b.cv.Stroke(rim, Segments, line, b.tint, true);
 }
 
 void Draw_Marker_Arrow(const Box& b) {
