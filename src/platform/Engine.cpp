@@ -21,6 +21,7 @@ Engine::Engine(Engine_Config config)
     g_Engine = this;
     m_Services.open_address = [](const std::string& a) { Log::Info("open address: " + a); };
     m_Services.keep_display_awake = [](bool) {};
+    m_Services.capture_screen = [] { return Image{}; };
 }
 
 Engine::~Engine() {
@@ -47,7 +48,9 @@ Mixer& Engine::Audio() {
     return *m_Mixer;
 }
 
-void Engine::Note_Unstarted(int delta) { g_Unstarted += delta; }
+void Engine::Note_Unstarted(int delta) {
+    g_Unstarted += delta;
+}
 
 template <class F>
 void Engine::Visit(Node& n, unsigned phase, F&& f) {

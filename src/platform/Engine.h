@@ -12,6 +12,7 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
+#include "platform/render/Png.h"
 
 namespace host {
 
@@ -32,6 +33,9 @@ struct Engine_Config {
 struct App_Services {
     std::function<void(const std::string& address)> open_address;
     std::function<void(bool)> keep_display_awake;
+    // The screen as last drawn, RGB; an empty image where there is no screen (the headless backend).
+    // Read it at the end of a frame, once the frame has been drawn.
+    std::function<Image()> capture_screen;
 };
 
 class Engine {

@@ -3,6 +3,18 @@
 // the parts of the monsters. Every piece is drawn centred on the origin of the canvas' local space into a
 // box of w × h units, so it stays crisp at any size.
 //
+// The names (Art_Names() lists them all, in this order):
+//   cells        "Box" (an empty cell, also the overlay sprite), "Circle", "Triangle", "Square", "Disturb"
+//   icons        "Icon_Sound_On", "Icon_Sound_Off", "Star", "Heart"
+//   interface    "Panel", "Button", "Bar_Back", "Bar_Fill" (the timer bar), "Marker", "Marker_Arrow",
+//                "Background", "Board"
+//   characters   "Character_Circle", "Character_Triangle", "Character_Square": a monster with its face
+//   parts        "Monster_Circle", "Monster_Triangle", "Monster_Square" (bodies without faces), "Eye",
+//                "Eye_Closed", "Mouth", "Mouth_Open", "Fang", "Brow", "Cheek", "Shine", for skeleton skins
+//   plain shapes "Glow", "Round", "Rect", "Ring", "Triangle_Plain", "Diamond", "Spark", for particles
+// A skeleton skin part calls Draw_Art(canvas, name, w, h, tint) after setting the canvas transform to the
+// part's place (Canvas::Set_Transform).
+//
 // Two kinds of art: pieces with colours of their own (the cells, the monsters, the eyes), which `tint`
 // multiplies (white leaves them as they are), and plain pieces ("Panel", "Button", "Round", "Rect",
 // "Glow", "Marker", the icons) that take `tint` as their colour.

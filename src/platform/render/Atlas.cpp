@@ -22,7 +22,8 @@ void Atlas::Clear() {
         m_Pixels[i] = m_Pixels[i + 1] = m_Pixels[i + 2] = 255; // white everywhere, coverage in alpha
     }
     for (int y = 0; y < White_Block; ++y)
-        for (int x = 0; x < White_Block; ++x) m_Pixels[(static_cast<std::size_t>(y) * m_Size + x) * 4 + 3] = 255;
+        for (int x = 0; x < White_Block; ++x)
+            m_Pixels[(static_cast<std::size_t>(y) * m_Size + x) * 4 + 3] = 255;
     m_Shelf_X = White_Block + Border;
     m_Shelf_Y = 0;
     m_Shelf_H = White_Block;
@@ -48,7 +49,8 @@ bool Atlas::Allocate(int w, int h, Region& out) {
 void Atlas::Put(const Region& r, const std::uint8_t* coverage, int stride) {
     for (int y = 0; y < r.h; ++y) {
         std::uint8_t* row = &m_Pixels[(static_cast<std::size_t>(r.y + y) * m_Size + r.x) * 4];
-        for (int x = 0; x < r.w; ++x) row[x * 4 + 3] = coverage[y * stride + x];
+        for (int x = 0; x < r.w; ++x)
+            row[x * 4 + 3] = coverage[y * stride + x];
     }
     ++m_Version;
 }

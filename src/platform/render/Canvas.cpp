@@ -127,12 +127,60 @@ void Canvas::Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& 
         Add_Vertex({p.x - mx * h, p.y - my * h}, c);
         Add_Vertex({p.x + mx * h, p.y + my * h}, outer);
     }
-    std::uint32_t ci = Add_Vertex(center, center_color);
     for (int i = 0; i < n; ++i) {
         std::uint32_t in0 = base + 2 * i, out0 = in0 + 1;
         std::uint32_t in1 = base + 2 * ((i + 1) % n), out1 = in1 + 1;
-        m_Indices.insert(m_Indices.end(), {ci, in0, in1, in0, out0, out1, in0, out1, in1});
+        m_Indices.insert(m_Indices.end(), {in0, out0, out1, in0, out1, in1});
     }
+    if (Is_Convex(px)) {
+        Fill_Convex_Strip(px, base);
+        return;
+    }
+    std::uint32_t ci = Add_Vertex(center, center_color);
+    for (int i = 0; i < n; ++i)
+        m_Indices.insert(m_Indices.end(), {ci, base + 2 * i, base + 2 * ((i + 1) % n)});
+}
+
+// A convex outline is cut into triangles across its width, from the leftmost corner to the rightmost,
+// rather than as a fan from its centre: each triangle then spans one narrow slice, so that a rasteriser
+// that works over a triangle's bounding box (the software renderer) touches each pixel about once.
+void Canvas::Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base) {
+    const int n = static_cast<int>(px.size());
+    int left = 0, right = 0;
+    for (int i = 1; i < n; ++i) {
+        if (px[i].x < px[left].x) left = i;
+        if (px[i].x > px[right].x) right = i;
+    }
+    auto inner = [base](int i) { return base + 2 * static_cast<std::uint32_t>(i); };
+    int a = left, b = left; // a walks forward, b backward, both towards `right`
+    while (a != right || b != right) {
+        int na = (a + 1) % n, nb = (b + n - 1) % n;
+        bool step_a = b == right || (a != right && px[na].x <= px[nb].x);
+        if (step_a) {
+            m_Indices.insert(m_Indices.end(), {inner(a), inner(na), inner(b)});
+            a = na;
+        } else {
+            m_Indices.insert(m_Indices.end(), {inner(b), inner(a), inner(nb)});
+            b = nb;
+        }
+    }
+}
+
+bool Canvas::Is_Convex(const std::vector<Point>& px) {
+    const int n = static_cast<int>(px.size());
+    float sign = 0;
+    for (int i = 0; i < n; ++i) {
+        const Point& p = px[i];
+        const Point& q = px[(i + 1) % n];
+        const Point& r = px[(i + 2) % n];
+        float cross = (q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x);
+        if (std::fabs(cross) < 1e-4f) continue;
+        if (sign == 0)
+            sign = cross;
+        else if ((cross > 0) != (sign > 0))
+            return false;
+    }
+    return true;
 }
 
 void Canvas::Fill_Local_Path(const std::vector<Point>& local, Color top, Color bottom) {
@@ -221,8 +269,10 @@ void Canvas::Fill_Rounded_Polygon(const Point* pts, int n, float radius, Color t
         Point c{p.x + mx / ml * dist, p.y + my / ml * dist};
         float a0 = std::atan2(s.y - c.y, s.x - c.x), a1 = std::atan2(e.y - c.y, e.x - c.x);
         float sweep = a1 - a0;
-        while (sweep > Pi) sweep -= 2 * Pi;
-        while (sweep < -Pi) sweep += 2 * Pi;
+        while (sweep > Pi)
+            sweep -= 2 * Pi;
+        while (sweep < -Pi)
+            sweep += 2 * Pi;
         int segs = std::max(2, Segments_For(r * m_Pixel_Scale, std::fabs(sweep)));
         for (int k = 0; k <= segs; ++k) {
             float a = a0 + sweep * static_cast<float>(k) / static_cast<float>(segs);
@@ -233,10 +283,12 @@ void Canvas::Fill_Rounded_Polygon(const Point* pts, int n, float radius, Color t
     Fill_Local_Path(m_Path, top, bottom);
 }
 
-void Canvas::Fill_Star(float cx, float cy, float outer, float inner, int points, float rotation_deg, Color c) {
+void Canvas::Fill_Star(float cx, float cy, float outer, float inner, int points, float rotation_deg,
+                       Color c) {
     m_Path.resize(static_cast<std::size_t>(points) * 2);
     for (int i = 0; i < points * 2; ++i) {
-        float a = (rotation_deg + 90.0f) * Deg_To_Rad + Pi * static_cast<float>(i) / static_cast<float>(points);
+        float a =
+            (rotation_deg + 90.0f) * Deg_To_Rad + Pi * static_cast<float>(i) / static_cast<float>(points);
         float r = (i % 2 == 0) ? outer : inner;
         m_Path[i] = {cx + r * std::cos(a), cy + r * std::sin(a)};
     }
@@ -336,7 +388,8 @@ void Canvas::Textured_Quad(float x0, float y0, float x1, float y1, float u0, flo
     m_Indices.insert(m_Indices.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
 }
 
-void Canvas::Pixel_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c) {
+void Canvas::Pixel_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                        Color c) {
     std::uint32_t a = Add_Vertex({x0, y0}, c, u0, v0);
     Add_Vertex({x1, y0}, c, u1, v0);
     Add_Vertex({x1, y1}, c, u1, v1);

@@ -28,7 +28,7 @@ struct Vertex {
 };
 
 struct Batch {
-    int texture = 0; // 0 is the shared atlas
+    int texture = 0;                    // 0 is the shared atlas
     std::uint32_t first = 0, count = 0; // a range of Canvas::Indices()
 };
 
@@ -73,7 +73,8 @@ public:
     void Ring(float cx, float cy, float r, float width, Color c) { Stroke_Arc(cx, cy, r, 0, 360, width, c); }
 
     // A textured rectangle from (x0, y0) to (x1, y1) in local units, sampling (u0, v0)-(u1, v1).
-    void Textured_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
+    void Textured_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                       Color c);
     // The same in pixels of the target, untransformed (glyphs placed on whole pixels).
     void Pixel_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
 
@@ -97,7 +98,10 @@ private:
     std::uint32_t Add_Vertex(Point p, Color c, float u, float v);
     std::uint32_t Add_Vertex(Point p, Color c) { return Add_Vertex(p, c, m_White_U, m_White_V); }
     void Close_Item();
-    void Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& colors, Point center, Color center_color);
+    void Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& colors, Point center,
+                          Color center_color);
+    void Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base);
+    static bool Is_Convex(const std::vector<Point>& px);
     void Fill_Local_Path(const std::vector<Point>& local, Color top, Color bottom);
     void Stroke_Pixels(const std::vector<Point>& px, float width_px, Color c, bool closed);
 

@@ -61,7 +61,8 @@ void Walk_Renderers(Node& node, const Draw_State& parent, F&& f) {
         auto& r = static_cast<Renderer&>(*c);
         if (!r.Is_Group()) f(r, s);
     }
-    for (std::size_t i = 0; i < node.Child_Count(); ++i) Walk_Renderers(node.Child(i), s, f);
+    for (std::size_t i = 0; i < node.Child_Count(); ++i)
+        Walk_Renderers(node.Child(i), s, f);
 }
 
 // Draws the tree under `root` (root's parents are taken into account) into the canvas, which the caller
