@@ -380,7 +380,10 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
         seconds += static_cast<float>(repeats) * echo_beats * beat_s;
     }
     auto clip = std::make_shared<Clip>();
-    clip->samples.assign(static_cast<std::size_t>(seconds * Rate) * 2 + 2, 0.0f);
+    // A loop is exactly its length, not a frame more: the extra frame would be played on every round.
+    const std::size_t frames = out.loop ? static_cast<std::size_t>(std::lround(seconds * Rate))
+                                        : static_cast<std::size_t>(seconds * Rate) + 1;
+    clip->samples.assign(frames * 2, 0.0f);
     std::uint32_t seed = 12345;
     for (const Track& t : tracks)
         for (const Event& e : t.events)
