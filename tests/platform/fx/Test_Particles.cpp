@@ -39,7 +39,7 @@ TEST_P(Emission, BurstPlusRateOverTheDurationWithNothingLostToRounding) {
     s.life_min = s.life_max = 10;
     auto& ps = engine.Scene().Create_Child("Fx").Add<Particle_System>(std::vector<Emitter_Settings>{s});
     ps.Play();
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 150; ++i)
         ps.Animate(1.0f / 60.0f);
     EXPECT_EQ(ps.Alive(), c.expected_born);
     EXPECT_FALSE(ps.Is_Emitting());
