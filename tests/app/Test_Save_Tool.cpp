@@ -86,6 +86,8 @@ TEST_F(Save_Tool, ABadMemberOrValueExitsTwoAndWritesNothing) {
         {"Level_Max=-", "Level_Max needs a 32-bit integer, not '-'"},
         {"Level_Max=2147483648", "Level_Max needs a 32-bit integer, not '2147483648'"},
         {"Score_Max=12x", "Score_Max needs a 32-bit integer, not '12x'"},
+        {"Score_Max=+-5", "Score_Max needs a 32-bit integer, not '+-5'"},
+        {"Score_Max= 5", "Score_Max needs a 32-bit integer, not ' 5'"},
         {"Push_Switch=yes", "Push_Switch needs true or false, not 'yes'"},
         {"Name=\xC3", "Name is not valid UTF-8"},
     };

@@ -189,6 +189,13 @@ TEST_F(Save_File, ReadingSaysWhichFileAndWhichByte) {
         EXPECT_EQ(std::string(e.what()),
                   file.string() + ": byte 1: the stream ends inside the root id (4 bytes needed, 1 left)");
     }
+    Put(file, Player_Property_To_Stream(Player_Property()) + std::string(Max_Save_File_Bytes, '\0'));
+    try {
+        Read_Player_File(file);
+        FAIL() << "read a file over 64 KiB";
+    } catch (const Save_File_Error& e) {
+        EXPECT_EQ(std::string(e.what()), file.string() + ": byte 65536: the file is longer than 65536 bytes");
+    }
 }
 
 } // namespace
