@@ -28,13 +28,14 @@ std::string Usage() {
            "(integers are decimal, switches true or false, texts UTF-8)\n";
 }
 
+// A decimal 32-bit integer with an optional sign, nothing around it.
 bool Parse_Int32(const std::string& text, int& out) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin; // from_chars takes a minus sign only
-    if (begin == end || *begin == '-' ? text.size() < 2 : false) return false;
-    auto [p, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && p == end && begin != end;
+    std::string_view digits = text;
+    const bool plus = !digits.empty() && digits[0] == '+';
+    if (plus) digits.remove_prefix(1); // from_chars takes a minus sign only
+    if (digits.empty() || (plus && digits[0] == '-')) return false;
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return ec == std::errc() && p == digits.data() + digits.size();
 }
 
 bool Parse_Bool(const std::string& text, bool& out) {

@@ -1,16 +1,13 @@
+// Loading the shipped data, once, when the controller is created: the templates the views copy, then the
+// stage table, then the monster table (the stage table is read whole before the monster table starts),
+// then the check that every row can be played. The one subtle point: a table that fails keeps the rows
+// read before its bad line, but the game never runs with them, since the error stops start-up.
 #include "data/GM_DataLoad.h"
 
 #include "data/Table_Check.h"
 #include "data/Table_Reader.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-
-// The skeleton runtime arrives with the presentation layer; until it is there the animation slots stay
-// empty, which the loader allows.
-#if __has_include("platform/anim/Skeleton.h")
-#include "platform/anim/Skeleton.h"
-#define SHAPEFALL_HAS_SKELETONS 1
-#endif
 
 namespace {
 
@@ -49,10 +46,8 @@ void GM_DataLoad::Dataload(const host::Resources& resources) {
     BlockList = resources.List_Folder("Block");
     Text_All = resources.Has_Template("Text/Text") ? "Text/Text" : "";
     EffectList = resources.Has_Template("Effect/Effect") ? "Effect/Effect" : "";
-#ifdef SHAPEFALL_HAS_SKELETONS
-    spine_Block_Anim = resources.Get_Object<host::Skeleton_Data>("Anim/Block");
-    spine_Tile_Anim = resources.Get_Object<host::Skeleton_Data>("Anim/Tile");
-#endif
+    // The animation data of the cells ("Anim/Block") and of the monsters ("Anim/Tile") join here with the
+    // skeleton runtime; until then both stay empty, which loading allows.
     AssetDataLoad(resources);
     Check_Playable(*this);
 }

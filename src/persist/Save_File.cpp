@@ -13,6 +13,10 @@ namespace {
 // The bytes of the file, or nothing when there is none; a file that exists but cannot be read whole
 // throws.
 std::optional<std::string> Read_Bytes(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) > Max_Save_File_Bytes && !ec)
+        throw Save_File_Error(path.string() + ": byte " + std::to_string(Max_Save_File_Bytes) +
+                              ": the file is longer than " + std::to_string(Max_Save_File_Bytes) + " bytes");
     std::string error;
     std::optional<std::string> bytes = host::Read_File(path, Max_Save_File_Bytes, &error);
     if (!bytes && !error.empty()) throw Save_File_Error(error);
