@@ -7,3 +7,8 @@ class Resources;
 } // namespace host
 
 void Register_Text_Template(host::Resources& resources);
+// "Effect/Effect", from the effect settings (resource "Effect/Settings", read from the assets when
+// missing).
+void Register_Effect_Template(host::Resources& resources);
+// "Block/Cell" then "Block/Monster".
+void Register_Block_Templates(host::Resources& resources);

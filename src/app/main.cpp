@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Command_Line.h"
 #include "app/Gallery.h"
+#include "app/Game_App.h"
 #include "app/Save_Tool.h"
 #include "data/GM_DataLoad.h"
 #include "platform/Engine.h"
@@ -43,14 +45,23 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "shapefall: %s\n", bad->c_str());
             return 1;
         }
-        // Until the lobby exists, the program shows the gallery with or without --gallery.
-        app::Build_Gallery(engine);
+        std::filesystem::path data_dir =
+            cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
+        std::filesystem::create_directories(data_dir);
+        std::unique_ptr<Game_App> game;
+        if (cl.gallery) {
+            app::Build_Gallery(engine);
+        } else {
+            Game_Options options;
+            options.data_dir = data_dir;
+            game = std::make_unique<Game_App>(engine, options);
+        }
         if (cl.screenshot) {
             host::Render_Screenshot(engine, cl.frames, *cl.screenshot);
             return 0;
         }
         host::Sdl_Options options;
-        options.data_dir = cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
+        options.data_dir = data_dir;
         host::Sdl_Backend backend(engine, options);
         return backend.Run();
     } catch (const std::exception& e) {

@@ -38,6 +38,8 @@
 #include "platform/Math.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"
+#include "services/Games_Service.h"
+#include "services/Service_Config.h"
 
 namespace host {
 class Engine;
@@ -229,12 +231,15 @@ public:
     // before the first frame: Game_Init, then the sign-in (Google_Login). The start entry is overridden
     // together with Game_Init's definition: a virtual entry cannot be declared ahead of its body.
     void Awake() override;
+    void Start() override;
     void Game_Init();
 
     // ---- Input and drop timer: game/controller/Input.cpp ---------------------------------------------
     // The per-frame entry (the run-start event, touch gestures and keys into Block_Move, the back key) and
     // the per-fixed-step entry (the drop timer) override host::Component's Update and Fixed_Update, and
     // Phases names both; like the start entry, they join this section with their definitions.
+    unsigned Phases() const override;
+    void Update(float dt) override;
     void On_Touch_Check(bool check);
     // With a node: that panel has just been opened. With none: the back action.
     void BackSpace(host::Node* nextOpen);
@@ -263,6 +268,8 @@ public:
     // ---- Option page, quitting, information pages: game/controller/Options.cpp -----------------------
     void Option_Page(bool open);
     void GameQuit();
+    // The address under which "TermsofService.html" and "PrivacyPolicy.html" lie (a deployment setting).
+    std::string m_InfoAddress;
     void Open_Info(const std::string& name);
     std::string FrameCheck();
 
@@ -279,6 +286,13 @@ public:
     std::optional<std::string> Take_PlayerData_Notice();
 
     // ---- Games service and analytics: game/controller/Games_Service.cpp ------------------------------
+    // The services and their identifiers, given by the program before the controller starts. While a
+    // service is unset the calls to it do nothing (tests, tools).
+    Games_Service* m_GamesService = nullptr;
+    Analytics_Service* m_Analytics = nullptr;
+    Games_Service_Ids m_GamesIds;
+    Analytics_Tokens m_AnalyticsTokens;
+    void Analytics_Event(const std::string& token);
     void InitiatePlayGames();
     void Google_Login();
     void Google_Login_Answer(bool success); // the sign-in answer of the games service
@@ -303,6 +317,9 @@ public:
     // GameQuit, BackSpace, Open_Info, Google_Login, Google_ShowToGoogleBoard, Google_LogOut,
     // Game_Stage_Next, Back_Stage, and Change_Tile_Pivot for the monster slots' buttons, through an
     // override of host::Component::Call that joins the first of them.
+
+    // ---- Operations invoked by name (buttons, animations): game/controller/Controls.cpp ---------------
+    bool Call(std::string_view method, const host::Args& args) override;
 
     // ---- Block cells and shape naming: game/board/Block_Cells.cpp -------------------------------------
     // The name of a cell code ("Box", "Circle", "Triangle", "Square", "Disturb"; "" for any other).

@@ -74,6 +74,7 @@ class Controller_Option : public host::Component {
 public:
     host::Sprite* Sound_Sprite = nullptr;
     host::Label* Sound_Label = nullptr;
+    host::Node* Back_Stage_Button = nullptr; // shown only in play: there is no stage to leave in the lobby
 };
 
 // The screens.

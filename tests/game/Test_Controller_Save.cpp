@@ -25,7 +25,11 @@ protected:
         fs::create_directories(dir);
         where = Save_Location::Desktop(dir.string());
         file = GeneralClass::AndroidPath(where, "PlayerData.dat");
-        controller = &engine.Scene().Create_Child("Controller").Add<GM_ControlCenter>(engine, data, where);
+        host::Node& node = engine.Scene().Create_Child("Controller");
+        controller = &node.Add<GM_ControlCenter>(engine, data, where);
+        // Its node stays hidden, so the controller never starts: these tests drive its save operations
+        // alone, without a scene.
+        node.Set_Active(false);
     }
     void TearDown() override {
         std::error_code ec;

@@ -25,7 +25,9 @@ struct Texts : ::testing::Test {
         host::Node& root = engine.Scene().Create_Child("Root");
         pools = &root.Add<GM_PoolManager>();
         pools->Text = &root.Create_Child("Text");
-        gm = &root.Create_Child("GM").Add<GM_ControlCenter>(engine, data, Save_Location::Desktop(dir.Path()));
+        host::Node& node = root.Create_Child("GM");
+        gm = &node.Add<GM_ControlCenter>(engine, data, Save_Location::Desktop(dir.Path()));
+        node.Set_Active(false); // never started: only the text pool is under test
         gm->m_PoolManager = pools;
     }
     host::Label& Label_Of(std::size_t i) { return *gm->TextLists.at(i)->Get<Controller_UI_Text>()->Text; }

@@ -1,11 +1,157 @@
-// The controller's creation.
+// The controller's creation and start: from nothing to the lobby with its music.
 //
 // At creation the loader is filled before anything else, since every later step reads the tables and
 // the templates. A table the game cannot play throws a Table_Error out of here: the program refuses to
 // start with its message rather than run a stage from a broken row.
+//
+// Game_Init then builds, once for the whole run, every view that play reuses: the 91 board cells, the
+// 6 preview cells, the 9 piece cells, the 3 monster slots, 100 effect sets and 20 floating texts, in
+// that order, each list in the order of its indices. The subtle point is the positions: the board, the
+// piece and the preview share one frame, in which board cell (r, c) stands at (-150 + 50c, 67 - 50r),
+// piece cell (r, c) at (50c, 17 - 50r) under its moving parent, preview cell (r, c) at
+// (-291 + 50c, 84 - 50r).
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
+#include "platform/anim/Skeleton.h"
+#include "platform/ui/Tween.h"
+#include "views/Controller_Block.h"
+#include "views/GM_Sound.h"
+#include "views/GM_UI.h"
+
+namespace {
+
+host::Node& Copy_Cell(host::Engine& engine, const GM_DataLoad& data, host::Node& parent, host::Vec3 pos) {
+    host::Node& view = engine.Instantiate(data.BlockList.at(0), parent, pos);
+    view.local_scale = {1, 1, 1};
+    if (auto* block = view.Get<Controller_Block>()) block->Anim_Data = data.spine_Block_Anim;
+    return view;
+}
+
+} // namespace
 
 void GM_ControlCenter::Awake() {
     m_DataLoad.Dataload(m_Engine.Assets());
+    InitiatePlayGames();
+}
+
+void GM_ControlCenter::Start() {
+    Game_Init();
+    Google_Login();
+}
+
+void GM_ControlCenter::Game_Init() {
+    if (m_Engine.Services().keep_display_awake) m_Engine.Services().keep_display_awake(true);
+    m_GameMode = GameMode::Game_Menu;
+    // The lobby's state of play: neither the piece input nor the drop timer acts in it (no stage is
+    // prepared yet); the lobby's option control opens the option page in the lobby's mode.
+    m_GameState = GameState::Game_Pause;
+    PlayerData_Load();
+
+    Block_Pivot_Pos = 0;
+    Block_Pivot_Index = static_cast<int>(static_cast<float>(Width_AllBlock_Count) * 0.5f) - 1;
+
+    const float S = Block_PixelSize;
+    const int W = Width_AllBlock_Count;
+    const host::Vec3 A = Block_Pivot_Adjust;
+
+    // The board.
+    const float x0 = A.x - (S * static_cast<float>(W / 2) + S * static_cast<float>(W % 2 - 1) * 0.5f);
+    host::Vec3 pos{x0, S + A.y, A.z};
+    for (int r = 0; r < Height_AllBlock_Count; ++r) {
+        for (int c = 0; c < W; ++c) {
+            int i = r * W + c;
+            Block_All.emplace_back(0, nullptr, 0);
+            host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Tris, pos);
+            Block_All.back().Block_GameObject = &view;
+            Block_All.back().Block_Index = i;
+            Block_All.back().Block_Type = 0;
+            view.Get<Controller_Block>()->Block_Idx = i;
+            pos.x += S;
+        }
+        pos.x = x0;
+        pos.y -= S;
+    }
+
+    // The preview.
+    pos = {-291, 84, 0};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            Block_Next.emplace_back(0, nullptr, 0);
+            host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Next_Tris, pos);
+            view.Set_Active(false);
+            Block_Next.back().Block_GameObject = &view;
+            Block_Next.back().Block_Index = r * 2 + c;
+            pos.x += S;
+        }
+        pos.x = -291;
+        pos.y -= S;
+    }
+
+    // The piece: drawn above the board, without the cells' overlay sprite.
+    const float p0 = A.x + S * static_cast<float>(W % 2 - 1) * -0.5f;
+    pos = {p0, A.y, A.z};
+    for (int r = 0; r < Height_CurrentBlock_Count; ++r) {
+        for (int c = 0; c < Width_CurrentBlock_Count; ++c) {
+            Block_Current.emplace_back(0, nullptr, 0);
+            host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Current_Tris, pos);
+            auto* block = view.Get<Controller_Block>();
+            if (block->Block_sprite) block->Block_sprite->Set_Active(false);
+            if (block->m_Skel) block->m_Skel->order = 2;
+            view.Set_Active(false);
+            Block_Current.back().Block_GameObject = &view;
+            Block_Current.back().Block_Index = r * Width_CurrentBlock_Count + c;
+            pos.x += S;
+        }
+        pos.x = p0;
+        pos.y -= S;
+    }
+
+    // The monster slots, hidden until a stage gives them monsters.
+    for (int k = 0; k < 3; ++k) {
+        Block_Stage.emplace_back();
+        Block_Stage.back().Skill_Info = Skill_Checker{};
+        host::Node& slot = m_Engine.Instantiate(m_DataLoad.BlockList.at(1), *m_UI->Ingame->Monster_PosList[k], {0, 100, 0});
+        slot.local_scale = {1, 1, 1};
+        slot.Set_Active(false);
+        Block_Stage_GameObjectList.push_back(&slot);
+    }
+
+    // The pools.
+    const host::Vec3 here = Owner().World_Position();
+    for (int i = 0; i < 100; ++i) {
+        host::Node& set = m_Engine.Instantiate(m_DataLoad.EffectList, *m_PoolManager->Effect,
+                                               m_PoolManager->Effect->World_To_Local(here));
+        set.local_scale = {1, 1, 1};
+        set.Set_Active(false);
+        EffectLists.push_back(&set);
+    }
+    for (int i = 0; i < 20; ++i) {
+        host::Node& text = m_Engine.Instantiate(m_DataLoad.Text_All, *m_PoolManager->Text,
+                                                m_PoolManager->Text->World_To_Local(here));
+        text.local_scale = {1, 1, 1};
+        text.Set_Active(false);
+        TextLists.push_back(&text);
+    }
+
+    // The screens: the lobby with its music.
+    m_UI->Result->Owner().Set_Active(false);
+    m_UI->Option_Page->Set_Active(false);
+    m_UI->Lobby->Owner().Set_Active(true);
+    m_UI->Ingame->Tutorial->Set_Active(false);
+    Sound_Switch(false);
+    m_Sound->Audio_Play_BG(0);
+
+    Controller_Lobby& lobby = *m_UI->Lobby;
+    if (m_PlayerProperty.Level_Max != 0) {
+        lobby.Game_Continue_Button->local_position = {100, -50, 0};
+        lobby.Game_Start_Button->local_position = {-100, -50, 0};
+        lobby.Game_Continue_Button->Set_Active(true);
+        lobby.Game_Start_Button->Set_Active(true);
+    } else {
+        lobby.Game_Start_Button->local_position = {0, -50, 0};
+        lobby.Game_Continue_Button->Set_Active(false);
+    }
+    m_UI->Ingame->Owner().Set_Active(false);
+    lobby.Lobby_Title_Tween->Play_Reverse();
+    lobby.Lobby_Title_Tween->Reset_To_Beginning();
 }

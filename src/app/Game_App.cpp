@@ -1,0 +1,99 @@
+#include "app/Game_App.h"
+
+#include "app/Templates.h"
+#include "game/GM_ControlCenter.h"
+#include "persist/Save_Location.h"
+#include "platform/Engine.h"
+#include "platform/anim/Skeleton.h"
+#include "platform/audio/Audio_Player.h"
+#include "platform/audio/Synth.h"
+#include "platform/ui/Button.h"
+#include "services/Local_Services.h"
+#include "views/Controller_Tutorial.h"
+#include "views/GM_Sound.h"
+
+using host::Value_Type;
+
+namespace {
+
+// One click handler: target, operation, and its parameters by position.
+void On_Click(host::Node* control, host::Component& target, const std::string& method, host::Args params = {}) {
+    auto* button = control->Get<host::Button>();
+    host::Click_Handler h(&target, method);
+    for (const host::Value& v : params) h.params.push_back({v, Value_Type::None});
+    button->on_click.push_back(std::move(h));
+}
+
+} // namespace
+
+void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache) {
+    host::Resources& r = engine.Assets();
+    if (!r.Has_Template("Block/Cell")) Register_Block_Templates(r);
+    if (!r.Has_Template("Effect/Effect")) Register_Effect_Template(r);
+    if (!r.Has_Template("Text/Text")) Register_Text_Template(r);
+    if (!r.Get_Object<host::Skeleton_Data>("Anim/Block")) host::Load_Skeletons(r, r.Asset_Root());
+    if (!r.Get_Object<host::Clip>("Audio/Music_0")) host::Load_Sounds(r, r.Asset_Root(), sound_cache);
+}
+
+Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine) {
+    Register_Game_Resources(engine, options.data_dir);
+    m_Config = Service_Config::Load(Service_Config::Default_File(engine.Assets().Asset_Root()));
+    m_Scene = Build_Scene(engine.Scene());
+
+    host::Node& node = *m_Scene.controller;
+    // The controller's sound player.
+    auto& sound = node.Add<GM_Sound>();
+    sound.m_Audio_BG_Player = &node.Create_Child("Music").Add<host::Audio_Player>();
+    sound.m_Audio_Effect_Player = &node.Create_Child("Effect_Sound").Add<host::Audio_Player>();
+    sound.m_AudioList_BG.push_back(engine.Assets().Get_Object<host::Clip>("Audio/Music_0"));
+    sound.m_AudioList_Effect.push_back(engine.Assets().Get_Object<host::Clip>("Audio/Effect_0"));
+
+    if (options.services) {
+        m_Games = std::make_unique<Local_Games_Service>(options.data_dir);
+        m_Analytics = std::make_unique<Local_Analytics>(options.data_dir, m_Config.events,
+                                                        options.analytics && m_Config.analytics_enabled);
+    }
+
+    // Creating the controller loads the tables (its creation entry); the scene references and the
+    // services are in place before its start entry runs on the first frame.
+    m_Controller = &node.Add<GM_ControlCenter>(engine, m_Data, Save_Location::Desktop(options.data_dir.string()));
+    GM_ControlCenter& gm = *m_Controller;
+    gm.m_UICamera = m_Scene.camera;
+    gm.m_Sound = &sound;
+    gm.m_UI = m_Scene.ui;
+    gm.m_PoolManager = m_Scene.pools;
+    gm.m_GamesService = m_Games.get();
+    gm.m_Analytics = m_Analytics.get();
+    gm.m_GamesIds = m_Config.ids;
+    gm.m_AnalyticsTokens = m_Config.events;
+    gm.m_InfoAddress = m_Config.info_address;
+    if (m_Games) gm.InitiatePlayGames();
+    Wire_Controls();
+}
+
+Game_App::~Game_App() = default;
+
+void Game_App::Wire_Controls() {
+    GM_ControlCenter& gm = *m_Controller;
+    const Scene_Refs& s = m_Scene;
+    Controller_Lobby& lobby = *s.ui->Lobby;
+    On_Click(lobby.Game_Option_Button, gm, "Option_Page", {true});
+    On_Click(s.lobby.sound, gm, "Sound_Switch", {true});
+    On_Click(s.lobby.record_sound, gm, "Sound_Switch", {true});
+    On_Click(s.lobby.record, gm, "Show_Record", {true});
+    On_Click(s.lobby.record_close, gm, "Show_Record", {false});
+    On_Click(s.lobby.sign_in, gm, "Google_Login");
+    On_Click(s.lobby.leaderboard, gm, "Google_ShowToGoogleBoard", {std::string("LeaderBoard")});
+    On_Click(s.lobby.achievements, gm, "Google_ShowToGoogleBoard", {std::string("Achievement")});
+    On_Click(s.lobby.sign_out, gm, "Google_LogOut");
+
+    On_Click(s.option.sound, gm, "Sound_Switch", {true});
+    On_Click(s.option.quit, gm, "GameQuit");
+    On_Click(s.option.terms, gm, "Open_Info", {std::string("Service")});
+    On_Click(s.option.privacy, gm, "Open_Info", {std::string("Private")});
+    // The page is closed as the back key closes it: that also gives play back.
+    On_Click(s.option.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
+
+    auto* tutorial = s.ui->Ingame->Tutorial->Get<Controller_Tutorial>();
+    On_Click(s.tutorial.next, *tutorial, "Tutorial_01_Play");
+}

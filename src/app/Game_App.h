@@ -1,0 +1,52 @@
+#pragma once
+// The whole game on an engine: the data and the templates, the services, the scene, the controller with
+// its sound player, and the wiring of every control to the controller's operations. The program, the
+// tests and the tools build one of these on the backend of their choice.
+#include <filesystem>
+#include <memory>
+
+#include "app/Scene.h"
+#include "data/GM_DataLoad.h"
+#include "services/Service_Config.h"
+
+namespace host {
+class Engine;
+} // namespace host
+class GM_ControlCenter;
+class Local_Games_Service;
+class Local_Analytics;
+
+struct Game_Options {
+    std::filesystem::path data_dir; // the save file, the services' files, the sound cache
+    bool analytics = true;          // false: no analytics event is written (--no-analytics)
+    bool services = true;           // false: no games service and no analytics at all (tests)
+};
+
+class Game_App {
+public:
+    // Builds everything; the controller is created (tables loaded) but starts with the first frame.
+    // Throws on a bad table, a bad setting or missing art data, with a message naming what is wrong.
+    Game_App(host::Engine& engine, Game_Options options);
+    ~Game_App();
+    Game_App(const Game_App&) = delete;
+    Game_App& operator=(const Game_App&) = delete;
+
+    GM_ControlCenter& Controller() { return *m_Controller; }
+    const Scene_Refs& Scene() const { return m_Scene; }
+    GM_DataLoad& Data() { return m_Data; }
+    Local_Games_Service* Games() { return m_Games.get(); }
+
+private:
+    void Wire_Controls();
+
+    host::Engine& m_Engine;
+    GM_DataLoad m_Data;
+    Service_Config m_Config;
+    std::unique_ptr<Local_Games_Service> m_Games;
+    std::unique_ptr<Local_Analytics> m_Analytics;
+    Scene_Refs m_Scene;
+    GM_ControlCenter* m_Controller = nullptr;
+};
+
+// Registers the templates, the skeletons and the sounds of the game with the engine's resources.
+void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache);

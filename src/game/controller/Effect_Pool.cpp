@@ -1,0 +1,22 @@
+// The effect pool: every particle effect of the game goes through Effect_Play on the first free set of
+// EffectLists (a set is free while its node is off). When all are busy one more set is made, and the
+// pool keeps it; so the low sets are reused first and the pool never shrinks.
+#include "game/GM_ControlCenter.h"
+#include "platform/Engine.h"
+#include "views/Controller_Effect.h"
+#include "views/GM_UI.h"
+
+void GM_ControlCenter::Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
+                                   bool sound) {
+    for (host::Node* set : EffectLists) {
+        if (!set->Active_Self()) {
+            set->Get<Controller_Effect>()->Effect_Play(effecttype, effectNum, pos, next_pos, sound);
+            return;
+        }
+    }
+    host::Node& parent = *m_PoolManager->Effect;
+    host::Node& set = m_Engine.Instantiate(m_DataLoad.EffectList, parent, parent.World_To_Local(Owner().World_Position()));
+    set.local_scale = {1, 1, 1};
+    EffectLists.push_back(&set);
+    set.Get<Controller_Effect>()->Effect_Play(effecttype, effectNum, pos, next_pos, sound);
+}
