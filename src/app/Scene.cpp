@@ -59,7 +59,7 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs) {
     auto& tween = fade.Add<Tween_Alpha>(1.0f, 0.0f, 0.5f);
     tween.ease = Ease::In_Out;
     c.Lobby_Title_Tween = &tween;
-    Make_Sprite(fade, "Backdrop", "Background", {0, 0}, 720, 1280, {1, 1, 1, 1}, Layer::Backdrop);
+    Make_Sprite(fade, "Backdrop", "Background", {0, 0}, 720, 1280, Palette::Background, Layer::Backdrop);
 
     Node& title = fade.Create_Child("Title");
     title.local_position = {0, 330};
@@ -129,9 +129,9 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     auto& c = ingame.Add<Controller_Ingame>();
     refs.ui->Ingame = &c;
 
-    Make_Sprite(ingame, "Backdrop", "Background", {0, 0}, 720, 1280, {1, 1, 1, 1}, Layer::Backdrop);
+    Make_Sprite(ingame, "Backdrop", "Background", {0, 0}, 720, 1280, Palette::Background, Layer::Backdrop);
     // The board's frame and the dead line: the top three rows, which must be empty when a turn ends.
-    Make_Sprite(ingame, "Board_Frame", "Board", {0, -233}, 372, 672, {1, 1, 1, 1}, Layer::Board);
+    Make_Sprite(ingame, "Board_Frame", "Board", {0, -233}, 372, 672, Palette::Board, Layer::Board);
     Make_Sprite(ingame, "Dead_Zone", "Rect", {0, 17}, 350, 150, {0.95f, 0.35f, 0.40f, 0.10f},
                 Layer::Board + 1);
     Make_Sprite(ingame, "Dead_Line", "Rect", {0, -58}, 350, 3, {0.95f, 0.40f, 0.45f, 0.55f},
