@@ -2,8 +2,13 @@
 // and the damage step on the target.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "game/rules/Fill.h"
+#include "game/rules/Piece.h"
+#include "game/rules/Runs.h"
 #include "game/rules/Turn.h"
 #include "support/Board_Text.h"
 
@@ -200,5 +205,76 @@ INSTANTIATE_TEST_SUITE_P(
                     Hit_Case{"ExactLifeKills", Circle, 8, {4, 0, 0}, {8, 0, false}},
                     Hit_Case{"NoShapeDoublesNothing", 0, 50, {2, 3, 4}, {9, 41, true}}),
     [](const testing::TestParamInfo<Hit_Case>& info) { return info.param.Name; });
+
+int Filled(const Board& b) {
+    int n = 0;
+    for (int idx = 0; idx < Board_Cells; ++idx)
+        n += b[idx] != Empty;
+    return n;
+}
+
+bool Settled(const Board& b) {
+    for (int idx = Board_Width; idx < Board_Cells; ++idx)
+        if (b[idx] == Empty && b[idx - Board_Width] != Empty) return false;
+    return true;
+}
+
+std::uint64_t Hash(const Board& b) {
+    std::uint64_t h = 1469598103934665603ULL; // FNV-1a
+    for (std::uint8_t c : b.Cells)
+        h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+// Random games from a first fill: random pieces, each dropped at a random placement. Returns the hash of
+// the board after every turn until the game is lost or `turns` are played.
+std::vector<std::uint64_t> Play_Random_Game(std::uint64_t seed, int map, int turns) {
+    host::Random random(seed);
+    Board b;
+    Fill_Board(b, map, random);
+    std::vector<std::uint64_t> hashes;
+    Placement_List places;
+    Check_Result check;
+    for (int turn = 0; turn < turns; ++turn) {
+        Preview next;
+        for (int k = 0; k < 3; ++k)
+            next[k] = static_cast<std::uint8_t>(random.Range(1, 4));
+        Placements(Piece_From_Preview(next), Start_Pivot, places);
+        const Placement& p = places[random.Range(0, places.Size())];
+        const int before = Filled(b);
+        Board landed = b;
+        const Landing_Result l = Land_Piece(landed, p.Cells, p.Pivot);
+        // A landing writes each piece cell once and overwrites nothing.
+        EXPECT_EQ(Filled(landed), before + 3);
+        EXPECT_TRUE(l.Blocked.Empty());
+        const Turn_Result t = Play_Turn(b, p.Cells, p.Pivot);
+        EXPECT_TRUE(Settled(b)) << Grid_To_Text(b);
+        Find_Runs(b, 0, check);
+        EXPECT_TRUE(check.Stable()) << Grid_To_Text(b);
+        EXPECT_EQ(t.Lost, Dead_Zone_Filled(b));
+        EXPECT_GE(t.Dealt.Total(), t.Found.Total());
+        EXPECT_EQ(t.Clears > 0, t.Runs > 0);
+        hashes.push_back(Hash(b));
+        if (t.Lost || testing::Test::HasFailure()) break;
+    }
+    return hashes;
+}
+
+TEST(Turn, RandomGamesLeaveSettledStableBoards) {
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        Play_Random_Game(seed, static_cast<int>(seed % Layout_Count), 200);
+        ASSERT_FALSE(HasFailure()) << "seed " << seed;
+    }
+}
+
+// Recorded from these rules: any change to a rule or to the order of the draws changes them.
+TEST(Turn, GoldenRandomGame) {
+    const std::vector<std::uint64_t> hashes = Play_Random_Game(7, 0, 12);
+    const std::vector<std::uint64_t> golden{
+        10442649868411497480ULL, 11120504935431269278ULL, 5150754805892092575ULL,  17375279805959981068ULL,
+        13747126819105183573ULL, 7129928984073316616ULL,  13969708030102198581ULL, 14900829602731186333ULL,
+        5313815496226590479ULL,  16160531934481236450ULL, 2634250418465089681ULL,  17025651864886527535ULL};
+    EXPECT_EQ(hashes, golden);
+}
 
 } // namespace
