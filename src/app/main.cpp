@@ -1,15 +1,21 @@
 // shapefall: the desktop program.
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Command_Line.h"
+#include "app/Save_Tool.h"
+#include "data/GM_DataLoad.h"
 #include "platform/Engine.h"
 #include "platform/backend/sdl/Sdl_Backend.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "save")
+        return Run_Save_Tool(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     std::string error;
     Command_Line cl = Command_Line::Parse(args, error);
     if (!error.empty()) {
@@ -29,6 +35,11 @@ int main(int argc, char** argv) {
         config.asset_root = host::Resources::Find_Asset_Root(argv[0]);
         if (cl.seed) config.seed = *cl.seed;
         host::Engine engine(config);
+        // A table the game cannot play stops it here, before a window opens.
+        if (std::optional<std::string> bad = Check_Tables(engine.Assets())) {
+            std::fprintf(stderr, "shapefall: %s\n", bad->c_str());
+            return 1;
+        }
         host::Sdl_Backend backend(engine, {});
         return backend.Run();
     } catch (const std::exception& e) {

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Writes the first version of the stage and monster tables (assets/data/*.tsv).
+
+The tables are game content; this script is how their first curve was drawn, so that it can be redrawn
+by changing a number below. A bot tunes the values later, and the tuned tables are edited directly: do
+not rerun this script over them without looking at the difference.
+
+The curve:
+  - monsters: one at first, two from stage 9, three from stage 36; every 25th stage is a boss stage with
+    one tough monster;
+  - kinds: circles only up to stage 12 (the gentle skills), triangles from stage 13, squares (the hardest
+    skills) from stage 41, with their share growing to the last stage;
+  - life: grows steadily with the stage, a little less per monster when there are more of them;
+  - time for one piece: 10 s at first, one second less every 30 stages, 4 s from stage 167 on;
+  - boards: open boards first, then one obstacle row, obstacle columns and lids, checkerboards, and at the
+    end boards of obstacles only; every 7th stage is a breather with a board from the tier before.
+"""
+import math
+import os
+
+STAGES = 201
+
+# Layouts of the starting board (the board fill's Map_Property), easiest first.
+TIERS = [
+    [8, 0],
+    [2, 1, 5, 18],
+    [17, 3, 6, 7],
+    [10, 4, 12, 16],
+    [11, 15, 9, 13],
+    [14, 11, 9, 15],
+]
+TIER_STARTS = [1, 16, 46, 86, 126, 166]
+
+LAYOUT_NAMES = {
+    0: "four open rows",
+    1: "an obstacle row over three rows of shapes",
+    2: "a broken obstacle row over three rows of shapes",
+    3: "obstacle columns through four rows",
+    4: "a four-row checkerboard of shapes and obstacles",
+    5: "an obstacle row inside four rows of shapes",
+    6: "an obstacle lid over four rows of shapes",
+    7: "a buried obstacle row",
+    8: "three open rows",
+    9: "three rows of obstacles only",
+    10: "a three-row checkerboard",
+    11: "a five-row checkerboard with obstacle corners",
+    12: "two obstacle rows between the shapes",
+    13: "two rows of shapes over three rows of obstacles",
+    14: "four rows of obstacles only",
+    15: "a five-row checkerboard",
+    16: "a three-row checkerboard",
+    17: "obstacle columns through three rows",
+    18: "an obstacle row between the shapes",
+}
+
+KIND_NAMES = ["circle", "triangle", "square"]
+
+
+def round_half_up(x):
+    return int(math.floor(x + 0.5))
+
+
+def is_boss(n):
+    return n % 25 == 0
+
+
+def monsters(n):
+    if is_boss(n):
+        return 1
+    if n <= 8:
+        return 1
+    if n <= 35:
+        return 2
+    return 3
+
+
+def kind_shares(n):
+    """Percent of circles, triangles and squares among the drawn monsters."""
+    if n <= 12:
+        return [100]
+    if n <= 40:
+        tri = round_half_up(20 + 30 * (n - 13) / 27)
+        return [100 - tri, tri]
+    sq = round_half_up(15 + 30 * (n - 41) / (STAGES - 41))
+    return [100 - 35 - sq, 35, sq]
+
+
+def boss_kind(n):
+    return 1 if (n // 25) % 2 == 1 else 2
+
+
+def probability(n):
+    if is_boss(n):
+        # Every draw but the one in 100000 lands on the boss's kind.
+        return [0] * boss_kind(n) + [100000]
+    shares = kind_shares(n)
+    thresholds, total = [], 0
+    for s in shares[:-1]:
+        total += s
+        thresholds.append(total * 1000)
+    thresholds.append(100000)
+    return thresholds
+
+
+def kinds_in_play(n):
+    if is_boss(n):
+        return [boss_kind(n)]
+    return list(range(len(kind_shares(n))))
+
+
+def basic_life(n):
+    base = 8 + 0.42 * (n - 1)
+    if is_boss(n):
+        return round_half_up(base * 2.4)
+    return round_half_up(base * {1: 1.0, 2: 0.8, 3: 0.7}[monsters(n)])
+
+
+def time_limit(n):
+    return max(4, int(math.floor(10.5 - (n - 1) / 30)))
+
+
+def tier(n):
+    t = 0
+    for i, start in enumerate(TIER_STARTS):
+        if n >= start:
+            t = i
+    return t
+
+
+def is_breather(n):
+    return n % 7 == 0 and tier(n) > 0 and not is_boss(n)
+
+
+def layout(n):
+    if is_boss(n):
+        return 0
+    t = tier(n)
+    if is_breather(n):
+        t -= 1
+    options = TIERS[t]
+    return options[(n - TIER_STARTS[tier(n)]) % len(options)]
+
+
+def mix_text(n):
+    names = [KIND_NAMES[k] + "s" for k in kinds_in_play(n)]
+    if len(names) == 1:
+        return names[0]
+    return ", ".join(names[:-1]) + " and " + names[-1]
+
+
+def note(n, seen_layouts):
+    events = []
+    if n == 1:
+        events.append("First stage: learn to steer, turn and drop")
+    if n == 9:
+        events.append("Two monsters from here on: touch one to target it")
+    if n == 36:
+        events.append("Three monsters from here on")
+    if n == 13:
+        events.append("Triangles join: they wall up the column tops")
+    if n == 41:
+        events.append("Squares join: obstacle rows and stacks")
+    if n > 1 and time_limit(n) != time_limit(n - 1):
+        events.append("Time per piece down to %d s" % time_limit(n))
+    lay = layout(n)
+    board = LAYOUT_NAMES[lay]
+    if lay not in seen_layouts and n > 1:
+        board = "new board: " + board
+    seen_layouts.add(lay)
+    if is_boss(n):
+        kind = KIND_NAMES[boss_kind(n)]
+        head = "Boss: one tough %s on an open board, about %d life" % (kind, basic_life(n))
+    elif is_breather(n):
+        head = "Breather: an easier board"
+    else:
+        count = monsters(n)
+        head = "%d %s (%s)" % (count, "monster" if count == 1 else "monsters", mix_text(n))
+    parts = [head] + events + ["%s, %d s per piece" % (board, time_limit(n))]
+    return ". ".join(p[0].upper() + p[1:] for p in parts) + "."
+
+
+def stage_rows():
+    header = ["StageTile_Idx", "Tile_Monster_Number", "Tile_Probability", "Tile_Idx", "StageTile_BasicLife",
+              "Limit_ControlTime", "Map_Property", "Note"]
+    lines = ["\t".join(header)]
+    seen = set()
+    for n in range(1, STAGES + 1):
+        cells = [
+            str(n),
+            str(monsters(n)),
+            "/".join(str(p) for p in probability(n)),
+            "/".join(str(k) for k in kinds_in_play(n)),
+            str(basic_life(n)),
+            str(time_limit(n)),
+            str(layout(n)),
+            note(n, seen),
+        ]
+        lines.append("\t".join(cells))
+    return lines
+
+
+# Monster kinds: row k is shape code k + 1. Skills by number; see the monsters' skill effects.
+KINDS = [
+    (0, 6, [1, 4, 5, 7], [2, 1, 6, 3], [4, 5, 6, 5],
+     "Circle, the gentle one: two shape cells to obstacles, one spoilt cell of the next piece, heals 6, "
+     "or recolours up to three cells"),
+    (1, 10, [3, 8, 2, 12], [2, 3, 2, 3], [5, 4, 5, 6],
+     "Triangle: caps the two highest columns, buries three cells of one column, drops obstacles into two "
+     "columns, or walls three rows of one column"),
+    (2, 14, [0, 6, 14, 15], [1, 3, 1, 3], [7, 5, 6, 6],
+     "Square, the heavy one: a whole row of obstacles, a stack of three in one column, caps every column, "
+     "or drops three cells that match nothing"),
+]
+
+
+def tile_rows():
+    header = ["Idx", "Life_Max", "Skill_Idx", "Skill_Power", "Skill_Turn_Max", "Note"]
+    lines = ["\t".join(header)]
+    for idx, life, skills, powers, turns, text in KINDS:
+        lines.append("\t".join([str(idx), str(life), "/".join(map(str, skills)), "/".join(map(str, powers)),
+                                "/".join(map(str, turns)), text]))
+    return lines
+
+
+def write(path, lines):
+    with open(path, "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data")
+    write(os.path.join(root, "Stage_Property.tsv"), stage_rows())
+    write(os.path.join(root, "Tile_Property.tsv"), tile_rows())
+
+
+if __name__ == "__main__":
+    main()

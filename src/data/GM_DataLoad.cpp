@@ -1,0 +1,89 @@
+// Loading the shipped data, once, when the controller is created: the templates the views copy, then the
+// stage table, then the monster table (the stage table is read whole before the monster table starts),
+// then the check that every row can be played. The one subtle point: a table that fails keeps the rows
+// read before its bad line, but the game never runs with them, since the error stops start-up.
+#include "data/GM_DataLoad.h"
+
+#include "data/Table_Check.h"
+#include "data/Table_Reader.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace {
+
+std::string Table_Text_Of(const host::Resources& resources, std::string_view resource) {
+    std::optional<std::string> text = resources.Load_Text(resource);
+    if (!text)
+        throw Table_Error(std::string(resource) + ": the table is missing (no file " +
+                          resources.Text_Path(resource).string() + ")");
+    if (text->find('\0') != std::string::npos)
+        throw Table_Error(std::string(resource) + ": the table is not text (it holds NUL bytes)");
+    return std::move(*text);
+}
+
+// Reads every row of one table with `fill`, which parses a row's cells into `list`.
+template <class Row, class Fill>
+void Read_Table(const host::Resources& resources, std::string_view resource,
+                std::span<const std::string_view> columns, std::vector<Row>& list, std::vector<int>& lines,
+                Fill fill) {
+    const std::string text = Table_Text_Of(resources, resource);
+    list = {};
+    lines = {};
+    Table_Text table = Split_Table(text);
+    for (const Table_Line& line : table.rows) {
+        Table_Row_Reader cells(resource, line, columns);
+        list.push_back(fill(cells)); // a row that fails half-way is not kept
+        lines.push_back(line.number);
+    }
+    if (table.unread_last_line != 0)
+        host::Log::Warning(std::string(resource) + " line " + std::to_string(table.unread_last_line) +
+                           ": the last line has no line feed and is not read");
+}
+
+} // namespace
+
+void GM_DataLoad::Dataload(const host::Resources& resources) {
+    BlockList = resources.List_Folder("Block");
+    Text_All = resources.Has_Template("Text/Text") ? "Text/Text" : "";
+    EffectList = resources.Has_Template("Effect/Effect") ? "Effect/Effect" : "";
+    // The animation data of the cells ("Anim/Block") and of the monsters ("Anim/Tile") join here with the
+    // skeleton runtime; until then both stay empty, which loading allows.
+    AssetDataLoad(resources);
+    Check_Playable(*this);
+}
+
+void GM_DataLoad::AssetDataLoad(const host::Resources& resources) {
+    Read_Table(resources, Stage_Table_Resource, Stage_Property_Columns, Stage_PropertyList, m_Stage_Lines,
+               [](const Table_Row_Reader& cells) {
+                   Stage_Property row;
+                   row.StageTile_Idx = cells.Int(0);
+                   row.Tile_Monster_Number = cells.Int(1);
+                   row.Tile_Probability = cells.List(2);
+                   row.Tile_Idx = cells.List(3);
+                   row.StageTile_BasicLife = cells.Int(4);
+                   row.Limit_ControlTime = cells.Int(5);
+                   row.Map_Property = cells.Int(6);
+                   return row;
+               });
+    Read_Table(resources, Tile_Table_Resource, Tile_Property_Columns, Tile_PropertyList, m_Tile_Lines,
+               [](const Table_Row_Reader& cells) {
+                   Tile_Property row;
+                   row.Idx = cells.Int(0);
+                   row.Life_Max = cells.Int(1);
+                   row.Skill_Idx = cells.List(2);
+                   row.Skill_Power = cells.List(3);
+                   row.Skill_Turn_Max = cells.List(4);
+                   return row;
+               });
+}
+
+std::optional<std::string> Check_Tables(const host::Resources& resources) {
+    GM_DataLoad data;
+    try {
+        data.AssetDataLoad(resources);
+        Check_Playable(data);
+    } catch (const Table_Error& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The save file on disk, written so that nothing is ever lost:
+//   - a new record goes to a temporary file in the same directory, which is flushed, synced and renamed
+//     over the old file; the directory is synced after the rename (host::Write_File_Atomic);
+//   - the file it replaces, when it holds a good record, is kept as <file>.bak;
+//   - a file that is not a player record (damaged, foreign) is never overwritten and never deleted: it is
+//     moved aside to <file>.damaged, or .damaged.1, .damaged.2 ... when that name is taken.
+// Loading at start-up takes the file, else its .bak, else a new record, and says once what it found.
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "persist/Player_Property.h"
+#include "platform/Files.h"
+
+class Save_File_Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The record in the file; nothing when there is no file. A file that is not one player record (or is
+// larger than a save file may be, or cannot be opened) throws a Save_File_Error: "<path>: byte N: what".
+std::optional<Player_Property> Read_Player_File(const std::filesystem::path& path);
+
+// Writes the record as above. On failure the file that was there is left whole and the result says why.
+host::File_Result Write_Player_File(const std::filesystem::path& path, const Player_Property& record);
+
+struct Player_File_Load {
+    enum class Source {
+        New_Record, // no file, or none that could be read: the defaults
+        Save_File,  // the file itself
+        Backup,     // its .bak
+    };
+    Player_Property record;
+    Source source = Source::New_Record;
+    // Where files that could not be read were set aside (or, when moving failed, where they still are).
+    std::vector<std::filesystem::path> damaged_copies;
+    // For the lobby, once: the old record could not be read, and where the copy was kept. Nothing when
+    // every file found was good.
+    std::optional<std::string> notice;
+};
+
+Player_File_Load Restore_Player_File(const std::filesystem::path& path);
+
+std::filesystem::path Backup_Path(const std::filesystem::path& path);
+
+// Moves the file to the first free name of <path>.damaged, <path>.damaged.1, ...; the new path, or nothing
+// when it could not be moved (logged as a warning).
+std::optional<std::filesystem::path> Set_Aside_Damaged(const std::filesystem::path& path);

@@ -1,0 +1,153 @@
+// Rows that the format lets through but no stage could be played with are refused at start-up, and the
+// tables shipped with the game pass that check and hold the first curve.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "data/GM_DataLoad.h"
+#include "data/Table_Check.h"
+#include "data/Table_Reader.h"
+#include "platform/Resources.h"
+
+namespace {
+
+const std::string Stage_Header = "StageTile_Idx\tTile_Monster_Number\tTile_Probability\tTile_Idx\t"
+                                 "StageTile_BasicLife\tLimit_ControlTime\tMap_Property\n";
+const std::string Kind_Header = "Idx\tLife_Max\tSkill_Idx\tSkill_Power\tSkill_Turn_Max\n";
+const std::string Good_Stage = "1\t2\t50000/100000\t0\t11\t9\t8\n";
+const std::string One_Kind_Stage = "1\t1\t100000\t0\t11\t9\t8\n";
+const std::string Good_Kinds = Kind_Header + "0\t6\t1/5\t2/6\t4/6\n" + "1\t10\t2/15\t7/7\t5/5\n";
+
+std::optional<std::string> Check(const std::string& stages, const std::string& kinds) {
+    host::Resources r("/nonexistent");
+    r.Override_Text(std::string(Stage_Table_Resource), stages);
+    r.Override_Text(std::string(Tile_Table_Resource), kinds);
+    return Check_Tables(r);
+}
+
+TEST(Playable_Rows, GoodTablesPass) {
+    EXPECT_EQ(Check(Stage_Header + Good_Stage, Good_Kinds), std::nullopt);
+}
+
+struct Unplayable_Case {
+    std::string stages;
+    std::string kinds;
+    std::string message;
+};
+
+void PrintTo(const Unplayable_Case& c, std::ostream* os) {
+    *os << c.message;
+}
+
+class Unplayable_Row : public ::testing::TestWithParam<Unplayable_Case> {};
+
+TEST_P(Unplayable_Row, IsRefusedWithItsLineAndColumn) {
+    const Unplayable_Case& c = GetParam();
+    EXPECT_EQ(Check(c.stages, c.kinds), std::optional<std::string>(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Unplayable_Row,
+    ::testing::Values(
+        Unplayable_Case{Stage_Header + Good_Stage + "2\t2\t30000/60000/100000\t0\t11\t9\t8\n", Good_Kinds,
+                        "Data/Stage_Property line 3, column 3 (Tile_Probability): '30000/60000/100000' has 3 "
+                        "entries, but the monster table has 2 kinds"},
+        Unplayable_Case{
+            Stage_Header + "1\t0\t100000\t0\t11\t9\t8\n", Good_Kinds,
+            "Data/Stage_Property line 2, column 2 (Tile_Monster_Number): '0' is not 1, 2 or 3 (the "
+            "monster slots of a stage)"},
+        Unplayable_Case{
+            Stage_Header + "1\t4\t100000\t0\t11\t9\t8\n", Good_Kinds,
+            "Data/Stage_Property line 2, column 2 (Tile_Monster_Number): '4' is not 1, 2 or 3 (the "
+            "monster slots of a stage)"},
+        Unplayable_Case{
+            Stage_Header + "1\t1\t100000\t0\t-1\t9\t8\n", Good_Kinds,
+            "Data/Stage_Property line 2, column 5 (StageTile_BasicLife): '-1' is a negative life"},
+        Unplayable_Case{
+            Stage_Header + "1\t1\t100000\t0\t11\t-3\t8\n", Good_Kinds,
+            "Data/Stage_Property line 2, column 6 (Limit_ControlTime): '-3' is a negative time limit"},
+        Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header + "0\t-6\t1\t2\t4\n",
+                        "Data/Tile_Property line 2, column 2 (Life_Max): '-6' is a negative life"},
+        Unplayable_Case{
+            Stage_Header + Good_Stage, Good_Kinds + "2\t6\t1/9\t2/2\t4/4\n",
+            "Data/Tile_Property line 4, column 3 (Skill_Idx): '1/9' holds 9, which is no skill (the "
+            "skills are -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 14, 15)"},
+        Unplayable_Case{
+            Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t1/5\t2\t4/6\n",
+            "Data/Tile_Property line 2, column 4 (Skill_Power): '2' has 1 entry, but Skill_Idx has 2"},
+        Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t1/5\t2/6\t4/6/8\n",
+                        "Data/Tile_Property line 2, column 5 (Skill_Turn_Max): '4/6/8' has 3 entries, but "
+                        "Skill_Idx has 2"},
+        Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t1/2\t9/8\t4/6\n",
+                        "Data/Tile_Property line 2, column 4 (Skill_Power): '9/8' gives skill 2 the power 8, "
+                        "more than the 7 columns it drops into"},
+        Unplayable_Case{
+            Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t15\t8\t4\n",
+            "Data/Tile_Property line 2, column 4 (Skill_Power): '8' gives skill 15 the power 8, more "
+            "than the 7 columns it drops into"},
+        Unplayable_Case{Stage_Header, Good_Kinds, "Data/Stage_Property: the table has no rows"},
+        Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header,
+                        "Data/Tile_Property: the table has no rows"}));
+
+TEST(Playable_Rows, PowerAbove7IsOnlyRefusedForTheColumnSkills) {
+    // Skill 6 drops its power's worth of obstacles into one column and skill 1 takes that many cells:
+    // large powers are hard, not broken.
+    EXPECT_EQ(Check(Stage_Header + Good_Stage, Good_Kinds + "2\t6\t6/1\t9/30\t4/4\n"), std::nullopt);
+}
+
+class Shipped_Tables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Resources r(host::Resources::Find_Asset_Root());
+        data.Dataload(r);
+    }
+    GM_DataLoad data;
+};
+
+TEST_F(Shipped_Tables, ReachTheLastMilestoneWithThreeKindsOfTwoToFourSkills) {
+    EXPECT_GE(data.Stage_PropertyList.size(), 201u);
+    ASSERT_EQ(data.Tile_PropertyList.size(), 3u);
+    for (const GM_DataLoad::Tile_Property& kind : data.Tile_PropertyList) {
+        EXPECT_GE(kind.Skill_Idx.size(), 2u) << "kind " << kind.Idx;
+        EXPECT_LE(kind.Skill_Idx.size(), 4u) << "kind " << kind.Idx;
+        for (int skill : kind.Skill_Idx)
+            EXPECT_NE(skill, -1) << "kind " << kind.Idx;
+    }
+}
+
+TEST_F(Shipped_Tables, StartGentleAndGrowHarder) {
+    const auto& stages = data.Stage_PropertyList;
+    ASSERT_GE(stages.size(), 201u);
+    EXPECT_EQ(stages.front().Tile_Monster_Number, 1);
+    EXPECT_EQ(stages.front().Limit_ControlTime, 10);
+    EXPECT_EQ(stages.back().Limit_ControlTime, 4);
+    int most_monsters_early = 0, fewest_monsters_late = 3;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const GM_DataLoad::Stage_Property& s = stages[i];
+        EXPECT_EQ(s.StageTile_Idx, static_cast<int>(i) + 1) << "stage row " << i;
+        if (i + 1 < stages.size()) {
+            EXPECT_LE(stages[i + 1].Limit_ControlTime, s.Limit_ControlTime) << "stage row " << i;
+        }
+        EXPECT_GE(s.Limit_ControlTime, 4) << "stage row " << i;
+        // The last threshold covers every draw, so that the kind is never chosen by the fallback.
+        EXPECT_EQ(s.Tile_Probability.back(), 100000) << "stage row " << i;
+        EXPECT_TRUE(std::is_sorted(s.Tile_Probability.begin(), s.Tile_Probability.end()))
+            << "stage row " << i;
+        if (i < 8) most_monsters_early = std::max(most_monsters_early, s.Tile_Monster_Number);
+        if (i >= 150 && (i + 1) % 25 != 0)
+            fewest_monsters_late = std::min(fewest_monsters_late, s.Tile_Monster_Number);
+    }
+    EXPECT_EQ(most_monsters_early, 1);
+    EXPECT_EQ(fewest_monsters_late, 3);
+    EXPECT_LT(stages.front().StageTile_BasicLife, stages[100].StageTile_BasicLife);
+    EXPECT_LT(stages[100].StageTile_BasicLife, stages.back().StageTile_BasicLife);
+}
+
+TEST_F(Shipped_Tables, RememberTheLineOfEachRow) {
+    EXPECT_EQ(data.Stage_Line(0), 2);
+    EXPECT_EQ(data.Stage_Line(200), 202);
+    EXPECT_EQ(data.Tile_Line(2), 4);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The controller's saving routine and its restoring of the record at start-up, on a headless engine with
+// a temporary data directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "data/GM_DataLoad.h"
+#include "game/GM_ControlCenter.h"
+#include "persist/GeneralClass_Save.h"
+#include "persist/Save_File.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Controller_Save : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("shapefall-controller-" + std::to_string(rd()));
+        fs::create_directories(dir);
+        where = Save_Location::Desktop(dir.string());
+        file = GeneralClass::AndroidPath(where, "PlayerData.dat");
+        controller = &engine.Scene().Create_Child("Controller").Add<GM_ControlCenter>(engine, data, where);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    host::Log::Capture log;
+    host::Engine engine;
+    GM_DataLoad data;
+    fs::path dir, file;
+    Save_Location where;
+    GM_ControlCenter* controller = nullptr;
+};
+
+TEST_F(Controller_Save, CreationLoadsTheTables) {
+    EXPECT_GE(data.Stage_PropertyList.size(), 201u);
+    EXPECT_EQ(data.Tile_PropertyList.size(), 3u);
+}
+
+TEST_F(Controller_Save, AFirstRunWritesNothingUntilASave) {
+    controller->PlayerData_Load();
+    EXPECT_EQ(controller->m_PlayerProperty, Player_Property());
+    EXPECT_FALSE(controller->Take_PlayerData_Notice());
+    for (int i = 0; i < 5; ++i)
+        engine.Frame(0.02f);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Controller_Save, SavesTheRecordThenQuitsOneFrameLater) {
+    controller->m_PlayerProperty.Level_Max = 12;
+    controller->m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
+    host::Routine save = controller->DataSave(true, "");
+    EXPECT_EQ(Read_Player_File(file), controller->m_PlayerProperty); // written in the first step
+    EXPECT_FALSE(engine.Quit_Requested());
+    engine.Frame(0.02f);
+    EXPECT_TRUE(engine.Quit_Requested());
+    EXPECT_TRUE(save.Done());
+}
+
+TEST_F(Controller_Save, ASaveWithoutQuitKeepsTheGameRunning) {
+    host::Routine save = controller->DataSave(false, "");
+    engine.Frame(0.02f);
+    EXPECT_TRUE(save.Done());
+    EXPECT_FALSE(engine.Quit_Requested());
+    EXPECT_EQ(Read_Player_File(file), Player_Property());
+}
+
+TEST_F(Controller_Save, ATestBuildNeverWritesAndQuitsAtOnce) {
+    controller->Release_Version_Game = false;
+    controller->DataSave(false, "");
+    engine.Frame(0.02f);
+    EXPECT_FALSE(engine.Quit_Requested());
+    controller->DataSave(true, "");
+    EXPECT_TRUE(engine.Quit_Requested()); // at once, without waiting for a frame
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Controller_Save, AFailedWriteCancelsTheQuit) {
+    // A file where the save directory should be: the save cannot be written.
+    std::ofstream(dir / "Data") << "in the way";
+    host::Routine save = controller->DataSave(true, "");
+    for (int i = 0; i < 3; ++i)
+        engine.Frame(0.02f);
+    EXPECT_TRUE(save.Done());
+    EXPECT_FALSE(engine.Quit_Requested());
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back().level, host::Log::Level::Warning);
+    EXPECT_NE(log.Lines().back().text.find("the player record was not saved"), std::string::npos);
+}
+
+TEST_F(Controller_Save, ADamagedSaveIsToldOnceAndTheBackupRestored) {
+    Player_Property older;
+    older.Level_Max = 30;
+    controller->m_PlayerProperty = older;
+    controller->DataSave(false, "");
+    controller->m_PlayerProperty.Level_Max = 31;
+    controller->DataSave(false, "");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "scribbled over";
+
+    controller->PlayerData_Load();
+    EXPECT_EQ(controller->m_PlayerProperty, older);
+    std::optional<std::string> notice = controller->Take_PlayerData_Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find(file.string() + ".damaged"), std::string::npos) << *notice;
+    EXPECT_FALSE(controller->Take_PlayerData_Notice());
+}
+
+} // namespace
