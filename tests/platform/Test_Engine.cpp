@@ -25,7 +25,8 @@ class Fixed_Steps : public ::testing::TestWithParam<Step_Case> {};
 TEST_P(Fixed_Steps, AsManyAsTheTimeCallsForWithTheRemainderCarried) {
     const Step_Case& c = GetParam();
     Engine e;
-    for (int i = 0; i < c.frames; ++i) e.Frame(c.dt);
+    for (int i = 0; i < c.frames; ++i)
+        e.Frame(c.dt);
     EXPECT_EQ(e.Fixed_Step_Count(), static_cast<std::uint64_t>(c.expected_steps));
 }
 
@@ -118,7 +119,8 @@ TEST(Engine, DelayedCallByNameRunsAfterItsTime) {
     auto& p = e.Scene().Create_Child("p").Add<Poked>(&e);
     e.Frame(0.05f);
     e.Invoke(p, "Poke", 0.5f); // due at 0.55 s
-    for (int i = 0; i < 10; ++i) e.Frame(0.1f);
+    for (int i = 0; i < 10; ++i)
+        e.Frame(0.1f);
     ASSERT_EQ(p.at.size(), 1u);
     EXPECT_NEAR(p.at[0], 0.55, 1e-6); // the frame that reaches 0.55 s
 }

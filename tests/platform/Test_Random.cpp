@@ -15,14 +15,16 @@ TEST(Random, MatchesThePublishedPcg32Sequence) {
     Random r(42, 54);
     const std::array<std::uint32_t, 6> expected{0xa15c02b7, 0x7b47f409, 0xba1d3330,
                                                 0x83d2f293, 0xbfa4784b, 0xcbed606e};
-    for (std::uint32_t e : expected) EXPECT_EQ(r.Next_U32(), e);
+    for (std::uint32_t e : expected)
+        EXPECT_EQ(r.Next_U32(), e);
 }
 
 TEST(Random, GoldenDrawsForTheGameStream) {
     // Any change here changes every replay of every seed.
     Random r(1);
     std::array<int, 8> got{};
-    for (int& g : got) g = r.Range(0, 7);
+    for (int& g : got)
+        g = r.Range(0, 7);
     EXPECT_EQ(got, (std::array<int, 8>{0, 3, 6, 4, 6, 4, 5, 6}));
 }
 
@@ -45,11 +47,14 @@ TEST(Random, DrawsAreRoughlyUniform) {
     Random r(123);
     std::array<int, 7> count{};
     const int n = 70000;
-    for (int i = 0; i < n; ++i) ++count[static_cast<std::size_t>(r.Range(0, 7))];
-    for (int c : count) EXPECT_NEAR(c, n / 7, n / 7 * 0.05);
+    for (int i = 0; i < n; ++i)
+        ++count[static_cast<std::size_t>(r.Range(0, 7))];
+    for (int c : count)
+        EXPECT_NEAR(c, n / 7, n / 7 * 0.05);
     // 0 to 99999, as the monster draw uses it: mean near the middle.
     double sum = 0;
-    for (int i = 0; i < n; ++i) sum += r.Range(0, 100000);
+    for (int i = 0; i < n; ++i)
+        sum += r.Range(0, 100000);
     EXPECT_NEAR(sum / n, 49999.5, 500);
 }
 

@@ -47,7 +47,8 @@ TEST_P(Routine_Wait, ResumesOnTheFirstFrameWhoseTimeHasPassedTheWait) {
     Engine e;
     Journal j;
     Wait_Then(&j, "a", c.wait, &e); // handle dropped: the scheduler owns the routine
-    for (float dt : c.frames) e.Frame(dt);
+    for (float dt : c.frames)
+        e.Frame(dt);
     ASSERT_EQ(j.lines.size(), 2u);
     EXPECT_EQ(j.lines[1], "a resumed@" + std::to_string(c.resume_frame));
 }
@@ -70,8 +71,8 @@ TEST(Routine, SeveralRoutinesResumeInTheOrderTheyBeganWaiting) {
     Wait_Then(&j, "a", 0.05, &e);
     Wait_Then(&j, "b", 0.1, &e);
     e.Frame(0.2f);
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"c start", "a start", "b start", "c resumed@1", "a resumed@1",
-                                                 "b resumed@1"}));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c start", "a start", "b start", "c resumed@1",
+                                                 "a resumed@1", "b resumed@1"}));
 }
 
 Routine Child(Journal* j) {
@@ -127,7 +128,8 @@ TEST(Routine, NextFrameResumesOncePerFrame) {
     Engine e;
     Journal j;
     Frames(&j, &e);
-    for (int i = 0; i < 5; ++i) e.Frame(0.016f);
+    for (int i = 0; i < 5; ++i)
+        e.Frame(0.016f);
     EXPECT_EQ(j.lines, (std::vector<std::string>{"frame 1", "frame 2", "frame 3"}));
 }
 
@@ -164,7 +166,8 @@ TEST(Routine, EngineTeardownDestroysSuspendedRoutines) {
     int alive = 0;
     {
         Engine e;
-        for (int i = 0; i < 50; ++i) Holds(&alive);
+        for (int i = 0; i < 50; ++i)
+            Holds(&alive);
         e.Frame(0.1f);
         EXPECT_EQ(alive, 50);
         EXPECT_EQ(e.Routines().Live_Routines(), 50u);
@@ -175,7 +178,8 @@ TEST(Routine, EngineTeardownDestroysSuspendedRoutines) {
 TEST(Routine, FinishedRoutinesAreReleased) {
     Engine e;
     Journal j;
-    for (int i = 0; i < 10; ++i) Wait_Then(&j, "r", 0.01, &e);
+    for (int i = 0; i < 10; ++i)
+        Wait_Then(&j, "r", 0.01, &e);
     e.Frame(0.02f);
     EXPECT_EQ(e.Routines().Live_Routines(), 0u);
     EXPECT_EQ(e.Routines().Waiting(), 0u);
@@ -193,6 +197,8 @@ TEST(Routine, AnExceptionInARoutineSurfacesFromTheFrame) {
     EXPECT_NO_THROW(e.Frame(0.016f));
 }
 
-TEST(Routine, StartingARoutineWithoutAnEngineIsAnError) { EXPECT_THROW(Quick(nullptr), std::logic_error); }
+TEST(Routine, StartingARoutineWithoutAnEngineIsAnError) {
+    EXPECT_THROW(Quick(nullptr), std::logic_error);
+}
 
 } // namespace

@@ -6,6 +6,10 @@
 
 namespace host {
 
+namespace {
+constexpr float End_Epsilon = 1e-5f;
+}
+
 float Apply_Ease(Ease e, float t) {
     switch (e) {
     case Ease::Linear: return t;
@@ -66,7 +70,8 @@ void Tween::Animate(float dt) {
     float f = m_Factor + m_Direction * step;
     switch (style) {
     case Style::Once:
-        if ((m_Direction > 0 && f >= 1) || (m_Direction < 0 && f <= 0)) {
+        // Sums of frame steps miss the end by a rounding error: within it, the end is reached.
+        if ((m_Direction > 0 && f >= 1 - End_Epsilon) || (m_Direction < 0 && f <= End_Epsilon)) {
             Set_Factor(m_Direction > 0 ? 1.0f : 0.0f);
             Finish();
             return;
