@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Reference = fs::path(SHAPEFALL_SOURCE_DIR) / "tests" / "data" / "gallery_480x640.png";
+const fs::path Reference = fs::path(SHAPEFALL_SOURCE_DIR) / "tests" / "data" /
+                           ("gallery_480x640_" + std::to_string(getpid()) + ".png");
 
 host::Image Load(const fs::path& p) {
     host::Image img;
@@ -37,7 +39,8 @@ host::Image Load(const fs::path& p) {
 TEST(Gallery_Screenshot, MatchesTheReferenceWithinATolerance) {
     host::Engine engine;
     app::Build_Gallery(engine);
-    const fs::path actual = fs::path(::testing::TempDir()) / "gallery_480x640.png";
+    const fs::path actual =
+        fs::path(::testing::TempDir()) / ("gallery_480x640_" + std::to_string(getpid()) + ".png");
     host::Render_Screenshot(engine, 30, actual, 480, 640);
     if (std::getenv("SHAPEFALL_UPDATE_REFERENCE"))
         fs::copy_file(actual, Reference, fs::copy_options::overwrite_existing);
@@ -103,7 +106,7 @@ int Run_Program(const std::string& args) {
 }
 
 TEST(Command_Line_Program, ScreenshotWritesAPngAndBadArgumentsExitWithTwo) {
-    const fs::path png = fs::path(::testing::TempDir()) / "cli_shot.png";
+    const fs::path png = fs::path(::testing::TempDir()) / ("cli_shot_" + std::to_string(getpid()) + ".png");
     fs::remove(png);
     EXPECT_EQ(Run_Program("--gallery --screenshot '" + png.string() + "' --frames 3"), 0);
     host::Image img = Load(png);

@@ -170,7 +170,10 @@ TEST(Vertical_Vector3, PerpendicularUnitOrZero) {
 
 class Screen_Capture : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "shapefall_capture";
+    // One directory per test: ctest runs the tests of this fixture at the same time.
+    std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) /
+        ("shapefall_capture_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     void SetUp() override {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

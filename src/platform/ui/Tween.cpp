@@ -12,10 +12,14 @@ constexpr float End_Epsilon = 1e-5f;
 
 float Apply_Ease(Ease e, float t) {
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::In: return t * t;
-    case Ease::Out: return 1 - (1 - t) * (1 - t);
-    case Ease::In_Out: return t * t * (3 - 2 * t);
+    case Ease::Linear:
+        return t;
+    case Ease::In:
+        return t * t;
+    case Ease::Out:
+        return 1 - (1 - t) * (1 - t);
+    case Ease::In_Out:
+        return t * t * (3 - 2 * t);
     case Ease::Back_Out: {
         const float s = 1.70158f;
         float u = t - 1;
@@ -77,7 +81,9 @@ void Tween::Animate(float dt) {
             return;
         }
         break;
-    case Style::Loop: f = f - std::floor(f); break;
+    case Style::Loop:
+        f = f - std::floor(f);
+        break;
     case Style::Ping_Pong:
         if (f > 1) {
             f = 2 - f;
@@ -95,14 +101,19 @@ void Tween::Finish() {
     m_Playing = false;
     // A callback may restart this tween or add callbacks: run a copy.
     auto callbacks = on_finished;
-    for (auto& cb : callbacks) cb();
+    for (auto& cb : callbacks)
+        cb();
 }
 
 bool Tween::Call(std::string_view method, const Args&) {
-    if (method == "PlayForward") Play_Forward();
-    else if (method == "PlayReverse") Play_Reverse();
-    else if (method == "ResetToBeginning") Reset_To_Beginning();
-    else return false;
+    if (method == "PlayForward")
+        Play_Forward();
+    else if (method == "PlayReverse")
+        Play_Reverse();
+    else if (method == "ResetToBeginning")
+        Reset_To_Beginning();
+    else
+        return false;
     return true;
 }
 
@@ -115,8 +126,12 @@ void Tween_Alpha::Apply(float t) {
     if (m_Group) m_Group->alpha = from + (to - from) * t;
 }
 
-void Tween_Position::Apply(float t) { Owner().local_position = from + (to - from) * t; }
+void Tween_Position::Apply(float t) {
+    Owner().local_position = from + (to - from) * t;
+}
 
-void Tween_Scale::Apply(float t) { Owner().local_scale = from + (to - from) * t; }
+void Tween_Scale::Apply(float t) {
+    Owner().local_scale = from + (to - from) * t;
+}
 
 } // namespace host
