@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Reference = fs::path(SHAPEFALL_SOURCE_DIR) / "tests" / "data" /
-                           ("gallery_480x640_" + std::to_string(getpid()) + ".png");
+const fs::path Reference = fs::path(SHAPEFALL_SOURCE_DIR) / "tests" / "data" / "gallery_480x640.png";
 
 host::Image Load(const fs::path& p) {
     host::Image img;
