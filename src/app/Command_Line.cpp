@@ -13,6 +13,7 @@ bool Parse_U64(const std::string& text, std::uint64_t& out) {
 Command_Line Command_Line::Parse(const std::vector<std::string>& args, std::string& error) {
     Command_Line cl;
     error.clear();
+    bool frames_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* name) -> const std::string* {
@@ -43,11 +44,32 @@ Command_Line Command_Line::Parse(const std::vector<std::string>& args, std::stri
                 return cl;
             }
             cl.seed = s;
+        } else if (a == "--gallery") {
+            cl.gallery = true;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("--screenshot");
+            if (!v) return cl;
+            if (v->empty()) {
+                error = "--screenshot needs a file name";
+                return cl;
+            }
+            cl.screenshot = *v;
+        } else if (a == "--frames") {
+            const std::string* v = value("--frames");
+            if (!v) return cl;
+            std::uint64_t n = 0;
+            if (!Parse_U64(*v, n) || n < 1 || n > 1000000) {
+                error = "--frames needs a whole number from 1 to 1000000, not '" + *v + "'";
+                return cl;
+            }
+            cl.frames = static_cast<int>(n);
+            frames_given = true;
         } else {
             error = "unknown argument '" + a + "'";
             return cl;
         }
     }
+    if (frames_given && !cl.screenshot) error = "--frames goes with --screenshot";
     return cl;
 }
 
@@ -59,5 +81,11 @@ std::string Command_Line::Usage() {
            "  --data-dir DIR     keep the save file and other data in DIR\n"
            "                     (default $SHAPEFALL_DATA_DIR, else $XDG_DATA_HOME/shapefall,\n"
            "                     else ~/.local/share/shapefall)\n"
-           "  --seed N           seed of the random generator (replays the same game)\n";
+           "  --seed N           seed of the random generator (replays the same game)\n"
+           "  --gallery          show every cell, monster, text style and widget\n"
+           "  --screenshot FILE  draw without a window and write the last frame to FILE (PNG)\n"
+           "  --frames N         with --screenshot: draw N frames of 1/60 s first (default 1)\n"
+           "\n"
+           "keys: arrows steer, left shift turns, escape goes back; F11 full screen,\n"
+           "F12 screenshot into the data directory, F3 frame times\n";
 }

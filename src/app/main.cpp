@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "app/Command_Line.h"
+#include "app/Gallery.h"
 #include "app/Save_Tool.h"
 #include "data/GM_DataLoad.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/backend/sdl/Sdl_Backend.h"
+#include "platform/render/Software_Frame.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -40,7 +43,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "shapefall: %s\n", bad->c_str());
             return 1;
         }
-        host::Sdl_Backend backend(engine, {});
+        // Until the lobby exists, the program shows the gallery with or without --gallery.
+        app::Build_Gallery(engine);
+        if (cl.screenshot) {
+            host::Render_Screenshot(engine, cl.frames, *cl.screenshot);
+            return 0;
+        }
+        host::Sdl_Options options;
+        options.data_dir = cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
+        host::Sdl_Backend backend(engine, options);
         return backend.Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "shapefall: %s\n", e.what());

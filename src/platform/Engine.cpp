@@ -1,6 +1,9 @@
 #include "platform/Engine.h"
 
 #include "platform/Log.h"
+#include "platform/audio/Mixer.h"
+#include "platform/render/Atlas.h"
+#include "platform/text/Font.h"
 
 namespace host {
 
@@ -18,6 +21,7 @@ Engine::Engine(Engine_Config config)
     g_Engine = this;
     m_Services.open_address = [](const std::string& a) { Log::Info("open address: " + a); };
     m_Services.keep_display_awake = [](bool) {};
+    m_Services.capture_screen = [] { return Image{}; };
 }
 
 Engine::~Engine() {
@@ -27,6 +31,21 @@ Engine::~Engine() {
 
 Engine* Engine::Current() {
     return g_Engine;
+}
+
+Atlas& Engine::Texture_Atlas() {
+    if (!m_Atlas) m_Atlas = std::make_unique<Atlas>();
+    return *m_Atlas;
+}
+
+Font_Library& Engine::Fonts() {
+    if (!m_Fonts) m_Fonts = std::make_unique<Font_Library>(Texture_Atlas(), m_Config.asset_root);
+    return *m_Fonts;
+}
+
+Mixer& Engine::Audio() {
+    if (!m_Mixer) m_Mixer = std::make_unique<Mixer>();
+    return *m_Mixer;
 }
 
 void Engine::Note_Unstarted(int delta) {

@@ -12,8 +12,13 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
+#include "platform/render/Png.h"
 
 namespace host {
+
+class Atlas;
+class Font_Library;
+class Mixer;
 
 struct Engine_Config {
     std::filesystem::path asset_root = Resources::Find_Asset_Root();
@@ -28,6 +33,9 @@ struct Engine_Config {
 struct App_Services {
     std::function<void(const std::string& address)> open_address;
     std::function<void(bool)> keep_display_awake;
+    // The screen as last drawn, RGB; an empty image where there is no screen (the headless backend).
+    // Read it at the end of a frame, once the frame has been drawn.
+    std::function<Image()> capture_screen;
 };
 
 class Engine {
@@ -46,6 +54,11 @@ public:
     Random& Rng() { return m_Random; }
     Input_State& Input() { return m_Input; }
     App_Services& Services() { return m_Services; }
+    // Presentation, made on first use: the texture page of all drawing, the fonts (read from the assets
+    // or the system; throws when there are none), the sound mixer.
+    Atlas& Texture_Atlas();
+    Font_Library& Fonts();
+    Mixer& Audio();
 
     // Game time in seconds since the engine started, the length of the current frame, the fixed step.
     double Time() const { return m_Time; }
@@ -95,7 +108,10 @@ private:
     Random m_Random;
     Input_State m_Input;
     App_Services m_Services;
-    std::unique_ptr<Node> m_Scene;
+    std::unique_ptr<Atlas> m_Atlas;
+    std::unique_ptr<Font_Library> m_Fonts;
+    std::unique_ptr<Mixer> m_Mixer;
+    std::unique_ptr<Node> m_Scene; // after the presentation: components let go of it when they go
     std::function<void()> m_Draw;
     double m_Time = 0;
     double m_Accumulator = 0;

@@ -26,6 +26,7 @@ enum Phase : unsigned {
     Phase_Fixed = 1,   // Fixed_Update, once per fixed step
     Phase_Update = 2,  // Update, the per-frame entry
     Phase_Animate = 4, // Animate: tweens, skeletons, particles
+    Phase_Draw = 8,    // the component is a Renderer (platform/render/Renderer.h) and draws itself
 };
 
 class Component {
@@ -51,6 +52,8 @@ public:
     // Shared with delayed calls and Weak references, which see null once the component is gone.
     std::shared_ptr<Component*> Lifeline() const { return m_Life; }
     bool Started() const { return m_Started; }
+    // The phases the component takes part in (Phases() as it was when the component was added).
+    unsigned Active_Phases() const { return m_Phases; }
 
 protected:
     Component() : m_Life(std::make_shared<Component*>(this)) {}

@@ -1,14 +1,25 @@
 // The loop: gather the events of the frame into the engine's input, run one engine frame with the time
-// the display took, present. Touch comes from SDL's finger events only; with SDL_HINT_MOUSE_TOUCH_EVENTS
-// the mouse arrives as a finger too, and the mouse events themselves are ignored so that a click never
-// counts twice.
+// the display took (the engine draws through the draw hook: build the draw list, submit it), present.
+//
+// Touch comes from SDL's finger events only; with SDL_HINT_MOUSE_TOUCH_EVENTS the mouse arrives as a
+// finger too, and the mouse events themselves are ignored so that a click never counts twice. Fingers are
+// kept between frames, so a finger that rests reports Stationary, and one that goes down and up within a
+// single frame still reports Began in that frame and Ended in the next.
 #include "platform/backend/sdl/Sdl_Backend.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Log.h"
+#include "platform/audio/Mixer.h"
+#include "platform/backend/sdl/Sdl_Draw.h"
+#include "platform/render/Frame.h"
+#include "platform/text/Label.h"
 
 namespace host {
 
@@ -18,20 +29,63 @@ constexpr int Design_Height = 1280;
 
 bool Map_Key(SDL_Scancode sc, Key& out) {
     switch (sc) {
-    case SDL_SCANCODE_LEFT: out = Key::Left; return true;
-    case SDL_SCANCODE_RIGHT: out = Key::Right; return true;
-    case SDL_SCANCODE_UP: out = Key::Up; return true;
-    case SDL_SCANCODE_DOWN: out = Key::Down; return true;
-    case SDL_SCANCODE_LSHIFT: out = Key::Left_Shift; return true;
+    case SDL_SCANCODE_LEFT:
+        out = Key::Left;
+        return true;
+    case SDL_SCANCODE_RIGHT:
+        out = Key::Right;
+        return true;
+    case SDL_SCANCODE_UP:
+        out = Key::Up;
+        return true;
+    case SDL_SCANCODE_DOWN:
+        out = Key::Down;
+        return true;
+    case SDL_SCANCODE_LSHIFT:
+        out = Key::Left_Shift;
+        return true;
     case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK: out = Key::Escape; return true;
-    case SDL_SCANCODE_SPACE: out = Key::Space; return true;
-    case SDL_SCANCODE_RETURN: out = Key::Enter; return true;
-    case SDL_SCANCODE_F3: out = Key::F3; return true;
-    case SDL_SCANCODE_F11: out = Key::F11; return true;
-    case SDL_SCANCODE_F12: out = Key::F12; return true;
-    default: return false;
+    case SDL_SCANCODE_AC_BACK:
+        out = Key::Escape;
+        return true;
+    case SDL_SCANCODE_SPACE:
+        out = Key::Space;
+        return true;
+    case SDL_SCANCODE_RETURN:
+        out = Key::Enter;
+        return true;
+    case SDL_SCANCODE_F3:
+        out = Key::F3;
+        return true;
+    case SDL_SCANCODE_F11:
+        out = Key::F11;
+        return true;
+    case SDL_SCANCODE_F12:
+        out = Key::F12;
+        return true;
+    default:
+        return false;
     }
+}
+
+struct Finger {
+    SDL_FingerID id;
+    float x, y; // pixels from the bottom-left
+    bool began = false, moved = false, ended = false;
+};
+
+void Audio_Callback(void* user, Uint8* stream, int bytes) {
+    auto* mixer = static_cast<Mixer*>(user);
+    mixer->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * Mixer::Channels));
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
 }
 } // namespace
 
@@ -40,13 +94,54 @@ struct Sdl_Backend::Impl {
     Sdl_Options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    SDL_AudioDeviceID audio = 0;
+    Sdl_Submitter* submit = nullptr;
+    Canvas canvas;
+    std::vector<Finger> fingers;
+    bool audio_paused = false;
+    // The frame-time overlay (F3): its own little tree, drawn on top of the scene.
+    Node overlay{"Overlay"};
+    Label* overlay_label = nullptr;
+    double frame_ms_sum = 0;
+    int frame_count = 0;
 
     Impl(Engine& e, Sdl_Options o) : engine(e), options(std::move(o)) {}
+    void Open_Audio();
+    void Set_Audio_Paused(bool paused);
+    void Gather_Events(bool& running);
+    void Draw();
+    void Screenshot();
 };
+
+void Sdl_Backend::Impl::Open_Audio() {
+    Mixer& mixer = engine.Audio(); // made here, on the main thread, before the device calls it
+    SDL_AudioSpec want{}, have{};
+    want.freq = Mixer::Sample_Rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = Mixer::Channels;
+    want.samples = 1024;
+    want.callback = Audio_Callback;
+    want.userdata = &mixer;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio == 0) {
+        // No sound card: go on with SDL's dummy driver, without a word.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_AudioInit("dummy") == 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (audio) SDL_PauseAudioDevice(audio, 0);
+}
+
+void Sdl_Backend::Impl::Set_Audio_Paused(bool paused) {
+    if (!audio || paused == audio_paused) return;
+    audio_paused = paused;
+    SDL_PauseAudioDevice(audio, paused ? 1 : 0);
+}
 
 Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(engine, std::move(options))) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string err = SDL_GetError();
         delete m_Impl;
@@ -67,15 +162,142 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         delete m_Impl;
         throw std::runtime_error("cannot open a window: " + err);
     }
-    m_Impl->renderer = SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    SDL_SetWindowMinimumSize(m_Impl->window, 180, 320);
+    m_Impl->renderer =
+        SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_Impl->renderer) m_Impl->renderer = SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_Impl->renderer) {
+        std::string err = SDL_GetError();
+        SDL_DestroyWindow(m_Impl->window);
+        SDL_Quit();
+        delete m_Impl;
+        throw std::runtime_error("cannot make a renderer: " + err);
+    }
+    m_Impl->submit = new Sdl_Submitter(m_Impl->renderer);
+    auto& label = m_Impl->overlay.Create_Child("Frame_Time").Add<Label>("", 22, Color{1, 1, 1, 1});
+    label.pivot = Text_Align::Left;
+    label.shadow = Color{0, 0, 0, 0.8f};
+    label.shadow_offset = 2;
+    label.order = 1000000;
+    m_Impl->overlay.Child(0).local_position = {-350, 620, 0};
+    m_Impl->overlay_label = &label;
+    m_Impl->overlay.Set_Active(false);
+    m_Impl->Open_Audio();
+
+    Impl* impl = m_Impl;
+    engine.Set_Draw_Hook([impl] { impl->Draw(); });
+    engine.Services().capture_screen = [impl] { return Read_Pixels(impl->renderer); };
 }
 
 Sdl_Backend::~Sdl_Backend() {
-    if (m_Impl->renderer) SDL_DestroyRenderer(m_Impl->renderer);
-    if (m_Impl->window) SDL_DestroyWindow(m_Impl->window);
+    m_Impl->engine.Set_Draw_Hook({});
+    m_Impl->engine.Services().capture_screen = [] { return Image{}; };
+    if (m_Impl->audio) SDL_CloseAudioDevice(m_Impl->audio);
+    delete m_Impl->submit;
+    SDL_DestroyRenderer(m_Impl->renderer);
+    SDL_DestroyWindow(m_Impl->window);
     SDL_Quit();
     delete m_Impl;
+}
+
+void Sdl_Backend::Impl::Draw() {
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    if (pw <= 0 || ph <= 0) return;
+    Screen_View view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+    submit->Submit(canvas, engine.Texture_Atlas(), view);
+}
+
+void Sdl_Backend::Impl::Screenshot() {
+    Image img = Read_Pixels(renderer);
+    std::filesystem::path dir = options.data_dir.empty() ? Default_Data_Directory() : options.data_dir;
+    std::filesystem::path file = dir / ("screenshot-" + Timestamp() + ".png");
+    File_Result r = Write_Png(file, img);
+    if (r.ok)
+        Log::Info("screenshot: " + file.string());
+    else
+        Log::Warning("screenshot failed: " + r.error);
+}
+
+void Sdl_Backend::Impl::Gather_Events(bool& running) {
+    Input_State& in = engine.Input();
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    // Fingers that ended last frame are gone; the rest rest until an event says otherwise.
+    fingers.erase(
+        std::remove_if(fingers.begin(), fingers.end(), [](const Finger& f) { return f.ended && !f.began; }),
+        fingers.end());
+    for (Finger& f : fingers) {
+        if (f.began && f.ended) { // down and up within the last frame: it ends now
+            f.began = false;
+            continue;
+        }
+        f.began = f.moved = false;
+    }
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT:
+            running = false;
+            break;
+        case SDL_KEYDOWN:
+            if (!ev.key.repeat) {
+                Key k;
+                if (Map_Key(ev.key.keysym.scancode, k)) in.Press(k);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            float x = ev.tfinger.x * static_cast<float>(pw),
+                  y = (1.0f - ev.tfinger.y) * static_cast<float>(ph);
+            auto it = std::find_if(fingers.begin(), fingers.end(),
+                                   [&](const Finger& f) { return f.id == ev.tfinger.fingerId; });
+            if (ev.type == SDL_FINGERDOWN) {
+                if (it == fingers.end()) {
+                    fingers.push_back({ev.tfinger.fingerId, x, y});
+                    it = fingers.end() - 1;
+                }
+                *it = {ev.tfinger.fingerId, x, y, true, false, false};
+            } else if (it != fingers.end()) {
+                it->x = x;
+                it->y = y;
+                if (ev.type == SDL_FINGERUP)
+                    it->ended = true;
+                else
+                    it->moved = true;
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                in.focused = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                in.focused = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    for (const Finger& f : fingers) {
+        Touch_Phase phase = f.began   ? Touch_Phase::Began
+                            : f.ended ? Touch_Phase::Ended
+                            : f.moved ? Touch_Phase::Moved
+                                      : Touch_Phase::Stationary;
+        in.touches.push_back({static_cast<std::int64_t>(f.id), f.x, f.y, phase});
+    }
+    in.screen_width = pw;
+    in.screen_height = ph;
 }
 
 int Sdl_Backend::Run() {
@@ -89,41 +311,34 @@ int Sdl_Backend::Run() {
     while (running && !engine.Quit_Requested()) {
         Input_State& in = engine.Input();
         in.End_Frame();
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-            case SDL_QUIT: running = false; break;
-            case SDL_KEYDOWN:
-                if (!ev.key.repeat) {
-                    Key k;
-                    if (Map_Key(ev.key.keysym.scancode, k)) in.Press(k);
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                    in.focused = false;
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED)
-                    in.focused = true;
-                break;
-            default: break;
-            }
+        m_Impl->Gather_Events(running);
+        m_Impl->Set_Audio_Paused(!in.focused);
+        if (in.Key_Down(Key::F11)) {
+            bool full = (SDL_GetWindowFlags(m_Impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(m_Impl->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
-        if (in.Key_Down(Key::Escape)) running = false;
-        int pw = 0, ph = 0;
-        SDL_GetRendererOutputSize(m_Impl->renderer, &pw, &ph);
-        in.screen_width = pw;
-        in.screen_height = ph;
+        if (in.Key_Down(Key::F3)) m_Impl->overlay.Set_Active(!m_Impl->overlay.Active_Self());
 
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
         engine.Frame(dt);
-
-        SDL_SetRenderDrawColor(m_Impl->renderer, 24, 28, 48, 255);
-        SDL_RenderClear(m_Impl->renderer);
+        double work_ms =
+            static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / static_cast<double>(freq);
+        m_Impl->frame_ms_sum += work_ms;
+        if (++m_Impl->frame_count == 30) { // the overlay shows the mean of the last 30 frames
+            char text[96];
+            std::snprintf(text, sizeof text, "%.2f ms a frame (%.0f fps), %zu triangles, %d batches",
+                          m_Impl->frame_ms_sum / 30.0, dt > 0 ? 1.0 / dt : 0.0,
+                          m_Impl->canvas.Triangle_Count(), m_Impl->submit->Last_Batches());
+            m_Impl->overlay_label->text = text;
+            m_Impl->frame_ms_sum = 0;
+            m_Impl->frame_count = 0;
+        }
+        if (in.Key_Down(Key::F12)) m_Impl->Screenshot();
         SDL_RenderPresent(m_Impl->renderer);
-        if (!vsync) {
-            // No display to pace us: keep to about 60 frames a second instead of spinning.
+        if (!vsync || !in.focused) {
+            // No display to pace us (or nobody looking): keep to about 60 frames a second.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
             if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }

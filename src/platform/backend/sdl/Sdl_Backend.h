@@ -1,6 +1,8 @@
 #pragma once
-// The desktop backend: an SDL2 window (resizable, portrait, letterboxed), the frame loop at the display's
-// rate, keys, mouse and touch.
+// The desktop backend: an SDL2 window (resizable, portrait, letterboxed, hi-DPI), the frame loop at the
+// display's rate, keys and touch (the mouse arrives as one touch), an audio device for the mixer, and the
+// desktop keys: F11 full screen, F12 a screenshot into the data directory, F3 the frame-time overlay.
+#include <filesystem>
 #include <string>
 
 #include "platform/Engine.h"
@@ -10,6 +12,7 @@ namespace host {
 struct Sdl_Options {
     std::string title = "shapefall";
     bool fullscreen = false;
+    std::filesystem::path data_dir; // where F12 puts its screenshots
 };
 
 class Sdl_Backend {

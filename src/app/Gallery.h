@@ -1,0 +1,18 @@
+#pragma once
+// The gallery: every cell skin, monster, text style and widget of the game on one screen, animating. It
+// is what the program shows until the lobby exists, and the scene of the reference screenshot.
+//
+// Layout in interface units (720 × 1280, origin at the centre, y up), from the top: the title, the cells,
+// the monsters, the text styles, the widgets, and at the bottom the strip "Extras" (720 × 130 units,
+// centred at y = -570), left empty here: skeletons, particle effects and sounds add their rows there.
+#include "platform/Engine.h"
+
+namespace app {
+
+// Builds the gallery under the engine's scene (with its camera and touch input); returns its root.
+host::Node& Build_Gallery(host::Engine& engine);
+
+// The node that later rows attach to (a child of the gallery root).
+host::Node& Gallery_Extras(host::Node& gallery_root);
+
+} // namespace app

@@ -1,0 +1,65 @@
+#include "platform/backend/sdl/Sdl_Draw.h"
+
+#include <SDL.h>
+#include <stdexcept>
+#include <string>
+
+#include "platform/render/Atlas.h"
+
+namespace host {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "a Vertex is submitted as an SDL_Vertex");
+static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord),
+              "a Vertex is submitted as an SDL_Vertex");
+
+Sdl_Submitter::~Sdl_Submitter() {
+    if (m_Texture) SDL_DestroyTexture(m_Texture);
+}
+
+void Sdl_Submitter::Submit(const Canvas& canvas, const Atlas& atlas, const Screen_View& view) {
+    if (!m_Texture) {
+        m_Texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      atlas.Size(), atlas.Size());
+        if (!m_Texture)
+            throw std::runtime_error(std::string("cannot make the atlas texture: ") + SDL_GetError());
+        SDL_SetTextureBlendMode(m_Texture, SDL_BLENDMODE_BLEND);
+        m_Version = 0;
+    }
+    if (m_Version != atlas.Version()) {
+        SDL_UpdateTexture(m_Texture, nullptr, atlas.Pixels().data(), atlas.Size() * 4);
+        m_Version = atlas.Version();
+    }
+    SDL_SetRenderDrawColor(m_Renderer, Bar_Color[0], Bar_Color[1], Bar_Color[2], 255);
+    SDL_RenderSetClipRect(m_Renderer, nullptr);
+    SDL_RenderClear(m_Renderer);
+    const float left = view.Left(), top = view.Top();
+    SDL_Rect clip{static_cast<int>(left + 0.5f), static_cast<int>(top + 0.5f),
+                  static_cast<int>(Ui_Camera::Design_Width * view.scale + 0.5f),
+                  static_cast<int>(Ui_Camera::Design_Height * view.scale + 0.5f)};
+    SDL_RenderSetClipRect(m_Renderer, &clip);
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
+    m_Batches = 0;
+    const auto* vertices = reinterpret_cast<const SDL_Vertex*>(canvas.Vertices().data());
+    const auto* indices = reinterpret_cast<const int*>(canvas.Indices().data());
+    for (const Batch& b : canvas.Batches()) {
+        SDL_RenderGeometry(m_Renderer, b.texture == 0 ? m_Texture : nullptr, vertices,
+                           static_cast<int>(canvas.Vertices().size()), indices + b.first,
+                           static_cast<int>(b.count));
+        ++m_Batches;
+    }
+    SDL_RenderSetClipRect(m_Renderer, nullptr);
+}
+
+Image Read_Pixels(SDL_Renderer* renderer) {
+    Image img;
+    if (SDL_GetRendererOutputSize(renderer, &img.width, &img.height) != 0 || img.width <= 0 ||
+        img.height <= 0)
+        return {};
+    img.channels = 3;
+    img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 3);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, img.pixels.data(), img.width * 3) != 0)
+        return {};
+    return img;
+}
+
+} // namespace host

@@ -1,0 +1,444 @@
+// The art library. Each entry draws into the box [-w/2, w/2] × [-h/2, h/2]; the helpers below keep
+// the drawings in proportions of that box so that one drawing serves every size.
+#include "platform/render/Art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/render/Canvas.h"
+
+namespace host {
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+Color With_Alpha(Color c, float a) {
+    return {c.r, c.g, c.b, c.a * a};
+}
+
+Color Palette::Of_Code(int code) {
+    switch (code) {
+    case 1:
+        return Circle;
+    case 2:
+        return Triangle;
+    case 3:
+        return Square;
+    case 4:
+        return Disturb;
+    default:
+        return {1, 1, 1, 1};
+    }
+}
+
+namespace {
+
+constexpr Color White{1, 1, 1, 1};
+constexpr Color Black{0, 0, 0, 1};
+
+Color Lighter(Color c, float t) {
+    return Mix(c, White, t);
+}
+Color Darker(Color c, float t) {
+    return Mix(c, Black, t);
+}
+
+struct Box {
+    Canvas& cv;
+    float w, h;
+    Color tint;
+    Color T(Color c) const { return Multiply(c, tint); } // an own colour, tinted
+};
+
+// A cell gem: a dark rim, a body with a gradient, a soft gloss. `shape` draws one outline at a scale.
+void Gem(const Box& b, Color base, const std::function<void(float, Color, Color)>& shape) {
+    shape(0.96f, b.T(Darker(base, 0.35f)), b.T(Darker(base, 0.45f)));
+    shape(0.84f, b.T(Lighter(base, 0.25f)), b.T(Darker(base, 0.08f)));
+}
+
+void Gloss(const Box& b, float x, float y, float rx, float ry) {
+    b.cv.Fill_Ellipse(x * b.w, y * b.h, rx * b.w, ry * b.h, b.T(With_Alpha(White, 0.55f)),
+                      b.T(With_Alpha(White, 0.15f)));
+}
+
+void Triangle_Points(Point* p, float w, float h, float s) {
+    p[0] = {0, 0.42f * h * s};
+    p[1] = {-0.47f * w * s, -0.40f * h * s};
+    p[2] = {0.47f * w * s, -0.40f * h * s};
+}
+
+void Draw_Circle_Cell(const Box& b) {
+    b.cv.Fill_Ellipse(0, -0.04f * b.h, 0.44f * b.w, 0.44f * b.h, b.T(With_Alpha(Black, 0.22f)));
+    Gem(b, Palette::Circle, [&](float s, Color top, Color bottom) {
+        b.cv.Fill_Ellipse(0, 0, 0.45f * b.w * s, 0.45f * b.h * s, top, bottom);
+    });
+    Gloss(b, -0.12f, 0.17f, 0.17f, 0.09f);
+}
+
+void Draw_Triangle_Cell(const Box& b) {
+    Point p[3];
+    Triangle_Points(p, b.w, b.h, 1.0f);
+    for (Point& q : p)
+        q.y -= 0.04f * b.h;
+    b.cv.Fill_Rounded_Polygon(p, 3, 0.08f * b.w, b.T(With_Alpha(Black, 0.22f)),
+                              b.T(With_Alpha(Black, 0.22f)));
+    Gem(b, Palette::Triangle, [&](float s, Color top, Color bottom) {
+        Point t[3];
+        Triangle_Points(t, b.w, b.h, s);
+        for (Point& q : t)
+            q.y -= 0.02f * b.h * (1 - s) * 4;
+        b.cv.Fill_Rounded_Polygon(t, 3, 0.09f * b.w * s, top, bottom);
+    });
+    Gloss(b, -0.07f, 0.05f, 0.12f, 0.07f);
+}
+
+void Draw_Square_Cell(const Box& b) {
+    b.cv.Fill_Rounded_Rect(0, -0.04f * b.h, 0.86f * b.w, 0.86f * b.h, 0.16f * b.w,
+                           b.T(With_Alpha(Black, 0.22f)));
+    Gem(b, Palette::Square, [&](float s, Color top, Color bottom) {
+        b.cv.Fill_Rounded_Rect(0, 0, 0.88f * b.w * s, 0.88f * b.h * s, 0.16f * b.w * s, top, bottom);
+    });
+    b.cv.Fill_Rounded_Rect(-0.08f * b.w, 0.2f * b.h, 0.42f * b.w, 0.12f * b.h, 0.06f * b.w,
+                           b.T(With_Alpha(White, 0.5f)), b.T(With_Alpha(White, 0.2f)));
+}
+
+void Draw_Disturb_Cell(const Box& b) {
+    const Color base = Palette::Disturb;
+    b.cv.Fill_Rounded_Rect(0, -0.04f * b.h, 0.9f * b.w, 0.9f * b.h, 0.12f * b.w,
+                           b.T(With_Alpha(Black, 0.25f)));
+    b.cv.Fill_Rounded_Rect(0, 0, 0.92f * b.w, 0.92f * b.h, 0.12f * b.w, b.T(Darker(base, 0.35f)));
+    b.cv.Fill_Rounded_Rect(0, 0.01f * b.h, 0.8f * b.w, 0.8f * b.h, 0.09f * b.w, b.T(Lighter(base, 0.15f)),
+                           b.T(Darker(base, 0.1f)));
+    const Point d1[2] = {{-0.24f * b.w, 0.24f * b.h}, {0.24f * b.w, -0.24f * b.h}};
+    const Point d2[2] = {{-0.24f * b.w, -0.24f * b.h}, {0.24f * b.w, 0.24f * b.h}};
+    b.cv.Stroke(d1, 2, 0.1f * b.w, b.T(Darker(base, 0.45f)), false);
+    b.cv.Stroke(d2, 2, 0.1f * b.w, b.T(Darker(base, 0.45f)), false);
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f})
+            b.cv.Fill_Ellipse(sx * 0.3f * b.w, sy * 0.3f * b.h, 0.045f * b.w, 0.045f * b.h,
+                              b.T(Lighter(base, 0.45f)));
+}
+
+void Draw_Box(const Box& b) {
+    b.cv.Fill_Rounded_Rect(0, 0, 0.9f * b.w, 0.9f * b.h, 0.16f * b.w, b.T(With_Alpha(White, 0.035f)));
+    b.cv.Fill_Ellipse(0, 0, 0.05f * b.w, 0.05f * b.h, b.T(With_Alpha(White, 0.10f)));
+}
+
+void Speaker(const Box& b, Color c) {
+    b.cv.Fill_Rounded_Rect(-0.26f * b.w, 0, 0.16f * b.w, 0.26f * b.h, 0.03f * b.w, c);
+    const Point cone[4] = {{-0.2f * b.w, 0.13f * b.h},
+                           {0.04f * b.w, 0.34f * b.h},
+                           {0.04f * b.w, -0.34f * b.h},
+                           {-0.2f * b.w, -0.13f * b.h}};
+    b.cv.Fill_Rounded_Polygon(cone, 4, 0.03f * b.w, c, c);
+}
+
+void Draw_Sound_On(const Box& b) {
+    Speaker(b, b.tint);
+    b.cv.Stroke_Arc(0.06f * b.w, 0, 0.16f * b.w, -45, 45, 0.07f * b.w, b.tint);
+    b.cv.Stroke_Arc(0.06f * b.w, 0, 0.30f * b.w, -45, 45, 0.07f * b.w, b.tint);
+}
+
+void Draw_Sound_Off(const Box& b) {
+    Speaker(b, b.tint);
+    const Point a[2] = {{0.16f * b.w, 0.13f * b.h}, {0.40f * b.w, -0.13f * b.h}};
+    const Point c[2] = {{0.16f * b.w, -0.13f * b.h}, {0.40f * b.w, 0.13f * b.h}};
+    b.cv.Stroke(a, 2, 0.08f * b.w, b.tint, false);
+    b.cv.Stroke(c, 2, 0.08f * b.w, b.tint, false);
+}
+
+void Draw_Panel(const Box& b) {
+    float r = std::min(b.w, b.h) * 0.08f;
+    r = std::min(r, 28.0f);
+    b.cv.Fill_Rounded_Rect(0, -6, b.w, b.h, r, With_Alpha(Black, 0.3f * b.tint.a));
+    b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, r, Lighter(b.tint, 0.25f), b.tint);
+    b.cv.Fill_Rounded_Rect(0, -2, b.w - 8, b.h - 10, std::max(r - 4, 0.0f), Lighter(b.tint, 0.08f),
+                           Darker(b.tint, 0.12f));
+}
+
+void Draw_Button(const Box& b) {
+    float r = std::min(b.h * 0.5f, b.w * 0.5f);
+    b.cv.Fill_Rounded_Rect(0, -0.08f * b.h, b.w, b.h, r, With_Alpha(Darker(b.tint, 0.5f), b.tint.a));
+    b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h * 0.92f, r, Lighter(b.tint, 0.3f), b.tint);
+    b.cv.Fill_Rounded_Rect(0, 0.2f * b.h, b.w - r, b.h * 0.22f, b.h * 0.11f,
+                           With_Alpha(White, 0.35f * b.tint.a), With_Alpha(White, 0.08f * b.tint.a));
+}
+
+void Draw_Bar_Back(const Box& b) {
+    float r = b.h * 0.5f;
+    b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, r, Darker(b.tint, 0.2f), b.tint);
+}
+
+void Draw_Bar_Fill(const Box& b) {
+    float r = std::min(b.h * 0.5f, b.w * 0.5f);
+    b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, r, Lighter(b.tint, 0.35f), b.tint);
+    if (b.w > b.h)
+        b.cv.Fill_Rounded_Rect(0, 0.18f * b.h, b.w - b.h * 0.6f, b.h * 0.22f, b.h * 0.11f,
+                               With_Alpha(White, 0.4f * b.tint.a));
+}
+
+// A spot on the floor: a soft ellipse with a rim, flattened by the box's proportions.
+void Draw_Marker(const Box& b) {
+    b.cv.Fill_Ellipse(0, 0, 0.5f * b.w, 0.5f * b.h, With_Alpha(b.tint, 0.28f));
+    constexpr int Segments = 64;
+    Point rim[Segments];
+    const float line = 0.06f * std::min(b.w, b.h * 2);
+    for (int i = 0; i < Segments; ++i) {
+        float a = 2.0f * 3.14159265f * static_cast<float>(i) / Segments;
+        rim[i] = {(0.5f * b.w - line * 0.5f) * std::cos(a), (0.5f * b.h - line * 0.5f) * std::sin(a)};
+    }
+    b.cv.Stroke(rim, Segments, line, b.tint, true);
+}
+
+void Draw_Marker_Arrow(const Box& b) {
+    const Point p[3] = {{0, -0.45f * b.h}, {-0.45f * b.w, 0.35f * b.h}, {0.45f * b.w, 0.35f * b.h}};
+    b.cv.Fill_Rounded_Polygon(p, 3, 0.12f * b.w, Lighter(b.tint, 0.3f), b.tint);
+}
+
+void Draw_Glow(const Box& b) {
+    for (int i = 0; i < 6; ++i) {
+        float s = 1.0f - static_cast<float>(i) * 0.15f;
+        b.cv.Fill_Ellipse(0, 0, 0.5f * b.w * s, 0.5f * b.h * s, With_Alpha(b.tint, 0.12f));
+    }
+}
+
+void Draw_Star(const Box& b) {
+    b.cv.Fill_Star(0, 0, 0.5f * b.w, 0.22f * b.w, 5, 0, b.tint);
+}
+
+void Draw_Heart(const Box& b) {
+    b.cv.Fill_Ellipse(-0.2f * b.w, 0.12f * b.h, 0.27f * b.w, 0.27f * b.h, b.tint);
+    b.cv.Fill_Ellipse(0.2f * b.w, 0.12f * b.h, 0.27f * b.w, 0.27f * b.h, b.tint);
+    const Point p[3] = {{-0.46f * b.w, 0.05f * b.h}, {0.46f * b.w, 0.05f * b.h}, {0, -0.46f * b.h}};
+    b.cv.Fill_Rounded_Polygon(p, 3, 0.05f * b.w, b.tint, b.tint);
+}
+
+// Monster bodies: a soft outline, a body with a gradient, a lighter belly and two feet.
+void Monster_Body(const Box& b, Color base, const std::function<void(float, float, Color, Color)>& shape) {
+    b.cv.Fill_Ellipse(-0.22f * b.w, -0.44f * b.h, 0.14f * b.w, 0.08f * b.h, b.T(Darker(base, 0.4f)));
+    b.cv.Fill_Ellipse(0.22f * b.w, -0.44f * b.h, 0.14f * b.w, 0.08f * b.h, b.T(Darker(base, 0.4f)));
+    shape(1.0f, 0, b.T(Darker(base, 0.35f)), b.T(Darker(base, 0.45f)));
+    shape(0.93f, 0.01f, b.T(Lighter(base, 0.3f)), b.T(Darker(base, 0.05f)));
+}
+
+void Draw_Monster_Circle(const Box& b) {
+    Monster_Body(b, Palette::Circle, [&](float s, float dy, Color top, Color bottom) {
+        b.cv.Fill_Ellipse(0, dy * b.h, 0.48f * b.w * s, 0.46f * b.h * s, top, bottom);
+    });
+    b.cv.Fill_Ellipse(0, -0.2f * b.h, 0.26f * b.w, 0.16f * b.h, b.T(With_Alpha(White, 0.25f)));
+}
+
+void Draw_Monster_Triangle(const Box& b) {
+    Monster_Body(b, Palette::Triangle, [&](float s, float dy, Color top, Color bottom) {
+        const Point p[3] = {{0, (0.48f * s + dy) * b.h},
+                            {-0.5f * b.w * s, (-0.42f * s + dy) * b.h},
+                            {0.5f * b.w * s, (-0.42f * s + dy) * b.h}};
+        b.cv.Fill_Rounded_Polygon(p, 3, 0.14f * b.w * s, top, bottom);
+    });
+    b.cv.Fill_Ellipse(0, -0.26f * b.h, 0.22f * b.w, 0.1f * b.h, b.T(With_Alpha(White, 0.25f)));
+}
+
+void Draw_Monster_Square(const Box& b) {
+    Monster_Body(b, Palette::Square, [&](float s, float dy, Color top, Color bottom) {
+        b.cv.Fill_Rounded_Rect(0, dy * b.h, 0.94f * b.w * s, 0.88f * b.h * s, 0.2f * b.w * s, top, bottom);
+    });
+    b.cv.Fill_Rounded_Rect(0, -0.22f * b.h, 0.5f * b.w, 0.2f * b.h, 0.1f * b.w,
+                           b.T(With_Alpha(White, 0.25f)));
+}
+
+void Draw_Eye(const Box& b) {
+    b.cv.Fill_Ellipse(0, 0, 0.5f * b.w, 0.5f * b.h, b.T(White));
+    b.cv.Fill_Ellipse(0.06f * b.w, -0.04f * b.h, 0.3f * b.w, 0.32f * b.h, b.T(Palette::Ink));
+    b.cv.Fill_Ellipse(0.16f * b.w, 0.1f * b.h, 0.1f * b.w, 0.1f * b.h, b.T(White));
+}
+
+void Draw_Mouth(const Box& b) {
+    b.cv.Stroke_Arc(0, 0.5f * b.h, 0.5f * b.w, 200, 340, 0.12f * b.w, b.T(Palette::Ink));
+}
+
+void Draw_Mouth_Open(const Box& b) {
+    const Point p[4] = {{-0.5f * b.w, 0.3f * b.h},
+                        {0.5f * b.w, 0.3f * b.h},
+                        {0.3f * b.w, -0.4f * b.h},
+                        {-0.3f * b.w, -0.4f * b.h}};
+    b.cv.Fill_Rounded_Polygon(p, 4, 0.2f * b.w, b.T(Palette::Ink), b.T(Palette::Ink));
+    b.cv.Fill_Ellipse(0, -0.2f * b.h, 0.22f * b.w, 0.14f * b.h, b.T(Color{1.0f, 0.45f, 0.5f, 1}));
+}
+
+void Draw_Fang(const Box& b) {
+    const Point p[3] = {{-0.5f * b.w, 0.5f * b.h}, {0.5f * b.w, 0.5f * b.h}, {0, -0.5f * b.h}};
+    b.cv.Fill_Polygon(p, 3, b.T(White));
+}
+
+void Draw_Brow(const Box& b) {
+    const Point p[2] = {{-0.5f * b.w, 0}, {0.5f * b.w, 0}};
+    b.cv.Stroke(p, 2, b.h, b.T(Palette::Ink), false);
+}
+
+void Draw_Cheek(const Box& b) {
+    b.cv.Fill_Ellipse(0, 0, 0.5f * b.w, 0.5f * b.h, b.T(Color{1.0f, 0.42f, 0.55f, 0.45f}));
+}
+
+void Draw_Shine(const Box& b) {
+    b.cv.Fill_Star(0, 0, 0.5f * b.w, 0.14f * b.w, 4, 0, b.T(With_Alpha(White, 0.9f)));
+}
+
+// A whole character: a body with its face, eyes open (skeletons draw the parts themselves and animate
+// them: "Eye", "Eye_Closed", "Mouth", ...).
+void Face(const Box& b, float eye_y, float eye_dx, float eye_size, bool open_mouth) {
+    for (float side : {-1.0f, 1.0f}) {
+        Canvas& cv = b.cv;
+        float ex = side * eye_dx * b.w, ey = eye_y * b.h, es = eye_size * b.w;
+        cv.Fill_Ellipse(ex, ey, 0.5f * es, 0.55f * es, b.T(White));
+        cv.Fill_Ellipse(ex + 0.05f * es, ey - 0.04f * es, 0.3f * es, 0.34f * es, b.T(Palette::Ink));
+        cv.Fill_Ellipse(ex + 0.14f * es, ey + 0.12f * es, 0.1f * es, 0.1f * es, b.T(White));
+        cv.Fill_Ellipse(side * (eye_dx + 0.1f) * b.w, ey - 0.13f * b.h, 0.07f * b.w, 0.04f * b.h,
+                        b.T(Color{1.0f, 0.42f, 0.55f, 0.45f}));
+    }
+    if (open_mouth) {
+        const Point p[4] = {{-0.09f * b.w, (eye_y - 0.14f) * b.h},
+                            {0.09f * b.w, (eye_y - 0.14f) * b.h},
+                            {0.05f * b.w, (eye_y - 0.24f) * b.h},
+                            {-0.05f * b.w, (eye_y - 0.24f) * b.h}};
+        b.cv.Fill_Rounded_Polygon(p, 4, 0.03f * b.w, b.T(Palette::Ink), b.T(Palette::Ink));
+        b.cv.Fill_Ellipse(0, (eye_y - 0.21f) * b.h, 0.04f * b.w, 0.025f * b.h,
+                          b.T(Color{1.0f, 0.45f, 0.5f, 1}));
+    } else {
+        b.cv.Stroke_Arc(0, (eye_y - 0.08f) * b.h, 0.09f * b.w, 210, 330, 0.03f * b.w, b.T(Palette::Ink));
+    }
+}
+
+void Draw_Character_Circle(const Box& b) {
+    Draw_Monster_Circle(b);
+    Face(b, 0.08f, 0.17f, 0.2f, false);
+}
+
+void Draw_Character_Triangle(const Box& b) {
+    Draw_Monster_Triangle(b);
+    Face(b, -0.04f, 0.13f, 0.17f, true);
+}
+
+void Draw_Character_Square(const Box& b) {
+    Draw_Monster_Square(b);
+    Face(b, 0.1f, 0.2f, 0.2f, false);
+    for (float side : {-1.0f, 1.0f}) {
+        const Point brow[2] = {{side * 0.3f * b.w, 0.28f * b.h}, {side * 0.1f * b.w, 0.24f * b.h}};
+        b.cv.Stroke(brow, 2, 0.04f * b.w, b.T(Palette::Ink), false);
+    }
+}
+
+void Draw_Eye_Closed(const Box& b) {
+    b.cv.Stroke_Arc(0, 0.2f * b.h, 0.4f * b.w, 200, 340, 0.14f * b.w, b.T(Palette::Ink));
+}
+
+void Draw_Round(const Box& b) {
+    b.cv.Fill_Ellipse(0, 0, 0.5f * b.w, 0.5f * b.h, b.tint);
+}
+void Draw_Rect(const Box& b) {
+    b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, 0, b.tint);
+}
+void Draw_Ring(const Box& b) {
+    b.cv.Stroke_Arc(0, 0, 0.45f * b.w, 0, 360, 0.1f * b.w, b.tint);
+}
+void Draw_Triangle_Plain(const Box& b) {
+    Point p[3];
+    Triangle_Points(p, b.w, b.h, 1.0f);
+    b.cv.Fill_Polygon(p, 3, b.tint);
+}
+void Draw_Diamond(const Box& b) {
+    const Point p[4] = {{0, 0.5f * b.h}, {-0.5f * b.w, 0}, {0, -0.5f * b.h}, {0.5f * b.w, 0}};
+    b.cv.Fill_Polygon(p, 4, b.tint);
+}
+void Draw_Spark(const Box& b) {
+    const Point p[4] = {{0, 0.5f * b.h}, {-0.12f * b.w, 0}, {0, -0.5f * b.h}, {0.12f * b.w, 0}};
+    b.cv.Fill_Polygon(p, 4, b.tint);
+}
+
+void Draw_Background(const Box& b) {
+    b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, 0, Lighter(b.tint, 0.06f), Darker(b.tint, 0.25f));
+}
+
+void Draw_Board(const Box& b) {
+    b.cv.Fill_Rounded_Rect(0, -4, b.w + 8, b.h + 8, 22, With_Alpha(Black, 0.35f * b.tint.a));
+    b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, 18, Lighter(b.tint, 0.04f), Darker(b.tint, 0.1f));
+}
+
+struct Entry {
+    std::string_view name;
+    void (*draw)(const Box&);
+};
+
+const Entry Entries[] = {
+    {"Box", Draw_Box},
+    {"Circle", Draw_Circle_Cell},
+    {"Triangle", Draw_Triangle_Cell},
+    {"Square", Draw_Square_Cell},
+    {"Disturb", Draw_Disturb_Cell},
+    {"Icon_Sound_On", Draw_Sound_On},
+    {"Icon_Sound_Off", Draw_Sound_Off},
+    {"Panel", Draw_Panel},
+    {"Button", Draw_Button},
+    {"Bar_Back", Draw_Bar_Back},
+    {"Bar_Fill", Draw_Bar_Fill},
+    {"Marker", Draw_Marker},
+    {"Marker_Arrow", Draw_Marker_Arrow},
+    {"Glow", Draw_Glow},
+    {"Star", Draw_Star},
+    {"Heart", Draw_Heart},
+    {"Monster_Circle", Draw_Monster_Circle},
+    {"Monster_Triangle", Draw_Monster_Triangle},
+    {"Monster_Square", Draw_Monster_Square},
+    {"Character_Circle", Draw_Character_Circle},
+    {"Character_Triangle", Draw_Character_Triangle},
+    {"Character_Square", Draw_Character_Square},
+    {"Eye", Draw_Eye},
+    {"Eye_Closed", Draw_Eye_Closed},
+    {"Mouth", Draw_Mouth},
+    {"Mouth_Open", Draw_Mouth_Open},
+    {"Fang", Draw_Fang},
+    {"Brow", Draw_Brow},
+    {"Cheek", Draw_Cheek},
+    {"Shine", Draw_Shine},
+    {"Round", Draw_Round},
+    {"Rect", Draw_Rect},
+    {"Ring", Draw_Ring},
+    {"Triangle_Plain", Draw_Triangle_Plain},
+    {"Diamond", Draw_Diamond},
+    {"Spark", Draw_Spark},
+    {"Background", Draw_Background},
+    {"Board", Draw_Board},
+};
+
+} // namespace
+
+bool Draw_Art(Canvas& canvas, std::string_view name, float w, float h, Color tint) {
+    for (const Entry& e : Entries) {
+        if (e.name == name) {
+            e.draw(Box{canvas, w, h, tint});
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Has_Art(std::string_view name) {
+    for (const Entry& e : Entries)
+        if (e.name == name) return true;
+    return false;
+}
+
+const std::vector<std::string_view>& Art_Names() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> v;
+        for (const Entry& e : Entries)
+            v.push_back(e.name);
+        return v;
+    }();
+    return names;
+}
+
+} // namespace host

@@ -1,0 +1,400 @@
+#include "platform/render/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Atlas.h"
+
+namespace host {
+
+namespace {
+constexpr float Pi = 3.14159265358979323846f;
+constexpr float Feather = 0.5f; // half of the soft edge, in pixels
+
+std::uint8_t To_Byte(float v) {
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
+
+Color Lerp(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Segments for a curve of radius r pixels: enough that the chord error stays under a quarter pixel.
+int Segments_For(float radius_px, float sweep_rad) {
+    float r = std::max(radius_px, 0.5f);
+    float step = 2.0f * std::acos(std::max(0.0f, 1.0f - 0.25f / r));
+    int n = static_cast<int>(std::ceil(sweep_rad / std::max(step, 0.05f)));
+    return std::clamp(n, 3, 256);
+}
+} // namespace
+
+void Canvas::Begin(int width, int height, const Transform2D& world_to_pixels, const Atlas* atlas) {
+    m_Width = width;
+    m_Height = height;
+    m_World_To_Pixels = world_to_pixels;
+    m_M = world_to_pixels;
+    m_Pixel_Scale = std::sqrt(std::fabs(m_M.a * m_M.d - m_M.b * m_M.c));
+    m_Alpha = 1;
+    m_White_U = atlas ? atlas->White_U() : 0;
+    m_White_V = atlas ? atlas->White_V() : 0;
+    m_Vertices.clear();
+    m_Indices.clear();
+    m_Sorted.clear();
+    m_Items.clear();
+    m_Batches.clear();
+    m_Open = false;
+}
+
+void Canvas::Begin_Item(int order, int texture) {
+    Close_Item();
+    m_Items.push_back({order, static_cast<std::uint32_t>(m_Items.size()), texture,
+                       static_cast<std::uint32_t>(m_Indices.size()), 0});
+    m_Open = true;
+}
+
+void Canvas::Close_Item() {
+    if (m_Open) m_Items.back().end = static_cast<std::uint32_t>(m_Indices.size());
+    m_Open = false;
+}
+
+void Canvas::Finish() {
+    Close_Item();
+    std::stable_sort(m_Items.begin(), m_Items.end(),
+                     [](const Item& a, const Item& b) { return a.order < b.order; });
+    m_Sorted.clear();
+    m_Sorted.reserve(m_Indices.size());
+    m_Batches.clear();
+    for (const Item& it : m_Items) {
+        if (it.end == it.first) continue;
+        if (m_Batches.empty() || m_Batches.back().texture != it.texture)
+            m_Batches.push_back({it.texture, static_cast<std::uint32_t>(m_Sorted.size()), 0});
+        m_Sorted.insert(m_Sorted.end(), m_Indices.begin() + it.first, m_Indices.begin() + it.end);
+        m_Batches.back().count = static_cast<std::uint32_t>(m_Sorted.size()) - m_Batches.back().first;
+    }
+}
+
+void Canvas::Set_Transform(const Transform2D& local_to_world) {
+    m_M = m_World_To_Pixels * local_to_world;
+    m_Pixel_Scale = std::sqrt(std::fabs(m_M.a * m_M.d - m_M.b * m_M.c));
+}
+
+std::uint32_t Canvas::Add_Vertex(Point p, Color c, float u, float v) {
+    if (!m_Open) Begin_Item(0);
+    m_Vertices.push_back({p.x, p.y, To_Byte(c.r), To_Byte(c.g), To_Byte(c.b), To_Byte(c.a * m_Alpha), u, v});
+    return static_cast<std::uint32_t>(m_Vertices.size() - 1);
+}
+
+// A star-shaped outline in pixels (every point seen from `center`), filled as a fan, with a soft ring.
+void Canvas::Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& colors, Point center,
+                              Color center_color) {
+    const int n = static_cast<int>(px.size());
+    if (n < 3) return;
+    float area = 0;
+    for (int i = 0; i < n; ++i) {
+        const Point& a = px[i];
+        const Point& b = px[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area) < 1e-6f) return;
+    const float side = area > 0 ? 1.0f : -1.0f; // outward normal of edge (a->b) is side * (dy, -dx)
+    m_Inner.resize(n);
+    std::uint32_t base = static_cast<std::uint32_t>(m_Vertices.size());
+    for (int i = 0; i < n; ++i) {
+        const Point& prev = px[(i + n - 1) % n];
+        const Point& p = px[i];
+        const Point& next = px[(i + 1) % n];
+        float e1x = p.x - prev.x, e1y = p.y - prev.y, e2x = next.x - p.x, e2y = next.y - p.y;
+        float l1 = std::hypot(e1x, e1y), l2 = std::hypot(e2x, e2y);
+        if (l1 < 1e-6f) l1 = 1;
+        if (l2 < 1e-6f) l2 = 1;
+        float n1x = side * e1y / l1, n1y = -side * e1x / l1;
+        float n2x = side * e2y / l2, n2y = -side * e2x / l2;
+        float mx = n1x + n2x, my = n1y + n2y;
+        float ml = std::hypot(mx, my);
+        if (ml < 1e-6f) {
+            mx = n1x;
+            my = n1y;
+        } else {
+            mx /= ml;
+            my /= ml;
+        }
+        float cosine = std::max(mx * n1x + my * n1y, 0.35f); // miter limit
+        float h = Feather / cosine;
+        Color c = colors[i];
+        Color outer = c;
+        outer.a = 0;
+        Add_Vertex({p.x - mx * h, p.y - my * h}, c);
+        Add_Vertex({p.x + mx * h, p.y + my * h}, outer);
+    }
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t in0 = base + 2 * i, out0 = in0 + 1;
+        std::uint32_t in1 = base + 2 * ((i + 1) % n), out1 = in1 + 1;
+        m_Indices.insert(m_Indices.end(), {in0, out0, out1, in0, out1, in1});
+    }
+    if (Is_Convex(px)) {
+        Fill_Convex_Strip(px, base);
+        return;
+    }
+    std::uint32_t ci = Add_Vertex(center, center_color);
+    for (int i = 0; i < n; ++i)
+        m_Indices.insert(m_Indices.end(), {ci, base + 2 * i, base + 2 * ((i + 1) % n)});
+}
+
+// A convex outline is cut into triangles across its width, from the leftmost corner to the rightmost,
+// rather than as a fan from its centre: each triangle then spans one narrow slice, so that a rasteriser
+// that works over a triangle's bounding box (the software renderer) touches each pixel about once.
+void Canvas::Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base) {
+    const int n = static_cast<int>(px.size());
+    int left = 0, right = 0;
+    for (int i = 1; i < n; ++i) {
+        if (px[i].x < px[left].x) left = i;
+        if (px[i].x > px[right].x) right = i;
+    }
+    auto inner = [base](int i) { return base + 2 * static_cast<std::uint32_t>(i); };
+    int a = left, b = left; // a walks forward, b backward, both towards `right`
+    while (a != right || b != right) {
+        int na = (a + 1) % n, nb = (b + n - 1) % n;
+        bool step_a = b == right || (a != right && px[na].x <= px[nb].x);
+        if (step_a) {
+            m_Indices.insert(m_Indices.end(), {inner(a), inner(na), inner(b)});
+            a = na;
+        } else {
+            m_Indices.insert(m_Indices.end(), {inner(b), inner(a), inner(nb)});
+            b = nb;
+        }
+    }
+}
+
+bool Canvas::Is_Convex(const std::vector<Point>& px) {
+    const int n = static_cast<int>(px.size());
+    float sign = 0;
+    for (int i = 0; i < n; ++i) {
+        const Point& p = px[i];
+        const Point& q = px[(i + 1) % n];
+        const Point& r = px[(i + 2) % n];
+        float cross = (q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x);
+        if (std::fabs(cross) < 1e-4f) continue;
+        if (sign == 0)
+            sign = cross;
+        else if ((cross > 0) != (sign > 0))
+            return false;
+    }
+    return true;
+}
+
+void Canvas::Fill_Local_Path(const std::vector<Point>& local, Color top, Color bottom) {
+    if (local.size() < 3) return;
+    float ymin = local[0].y, ymax = local[0].y, sx = 0, sy = 0;
+    for (const Point& p : local) {
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+        sx += p.x;
+        sy += p.y;
+    }
+    float span = ymax - ymin > 1e-6f ? ymax - ymin : 1.0f;
+    auto color_at = [&](float y) { return Lerp(bottom, top, (y - ymin) / span); };
+    m_Px.resize(local.size());
+    m_Colors.resize(local.size());
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        Vec3 q = m_M.Apply({local[i].x, local[i].y, 0});
+        m_Px[i] = {q.x, q.y};
+        m_Colors[i] = color_at(local[i].y);
+    }
+    Point c{sx / static_cast<float>(local.size()), sy / static_cast<float>(local.size())};
+    Vec3 cq = m_M.Apply({c.x, c.y, 0});
+    Fill_Path_Pixels(m_Px, m_Colors, {cq.x, cq.y}, color_at(c.y));
+}
+
+void Canvas::Fill_Polygon(const Point* pts, int n, Color top, Color bottom) {
+    m_Path.assign(pts, pts + n);
+    Fill_Local_Path(m_Path, top, bottom);
+}
+
+void Canvas::Fill_Ellipse(float cx, float cy, float rx, float ry, Color top, Color bottom) {
+    int segs = Segments_For(std::max(rx, ry) * m_Pixel_Scale, 2 * Pi);
+    m_Path.resize(segs);
+    for (int i = 0; i < segs; ++i) {
+        float a = 2 * Pi * static_cast<float>(i) / static_cast<float>(segs);
+        m_Path[i] = {cx + rx * std::cos(a), cy + ry * std::sin(a)};
+    }
+    Fill_Local_Path(m_Path, top, bottom);
+}
+
+void Canvas::Fill_Rounded_Rect(float cx, float cy, float w, float h, float radius, Color top, Color bottom) {
+    float hw = w * 0.5f, hh = h * 0.5f;
+    radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+    m_Path.clear();
+    if (radius * m_Pixel_Scale < 0.5f) {
+        m_Path = {{cx - hw, cy - hh}, {cx + hw, cy - hh}, {cx + hw, cy + hh}, {cx - hw, cy + hh}};
+    } else {
+        int segs = std::max(2, Segments_For(radius * m_Pixel_Scale, Pi * 0.5f));
+        const float corners[4][3] = {{hw - radius, hh - radius, 0},
+                                     {-hw + radius, hh - radius, 90},
+                                     {-hw + radius, -hh + radius, 180},
+                                     {hw - radius, -hh + radius, 270}};
+        for (const auto& k : corners) {
+            for (int i = 0; i <= segs; ++i) {
+                float a = (k[2] + 90.0f * static_cast<float>(i) / static_cast<float>(segs)) * Deg_To_Rad;
+                m_Path.push_back({cx + k[0] + radius * std::cos(a), cy + k[1] + radius * std::sin(a)});
+            }
+        }
+    }
+    Fill_Local_Path(m_Path, top, bottom);
+}
+
+void Canvas::Fill_Rounded_Polygon(const Point* pts, int n, float radius, Color top, Color bottom) {
+    std::vector<Point> out;
+    out.reserve(static_cast<std::size_t>(n) * 8);
+    for (int i = 0; i < n; ++i) {
+        Point prev = pts[(i + n - 1) % n], p = pts[i], next = pts[(i + 1) % n];
+        float ax = prev.x - p.x, ay = prev.y - p.y, bx = next.x - p.x, by = next.y - p.y;
+        float la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (la < 1e-6f || lb < 1e-6f) continue;
+        ax /= la;
+        ay /= la;
+        bx /= lb;
+        by /= lb;
+        float half = std::acos(std::clamp(ax * bx + ay * by, -1.0f, 1.0f)) * 0.5f; // half the corner angle
+        float cut = radius / std::tan(std::max(half, 0.01f));
+        cut = std::min(cut, std::min(la, lb) * 0.5f);
+        float r = cut * std::tan(half);
+        Point s{p.x + ax * cut, p.y + ay * cut}, e{p.x + bx * cut, p.y + by * cut};
+        float mx = ax + bx, my = ay + by, ml = std::hypot(mx, my);
+        if (ml < 1e-6f || r * m_Pixel_Scale < 0.5f) {
+            out.push_back(p);
+            continue;
+        }
+        float dist = r / std::sin(std::max(half, 0.01f));
+        Point c{p.x + mx / ml * dist, p.y + my / ml * dist};
+        float a0 = std::atan2(s.y - c.y, s.x - c.x), a1 = std::atan2(e.y - c.y, e.x - c.x);
+        float sweep = a1 - a0;
+        while (sweep > Pi)
+            sweep -= 2 * Pi;
+        while (sweep < -Pi)
+            sweep += 2 * Pi;
+        int segs = std::max(2, Segments_For(r * m_Pixel_Scale, std::fabs(sweep)));
+        for (int k = 0; k <= segs; ++k) {
+            float a = a0 + sweep * static_cast<float>(k) / static_cast<float>(segs);
+            out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+        }
+    }
+    m_Path = std::move(out);
+    Fill_Local_Path(m_Path, top, bottom);
+}
+
+void Canvas::Fill_Star(float cx, float cy, float outer, float inner, int points, float rotation_deg,
+                       Color c) {
+    m_Path.resize(static_cast<std::size_t>(points) * 2);
+    for (int i = 0; i < points * 2; ++i) {
+        float a =
+            (rotation_deg + 90.0f) * Deg_To_Rad + Pi * static_cast<float>(i) / static_cast<float>(points);
+        float r = (i % 2 == 0) ? outer : inner;
+        m_Path[i] = {cx + r * std::cos(a), cy + r * std::sin(a)};
+    }
+    // Fan from the centre, not the centroid of the outline: a star is star-shaped about its centre.
+    m_Px.resize(m_Path.size());
+    m_Colors.assign(m_Path.size(), c);
+    for (std::size_t i = 0; i < m_Path.size(); ++i) {
+        Vec3 q = m_M.Apply({m_Path[i].x, m_Path[i].y, 0});
+        m_Px[i] = {q.x, q.y};
+    }
+    Vec3 cq = m_M.Apply({cx, cy, 0});
+    Fill_Path_Pixels(m_Px, m_Colors, {cq.x, cq.y}, c);
+}
+
+void Canvas::Stroke_Pixels(const std::vector<Point>& px, float width_px, Color c, bool closed) {
+    const int n = static_cast<int>(px.size());
+    if (n < 2) return;
+    float half = std::max(width_px * 0.5f - Feather, 0.0f);
+    Color core = c;
+    if (width_px < 2 * Feather) core.a *= width_px / (2 * Feather); // thinner than a pixel: fainter
+    Color edge = c;
+    edge.a = 0;
+    std::uint32_t base = static_cast<std::uint32_t>(m_Vertices.size());
+    for (int i = 0; i < n; ++i) {
+        bool has_prev = closed || i > 0, has_next = closed || i < n - 1;
+        const Point& p = px[i];
+        const Point& prev = px[(i + n - 1) % n];
+        const Point& next = px[(i + 1) % n];
+        float nx = 0, ny = 0;
+        auto add_normal = [&](const Point& a, const Point& b) {
+            float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+            if (l > 1e-6f) {
+                nx += -dy / l;
+                ny += dx / l;
+            }
+        };
+        if (has_prev) add_normal(prev, p);
+        if (has_next) add_normal(p, next);
+        float l = std::hypot(nx, ny);
+        if (l < 1e-6f) {
+            nx = 0;
+            ny = 1;
+        } else {
+            nx /= l;
+            ny /= l;
+        }
+        float scale = 1.0f;
+        if (has_prev && has_next) { // miter length
+            float dx = p.x - prev.x, dy = p.y - prev.y, dl = std::hypot(dx, dy);
+            if (dl > 1e-6f) scale = 1.0f / std::max(std::fabs((-dy / dl) * nx + (dx / dl) * ny), 0.4f);
+        }
+        float a = (half + Feather) * scale, b = half * scale;
+        Add_Vertex({p.x + nx * a, p.y + ny * a}, edge);
+        Add_Vertex({p.x + nx * b, p.y + ny * b}, core);
+        Add_Vertex({p.x - nx * b, p.y - ny * b}, core);
+        Add_Vertex({p.x - nx * a, p.y - ny * a}, edge);
+    }
+    int segs = closed ? n : n - 1;
+    for (int i = 0; i < segs; ++i) {
+        std::uint32_t s = base + 4 * i, t = base + 4 * ((i + 1) % n);
+        for (std::uint32_t k = 0; k < 3; ++k)
+            m_Indices.insert(m_Indices.end(), {s + k, s + k + 1, t + k + 1, s + k, t + k + 1, t + k});
+    }
+}
+
+void Canvas::Stroke(const Point* pts, int n, float width, Color c, bool closed) {
+    m_Px.resize(n);
+    for (int i = 0; i < n; ++i) {
+        Vec3 q = m_M.Apply({pts[i].x, pts[i].y, 0});
+        m_Px[i] = {q.x, q.y};
+    }
+    Stroke_Pixels(m_Px, width * m_Pixel_Scale, c, closed);
+}
+
+void Canvas::Stroke_Arc(float cx, float cy, float r, float from_deg, float to_deg, float width, Color c) {
+    float sweep = (to_deg - from_deg) * Deg_To_Rad;
+    bool closed = std::fabs(std::fabs(to_deg - from_deg) - 360.0f) < 1e-3f;
+    int segs = Segments_For(r * m_Pixel_Scale, std::fabs(sweep));
+    int count = closed ? segs : segs + 1;
+    m_Px.resize(count);
+    for (int i = 0; i < count; ++i) {
+        float a = from_deg * Deg_To_Rad + sweep * static_cast<float>(i) / static_cast<float>(segs);
+        Vec3 q = m_M.Apply({cx + r * std::cos(a), cy + r * std::sin(a), 0});
+        m_Px[i] = {q.x, q.y};
+    }
+    Stroke_Pixels(m_Px, width * m_Pixel_Scale, c, closed);
+}
+
+void Canvas::Textured_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                           Color c) {
+    Vec3 p0 = m_M.Apply({x0, y0, 0}), p1 = m_M.Apply({x1, y0, 0}), p2 = m_M.Apply({x1, y1, 0}),
+         p3 = m_M.Apply({x0, y1, 0});
+    std::uint32_t a = Add_Vertex({p0.x, p0.y}, c, u0, v0);
+    Add_Vertex({p1.x, p1.y}, c, u1, v0);
+    Add_Vertex({p2.x, p2.y}, c, u1, v1);
+    Add_Vertex({p3.x, p3.y}, c, u0, v1);
+    m_Indices.insert(m_Indices.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+}
+
+void Canvas::Pixel_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                        Color c) {
+    std::uint32_t a = Add_Vertex({x0, y0}, c, u0, v0);
+    Add_Vertex({x1, y0}, c, u1, v0);
+    Add_Vertex({x1, y1}, c, u1, v1);
+    Add_Vertex({x0, y1}, c, u0, v1);
+    m_Indices.insert(m_Indices.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+}
+
+} // namespace host

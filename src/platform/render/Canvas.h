@@ -1,0 +1,124 @@
+#pragma once
+// The Canvas collects a frame's drawing as triangles with colours and texture coordinates. Drawing
+// components add items through it; each item has a drawing order, and items of equal order keep the
+// order in which the scene produced them. Finish() sorts the items and cuts the result into batches,
+// one per run of items that sample the same texture, which is what a backend submits.
+//
+// Shapes are given in the current local space (Set_Transform) and turned into pixels at once, so that
+// their edges can be softened by exactly one pixel: every filled shape gets a thin outer ring that fades
+// to transparent, which keeps vector art smooth at any window size without multisampling.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace host {
+
+class Atlas;
+
+struct Point {
+    float x = 0, y = 0;
+};
+
+// Laid out as SDL_Vertex: position, colour, texture coordinate.
+struct Vertex {
+    float x, y;
+    std::uint8_t r, g, b, a;
+    float u, v;
+};
+
+struct Batch {
+    int texture = 0;                    // 0 is the shared atlas
+    std::uint32_t first = 0, count = 0; // a range of Canvas::Indices()
+};
+
+class Canvas {
+public:
+    // A new frame for a target of width × height pixels; world_to_pixels maps world units to pixels
+    // (y down, origin at the top-left, as the backend's target has it).
+    void Begin(int width, int height, const Transform2D& world_to_pixels, const Atlas* atlas);
+    // Sorts the items and builds the batches.
+    void Finish();
+
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
+
+    // Items: every drawing component starts one; it ends when the next starts.
+    void Begin_Item(int order, int texture = 0);
+    // Local space of the shapes that follow, and an opacity that multiplies their colours.
+    void Set_Transform(const Transform2D& local_to_world);
+    void Set_Alpha(float alpha) { m_Alpha = alpha; }
+    float Alpha() const { return m_Alpha; }
+    // Pixels per local unit along x and y of the current transform.
+    float Pixel_Scale() const { return m_Pixel_Scale; }
+    const Transform2D& Pixel_Transform() const { return m_M; }
+
+    // Filled shapes. `top` and `bottom` colour a vertical gradient over the shape's local height.
+    void Fill_Polygon(const Point* pts, int n, Color top, Color bottom);
+    void Fill_Polygon(const Point* pts, int n, Color c) { Fill_Polygon(pts, n, c, c); }
+    void Fill_Ellipse(float cx, float cy, float rx, float ry, Color top, Color bottom);
+    void Fill_Ellipse(float cx, float cy, float rx, float ry, Color c) { Fill_Ellipse(cx, cy, rx, ry, c, c); }
+    void Fill_Rounded_Rect(float cx, float cy, float w, float h, float radius, Color top, Color bottom);
+    void Fill_Rounded_Rect(float cx, float cy, float w, float h, float radius, Color c) {
+        Fill_Rounded_Rect(cx, cy, w, h, radius, c, c);
+    }
+    // A polygon whose corners are rounded with `radius` (a rounded triangle, a rounded diamond).
+    void Fill_Rounded_Polygon(const Point* pts, int n, float radius, Color top, Color bottom);
+    // A star of `points` tips between radius `outer` and `inner`.
+    void Fill_Star(float cx, float cy, float outer, float inner, int points, float rotation_deg, Color c);
+
+    // Lines `width` local units wide.
+    void Stroke(const Point* pts, int n, float width, Color c, bool closed);
+    void Stroke_Arc(float cx, float cy, float r, float from_deg, float to_deg, float width, Color c);
+    void Ring(float cx, float cy, float r, float width, Color c) { Stroke_Arc(cx, cy, r, 0, 360, width, c); }
+
+    // A textured rectangle from (x0, y0) to (x1, y1) in local units, sampling (u0, v0)-(u1, v1).
+    void Textured_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                       Color c);
+    // The same in pixels of the target, untransformed (glyphs placed on whole pixels).
+    void Pixel_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
+
+    // The result of Finish().
+    const std::vector<Vertex>& Vertices() const { return m_Vertices; }
+    const std::vector<std::uint32_t>& Indices() const { return m_Sorted; }
+    const std::vector<Batch>& Batches() const { return m_Batches; }
+    std::size_t Item_Count() const { return m_Items.size(); }
+    std::size_t Triangle_Count() const { return m_Sorted.size() / 3; }
+
+    // Shared scratch for building outlines (kept to avoid allocations per shape).
+    std::vector<Point>& Scratch() { return m_Path; }
+
+private:
+    struct Item {
+        int order;
+        std::uint32_t seq;
+        int texture;
+        std::uint32_t first, end; // range of m_Indices
+    };
+    std::uint32_t Add_Vertex(Point p, Color c, float u, float v);
+    std::uint32_t Add_Vertex(Point p, Color c) { return Add_Vertex(p, c, m_White_U, m_White_V); }
+    void Close_Item();
+    void Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& colors, Point center,
+                          Color center_color);
+    void Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base);
+    static bool Is_Convex(const std::vector<Point>& px);
+    void Fill_Local_Path(const std::vector<Point>& local, Color top, Color bottom);
+    void Stroke_Pixels(const std::vector<Point>& px, float width_px, Color c, bool closed);
+
+    int m_Width = 0, m_Height = 0;
+    Transform2D m_World_To_Pixels;
+    Transform2D m_M; // local -> pixels
+    float m_Pixel_Scale = 1;
+    float m_Alpha = 1;
+    float m_White_U = 0, m_White_V = 0;
+    std::vector<Vertex> m_Vertices;
+    std::vector<std::uint32_t> m_Indices;
+    std::vector<std::uint32_t> m_Sorted;
+    std::vector<Item> m_Items;
+    std::vector<Batch> m_Batches;
+    std::vector<Point> m_Path, m_Px, m_Inner;
+    std::vector<Color> m_Colors;
+    bool m_Open = false;
+};
+
+} // namespace host

@@ -1,0 +1,24 @@
+#include "platform/render/Frame.h"
+
+#include "platform/Engine.h"
+#include "platform/render/Atlas.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/Font.h"
+
+namespace host {
+
+Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, Node* overlay) {
+    const Screen_View view = Ui_Camera::Fit(width, height);
+    Transform2D world_to_pixels = Ui_Camera::World_To_Pixels(view);
+    if (const Ui_Camera* cam = engine.Scene().Get_In_Children<Ui_Camera>())
+        world_to_pixels = world_to_pixels * cam->Owner().World_Transform().Inverse();
+    engine.Fonts().Begin_Frame();
+    const float time = static_cast<float>(engine.Time());
+    canvas.Begin(width, height, world_to_pixels, &engine.Texture_Atlas());
+    Draw_Scene(engine.Scene(), canvas, time);
+    if (overlay) Draw_Scene(*overlay, canvas, time);
+    canvas.Finish();
+    return view;
+}
+
+} // namespace host

@@ -1,0 +1,65 @@
+#pragma once
+// Frames drawn without a graphics device: the draw list rasterised by our own code into an RGBA image.
+// The screenshots of the command line, the reference screenshots of the tests and the benchmarks use it;
+// its pixels depend only on the draw list, never on a driver.
+//
+// Triangles are filled by the usual rule: a pixel is covered when its centre lies inside, and a centre
+// exactly on an edge belongs to the triangle on the edge's top or left side only, so that triangles that
+// share an edge never blend a pixel twice (a translucent shape shows no seams). Colours and texture
+// coordinates are interpolated linearly; the atlas is sampled at the nearest texel; blending is "source
+// over" with straight alpha, onto an opaque target.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/Png.h"
+#include "platform/ui/Ui_Camera.h"
+
+namespace host {
+
+class Atlas;
+class Engine;
+class Node;
+
+// The colour of the letterbox bars around the design area.
+constexpr std::uint8_t Bar_Color[3] = {10, 11, 22};
+
+class Raster {
+public:
+    void Resize(int width, int height);
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
+    // Clears to the bar colour and draws the list, clipped to the view's design area.
+    void Draw(const Canvas& canvas, const Atlas& atlas, const Screen_View& view);
+    const std::vector<std::uint8_t>& Pixels() const { return m_Pixels; } // RGBA rows from the top
+    Image Rgb() const;
+
+private:
+    void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Atlas& atlas);
+    int m_Width = 0, m_Height = 0;
+    int m_Clip_X0 = 0, m_Clip_Y0 = 0, m_Clip_X1 = 0, m_Clip_Y1 = 0; // pixels, end exclusive
+    std::vector<std::uint8_t> m_Pixels;
+};
+
+class Software_Frame {
+public:
+    Software_Frame(int width, int height) { m_Raster.Resize(width, height); }
+    // Builds the engine's frame and draws it.
+    void Render(Engine& engine, Node* overlay = nullptr);
+    Image Capture() const { return m_Raster.Rgb(); }
+    const Canvas& Last_Canvas() const { return m_Canvas; }
+    const Raster& Target() const { return m_Raster; }
+
+private:
+    Canvas m_Canvas;
+    Raster m_Raster;
+};
+
+// `frames` frames of 1/60 s, each drawn into a width × height software frame (which also serves the
+// engine's screen capture meanwhile), the last one written to `png`. Throws when the file cannot be
+// written.
+void Render_Screenshot(Engine& engine, int frames, const std::filesystem::path& png, int width = 720,
+                       int height = 1280);
+
+} // namespace host

@@ -1,0 +1,70 @@
+#pragma once
+// Text labels: a text with the bold markup "[b]" ... "[/b]" and line breaks ("\n", as a character or
+// as the two characters backslash and n), a font size in interface units, a colour and an alignment.
+//
+// Where the text stands: the pivot puts the text block's left edge, centre or right edge on the node's
+// origin (vertically the block is centred on it). Each line is then aligned inside the block: left,
+// centre, right, or automatic, which follows the pivot (a left-pivoted label aligns left, and so on).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+
+namespace host {
+
+class Font_Library;
+
+enum class Text_Align { Left, Center, Right, Automatic };
+
+struct Text_Glyph {
+    std::uint32_t codepoint;
+    bool bold;
+    float x;        // pen position on the baseline, local units
+    float baseline; // y of the baseline, local units, y up
+    int line;
+};
+
+struct Text_Layout {
+    std::vector<Text_Glyph> glyphs; // drawable glyphs and spaces, markup removed
+    std::vector<float> line_left;   // left edge of each line
+    std::vector<float> line_width;
+    float width = 0, height = 0; // of the whole block
+};
+
+Text_Layout Layout_Text(const Font_Library& fonts, const std::string& text, float size, bool bold,
+                        Text_Align alignment, Text_Align pivot, float line_spacing = 0);
+
+class Label : public Renderer {
+public:
+    std::string text;
+    int font_size = 32;
+    Color color{1, 1, 1, 1};
+    Text_Align alignment = Text_Align::Automatic;
+    Text_Align pivot = Text_Align::Center;
+    bool bold = false;         // the whole text bold, as if it were in [b] ... [/b]
+    float line_spacing = 0;    // extra units between lines
+    Color shadow{0, 0, 0, 0};  // a drop shadow below the text when its alpha is above 0
+    float shadow_offset = 3;   // units
+    Color outline{0, 0, 0, 0}; // an outline around the glyphs when its alpha is above 0
+    float outline_width = 2;   // units
+
+    Label() = default;
+    explicit Label(std::string t, int size = 32, Color c = {1, 1, 1, 1})
+        : text(std::move(t)), font_size(size), color(c) {}
+
+    // The layout of the current text (recomputed when the text or its settings changed).
+    const Text_Layout& Layout();
+    void Draw(Canvas& canvas, const Draw_State& state) override;
+
+private:
+    void Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, Color c);
+    Text_Layout m_Layout;
+    std::string m_Laid_Text;
+    int m_Laid_Size = -1;
+    bool m_Laid_Bold = false;
+    Text_Align m_Laid_Align = Text_Align::Automatic, m_Laid_Pivot = Text_Align::Center;
+    float m_Laid_Spacing = 0;
+};
+
+} // namespace host
