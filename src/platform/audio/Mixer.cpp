@@ -4,26 +4,41 @@
 
 namespace host {
 
+bool Mixer::Sound::Add_To(float* out, int frames, float gain, float gain_step) {
+    if (!clip || clip->Frames() == 0) return false;
+    const float* s = clip->samples.data();
+    const std::size_t n = clip->Frames();
+    for (int f = 0; f < frames; ++f) {
+        if (position >= n) {
+            if (!loop) return false;
+            position = 0;
+        }
+        float g = gain * volume;
+        out[f * 2] += s[position * 2] * g;
+        out[f * 2 + 1] += s[position * 2 + 1] * g;
+        ++position;
+        gain += gain_step;
+    }
+    if (position >= n && !loop) return false;
+    return true;
+}
+
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<std::size_t>(frames) * Channels, 0.0f);
     std::lock_guard<std::mutex> lock(m_Lock);
     for (auto& v : m_Voices) {
-        if (!v.used || !v.playing || !v.clip || v.clip->Frames() == 0) continue;
-        const auto& s = v.clip->samples;
-        for (int f = 0; f < frames; ++f) {
-            if (v.position >= v.clip->Frames()) {
-                if (!v.loop) {
-                    v.playing = false;
-                    break;
-                }
-                v.position = 0;
-            }
-            out[f * 2] += s[v.position * 2] * v.volume;
-            out[f * 2 + 1] += s[v.position * 2 + 1] * v.volume;
-            ++v.position;
+        if (!v.used) continue;
+        if (v.fade_left > 0) {
+            int n = std::min(frames, v.fade_left);
+            float gain = static_cast<float>(v.fade_left) / Fade_Frames;
+            if (!v.fading.Add_To(out, n, gain, -1.0f / Fade_Frames)) v.fade_left = 0;
+            v.fade_left = std::max(0, v.fade_left - n);
+            if (v.fade_left == 0) v.fading = Sound{};
         }
+        if (v.playing && !v.sound.Add_To(out, frames, 1.0f, 0.0f)) v.playing = false;
     }
-    for (int i = 0; i < frames * Channels; ++i) out[i] = std::clamp(out[i] * m_Master, -1.0f, 1.0f);
+    for (int i = 0; i < frames * Channels; ++i)
+        out[i] = std::clamp(out[i] * m_Master, -1.0f, 1.0f);
 }
 
 void Mixer::Set_Master_Volume(float volume) {
@@ -54,20 +69,29 @@ void Mixer::Remove_Voice(int voice) {
     if (voice >= 0 && voice < static_cast<int>(m_Voices.size())) m_Voices[voice] = Voice{};
 }
 
+void Mixer::Cut(Voice& v) {
+    if (!v.playing) return;
+    v.fading = std::move(v.sound);
+    v.fade_left = Fade_Frames;
+    v.sound = Sound{};
+    v.playing = false;
+}
+
 void Mixer::Play(int voice, std::shared_ptr<const Clip> clip, bool loop, float volume) {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (voice < 0 || voice >= static_cast<int>(m_Voices.size())) return;
+    if (voice < 0 || voice >= static_cast<int>(m_Voices.size()) || !m_Voices[voice].used) return;
     auto& v = m_Voices[voice];
-    v.clip = std::move(clip);
-    v.position = 0;
-    v.loop = loop;
-    v.volume = volume;
+    Cut(v);
+    v.sound.clip = std::move(clip);
+    v.sound.position = 0;
+    v.sound.loop = loop;
+    v.sound.volume = volume;
     v.playing = true;
 }
 
 void Mixer::Stop(int voice) {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (voice >= 0 && voice < static_cast<int>(m_Voices.size())) m_Voices[voice].playing = false;
+    if (voice >= 0 && voice < static_cast<int>(m_Voices.size())) Cut(m_Voices[voice]);
 }
 
 bool Mixer::Is_Playing(int voice) const {

@@ -2,6 +2,10 @@
 // The software mixer: every sound of the game is a clip of PCM samples played by an audio player; the
 // mixer adds up the players that are playing, scales the sum by the master volume and hands it to the
 // backend's audio device, which pulls it from its own thread through Mix().
+//
+// A sound that is cut (Stop, or a new Play on a voice still playing) does not end on the spot, which
+// would click: it fades out over Fade_Frames while the voice goes on with its new clip. A looping clip
+// wraps from its last frame straight to its first; scores are rendered so that the two meet.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,15 +37,27 @@ public:
     void Stop(int voice);
     bool Is_Playing(int voice) const;
 
+    // The length of the fade of a cut sound (about 5 ms).
+    static constexpr int Fade_Frames = 256;
+
 private:
-    struct Voice {
+    struct Sound {
         std::shared_ptr<const Clip> clip;
         std::size_t position = 0;
         bool loop = false;
+        float volume = 1;
+        // Adds up to `frames` frames into out, scaled by gain (which steps by gain_step each frame);
+        // false once a clip that does not loop has ended.
+        bool Add_To(float* out, int frames, float gain, float gain_step);
+    };
+    struct Voice {
+        Sound sound;
+        Sound fading;      // a cut sound on its way out
+        int fade_left = 0; // frames of `fading` still to play
         bool playing = false;
         bool used = false;
-        float volume = 1;
     };
+    void Cut(Voice& v); // hands the playing sound to the fade
     mutable std::mutex m_Lock;
     std::vector<Voice> m_Voices;
     float m_Master = 1;

@@ -1,0 +1,526 @@
+// Rendering scores into clips.
+//
+// For each clip: expand the tracks' notes (patterns, chords, rests, loudness) into timed events, render
+// every event with its instrument (an oscillator with vibrato and slide, an optional detuned second voice,
+// noise, a low-pass and an ADSR envelope) into a stereo buffer with equal-power panning, run the echo,
+// and scale by the clip's gain. A looping clip writes modulo its length and runs the echo over the buffer
+// twice, keeping the second pass, so that its end flows into its beginning.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/audio/Synth.h"
+
+namespace host {
+
+namespace {
+
+using json = nlohmann::json;
+constexpr float Pi = 3.14159265358979f;
+constexpr float Rate = static_cast<float>(Mixer::Sample_Rate);
+
+enum class Wave { Sine, Triangle, Square, Saw, Noise };
+
+struct Instrument {
+    Wave wave = Wave::Sine;
+    float attack = 0.005f, decay = 0.1f, sustain = 0.7f, release = 0.1f;
+    float cutoff = 0, slide = 0, vibrato = 0, vibrato_rate = 5, detune = 0, noise = 0;
+};
+
+struct Event {
+    float start = 0, length = 0; // seconds
+    float semitone = 0;          // from A4
+    float loudness = 1;
+};
+
+class Reader {
+public:
+    explicit Reader(const std::string& file) : m_File(file) {}
+    [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+        throw Score_Error(m_File + ": " + (path.empty() ? "/" : path) + ": " + what);
+    }
+    float Number(const json& obj, const std::string& path, const char* key, float fallback) const {
+        auto it = obj.find(key);
+        if (it == obj.end()) return fallback;
+        if (!it->is_number()) Fail(path + "/" + key, "expected a number");
+        return it->get<float>();
+    }
+    std::string Text(const json& obj, const std::string& path, const char* key, const char* fallback) const {
+        auto it = obj.find(key);
+        if (it == obj.end()) {
+            if (!fallback) Fail(path, std::string("missing \"") + key + "\"");
+            return fallback;
+        }
+        if (!it->is_string()) Fail(path + "/" + key, "expected a string");
+        return it->get<std::string>();
+    }
+    void Need_Object(const json& j, const std::string& path) const {
+        if (!j.is_object()) Fail(path, "expected an object");
+    }
+
+private:
+    const std::string& m_File;
+};
+
+Instrument Read_Instrument(const Reader& r, const json& j, const std::string& p) {
+    r.Need_Object(j, p);
+    Instrument in;
+    std::string w = r.Text(j, p, "wave", "sine");
+    if (w == "sine")
+        in.wave = Wave::Sine;
+    else if (w == "triangle")
+        in.wave = Wave::Triangle;
+    else if (w == "square")
+        in.wave = Wave::Square;
+    else if (w == "saw")
+        in.wave = Wave::Saw;
+    else if (w == "noise")
+        in.wave = Wave::Noise;
+    else
+        r.Fail(p + "/wave", "unknown wave \"" + w + "\"");
+    in.attack = std::max(0.001f, r.Number(j, p, "attack", in.attack));
+    in.decay = std::max(0.001f, r.Number(j, p, "decay", in.decay));
+    in.sustain = std::clamp(r.Number(j, p, "sustain", in.sustain), 0.0f, 1.0f);
+    in.release = std::max(0.002f, r.Number(j, p, "release", in.release));
+    in.cutoff = r.Number(j, p, "cutoff", 0);
+    in.slide = r.Number(j, p, "slide", 0);
+    in.vibrato = r.Number(j, p, "vibrato", 0);
+    in.vibrato_rate = r.Number(j, p, "vibrato_rate", 5);
+    in.detune = r.Number(j, p, "detune", 0);
+    in.noise = std::clamp(r.Number(j, p, "noise", 0), 0.0f, 1.0f);
+    return in;
+}
+
+// "C4", "F#3", "Bb5": semitones from A4; false when the text is no pitch.
+bool Parse_Pitch(std::string_view t, float& semitone) {
+    static const int base[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
+    if (t.size() < 2 || t[0] < 'A' || t[0] > 'G') return false;
+    int s = base[t[0] - 'A'];
+    std::size_t i = 1;
+    if (t[i] == '#')
+        s += 1, ++i;
+    else if (t[i] == 'b')
+        s -= 1, ++i;
+    if (i + 1 != t.size() || t[i] < '0' || t[i] > '8') return false;
+    int octave = t[i] - '0';
+    semitone = static_cast<float>(s + (octave - 4) * 12 - 9);
+    return true;
+}
+
+bool Parse_Float(std::string_view t, float& out) {
+    if (t.empty()) return false;
+    std::string s(t);
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+struct Note_Context {
+    const Reader& r;
+    const json& patterns;
+    std::string path;
+    float beat_seconds;
+    float transpose;
+    std::vector<Event>& out;
+    float beat = 0;
+    float loudness = 1;
+};
+
+void Expand(Note_Context& c, const std::string& notes, int depth) {
+    if (depth > 8) c.r.Fail(c.path, "patterns nest too deep");
+    std::istringstream in(notes);
+    std::string tok;
+    while (in >> tok) {
+        if (tok[0] == '@') {
+            auto it = c.patterns.find(tok.substr(1));
+            if (it == c.patterns.end() || !it->is_string())
+                c.r.Fail(c.path, "no pattern \"" + tok.substr(1) + "\"");
+            Expand(c, it->get<std::string>(), depth + 1);
+            continue;
+        }
+        if (tok[0] == 'v') {
+            if (!Parse_Float(std::string_view(tok).substr(1), c.loudness))
+                c.r.Fail(c.path, "bad loudness \"" + tok + "\"");
+            continue;
+        }
+        std::string_view t = tok;
+        float beats = 1;
+        if (auto colon = t.find(':'); colon != std::string_view::npos) {
+            if (!Parse_Float(t.substr(colon + 1), beats) || beats <= 0)
+                c.r.Fail(c.path, "bad length in \"" + tok + "\"");
+            t = t.substr(0, colon);
+        }
+        if (t != "r") {
+            std::size_t from = 0;
+            while (from <= t.size()) {
+                std::size_t plus = t.find('+', from);
+                std::string_view p =
+                    t.substr(from, plus == std::string_view::npos ? std::string_view::npos : plus - from);
+                Event e;
+                if (!Parse_Pitch(p, e.semitone)) c.r.Fail(c.path, "bad note \"" + tok + "\"");
+                e.semitone += c.transpose;
+                e.start = c.beat * c.beat_seconds;
+                e.length = beats * c.beat_seconds;
+                e.loudness = c.loudness;
+                c.out.push_back(e);
+                if (plus == std::string_view::npos) break;
+                from = plus + 1;
+            }
+        }
+        c.beat += beats;
+    }
+}
+
+// A sine table: the oscillators' one expensive function, looked up with linear interpolation.
+struct Sine_Table {
+    static constexpr int Size = 4096;
+    float v[Size + 1];
+    Sine_Table() {
+        for (int i = 0; i <= Size; ++i)
+            v[i] = std::sin(2 * Pi * static_cast<float>(i) / Size);
+    }
+    float operator()(float phase) const { // phase in [0, 1)
+        float x = phase * Size;
+        int i = static_cast<int>(x);
+        float f = x - static_cast<float>(i);
+        return v[i] + (v[i + 1] - v[i]) * f;
+    }
+};
+const Sine_Table& Sin_Table() {
+    static const Sine_Table t;
+    return t;
+}
+
+inline float Noise(std::uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+}
+
+template <Wave W>
+inline float Oscillator(float phase, std::uint32_t& noise) {
+    if constexpr (W == Wave::Sine) return Sin_Table()(phase);
+    if constexpr (W == Wave::Triangle) return phase < 0.5f ? 4 * phase - 1 : 3 - 4 * phase;
+    if constexpr (W == Wave::Square) return phase < 0.5f ? 0.6f : -0.6f;
+    if constexpr (W == Wave::Saw) return 2 * phase - 1;
+    if constexpr (W == Wave::Noise) return Noise(noise);
+}
+
+// The envelope's level at t seconds for a note held `gate` seconds.
+float Envelope(const Instrument& in, float gate, float t) {
+    auto held = [&](float u) {
+        if (u < in.attack) return u / in.attack;
+        u -= in.attack;
+        if (u < in.decay) return 1 - (1 - in.sustain) * u / in.decay;
+        return in.sustain;
+    };
+    if (t < gate) return held(t);
+    return std::max(0.0f, held(gate) * (1 - (t - gate) / in.release));
+}
+
+// Adds one event into `buf` (stereo); with `wrap` the writes go round the buffer. Pitch and envelope move
+// slowly next to the waveform: they are worked out every Control_Frames frames, the envelope in between
+// by a straight line (it is made of straight lines).
+template <Wave W>
+void Render_Event(const Instrument& in, const Event& e, float volume, float pan, std::vector<float>& buf,
+                  bool wrap, std::uint32_t seed) {
+    constexpr int Control_Frames = 16;
+    const std::size_t frames = buf.size() / 2;
+    const float gate = e.length;
+    // An envelope without sustain is silent from the end of its decay on: no need to render further.
+    const float audible =
+        in.sustain > 0 || gate < in.attack + in.decay ? gate + in.release : in.attack + in.decay;
+    const int n = static_cast<int>(audible * Rate);
+    std::size_t at = static_cast<std::size_t>(e.start * Rate);
+    if (at >= frames) {
+        if (!wrap) return;
+        at %= frames;
+    }
+    const float base = 440.0f * std::exp2(e.semitone / 12.0f);
+    const float angle = (pan + 1) * 0.25f * Pi;
+    const float gl = std::cos(angle) * volume * e.loudness, gr = std::sin(angle) * volume * e.loudness;
+    const float detune = std::exp2(in.detune / 1200.0f);
+    const bool second = in.detune != 0;
+    const float lp = in.cutoff > 0 ? 1 - std::exp(-2 * Pi * in.cutoff / Rate) : 1;
+    const float noise_mix = in.noise;
+    std::uint32_t noise = seed;
+    float phase = 0, phase2 = 0.25f, y = 0;
+    float* out = buf.data();
+    for (int i0 = 0; i0 < n; i0 += Control_Frames) {
+        const float t = static_cast<float>(i0) / Rate;
+        float semis = in.slide * std::min(t / gate, 1.0f);
+        if (in.vibrato != 0) semis += in.vibrato * Sin_Table()(std::fmod(t * in.vibrato_rate, 1.0f));
+        const float inc = base * (semis != 0 ? std::exp2(semis / 12.0f) : 1.0f) / Rate;
+        const float inc2 = inc * detune;
+        float env = Envelope(in, gate, t);
+        const float env_step = (Envelope(in, gate, t + Control_Frames / Rate) - env) / Control_Frames;
+        const int end = std::min(n, i0 + Control_Frames);
+        for (int i = i0; i < end; ++i) {
+            phase += inc;
+            if (phase >= 1) phase -= 1;
+            float x = Oscillator<W>(phase, noise);
+            if (second) {
+                phase2 += inc2;
+                if (phase2 >= 1) phase2 -= 1;
+                x = 0.5f * (x + Oscillator<W>(phase2, noise));
+            }
+            if (noise_mix > 0) x += (Noise(noise) - x) * noise_mix;
+            y += lp * (x - y);
+            out[at * 2] += y * env * gl;
+            out[at * 2 + 1] += y * env * gr;
+            env += env_step;
+            if (++at == frames) {
+                if (!wrap) return;
+                at = 0;
+            }
+        }
+    }
+}
+
+void Render_Event(const Instrument& in, const Event& e, float volume, float pan, std::vector<float>& buf,
+                  bool wrap, std::uint32_t seed) {
+    switch (in.wave) {
+    case Wave::Sine:
+        return Render_Event<Wave::Sine>(in, e, volume, pan, buf, wrap, seed);
+    case Wave::Triangle:
+        return Render_Event<Wave::Triangle>(in, e, volume, pan, buf, wrap, seed);
+    case Wave::Square:
+        return Render_Event<Wave::Square>(in, e, volume, pan, buf, wrap, seed);
+    case Wave::Saw:
+        return Render_Event<Wave::Saw>(in, e, volume, pan, buf, wrap, seed);
+    case Wave::Noise:
+        return Render_Event<Wave::Noise>(in, e, volume, pan, buf, wrap, seed);
+    }
+}
+
+void Echo(std::vector<float>& buf, float delay_s, float feedback, float mix, bool wrap) {
+    const std::size_t frames = buf.size() / 2;
+    const std::size_t d = static_cast<std::size_t>(delay_s * Rate);
+    if (d == 0 || d >= frames || mix <= 0) return;
+    std::vector<float> line(d * 2, 0.0f); // the delayed signal, ring buffer
+    std::vector<float> dry = buf;
+    const int passes = wrap ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            std::size_t k = (i % d) * 2;
+            for (int ch = 0; ch < 2; ++ch) {
+                // Ping-pong: each repeat crosses to the other side.
+                float delayed = line[k + static_cast<std::size_t>(ch)];
+                float in = dry[i * 2 + static_cast<std::size_t>(ch)];
+                buf[i * 2 + static_cast<std::size_t>(ch)] = in + delayed * mix;
+                line[k + static_cast<std::size_t>(1 - ch)] = in + delayed * feedback;
+            }
+        }
+    }
+}
+
+Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::string& name, const json& j) {
+    std::string p = "/clips/" + name;
+    r.Need_Object(j, p);
+    Rendered_Clip out;
+    out.name = name;
+    out.loop = j.value("loop", false);
+    float tempo = r.Number(j, p, "tempo", 120);
+    if (tempo <= 0) r.Fail(p + "/tempo", "expected a tempo above 0");
+    float beat_s = 60.0f / tempo;
+    float transpose = r.Number(j, p, "transpose", 0);
+    static const json no_patterns = json::object();
+    auto pit = j.find("patterns");
+    const json& patterns = pit != j.end() ? *pit : no_patterns;
+
+    auto tit = j.find("tracks");
+    if (tit == j.end() || !tit->is_array() || tit->empty())
+        r.Fail(p, "expected \"tracks\", an array of tracks");
+    struct Track {
+        Instrument in;
+        float volume, pan;
+        std::vector<Event> events;
+    };
+    std::vector<Track> tracks;
+    float end = 0;
+    for (std::size_t i = 0; i < tit->size(); ++i) {
+        const json& t = (*tit)[i];
+        std::string tp = p + "/tracks/" + std::to_string(i);
+        r.Need_Object(t, tp);
+        std::string iname = r.Text(t, tp, "instrument", nullptr);
+        auto iit = instruments.find(iname);
+        if (iit == instruments.end()) r.Fail(tp + "/instrument", "no instrument \"" + iname + "\"");
+        Track tr{Read_Instrument(r, *iit, "/instruments/" + iname),
+                 r.Number(t, tp, "volume", 0.5f),
+                 std::clamp(r.Number(t, tp, "pan", 0), -1.0f, 1.0f),
+                 {}};
+        Note_Context c{
+            r, patterns, tp + "/notes", beat_s, transpose + 12 * r.Number(t, tp, "octave", 0), tr.events};
+        Expand(c, r.Text(t, tp, "notes", nullptr), 0);
+        for (const Event& e : tr.events)
+            end = std::max(end, e.start + e.length + tr.in.release);
+        tracks.push_back(std::move(tr));
+    }
+    float echo_beats = 0, feedback = 0, mix = 0;
+    if (auto e = j.find("echo"); e != j.end()) {
+        r.Need_Object(*e, p + "/echo");
+        echo_beats = r.Number(*e, p + "/echo", "beats", 0.75f);
+        feedback = std::clamp(r.Number(*e, p + "/echo", "feedback", 0.3f), 0.0f, 0.9f);
+        mix = r.Number(*e, p + "/echo", "mix", 0.3f);
+    }
+    float seconds = end;
+    if (out.loop) {
+        float beats = r.Number(j, p, "beats", 0);
+        if (beats <= 0) r.Fail(p + "/beats", "a looping clip needs its length in beats");
+        seconds = beats * beat_s;
+    } else if (mix > 0) {
+        // Until the echo has died down to about -40 dB.
+        int repeats = feedback > 0 ? static_cast<int>(std::ceil(std::log(0.01f) / std::log(feedback))) : 1;
+        seconds += static_cast<float>(repeats) * echo_beats * beat_s;
+    }
+    auto clip = std::make_shared<Clip>();
+    // A loop is exactly its length, not a frame more: the extra frame would be played on every round.
+    const std::size_t frames = out.loop ? static_cast<std::size_t>(std::lround(seconds * Rate))
+                                        : static_cast<std::size_t>(seconds * Rate) + 1;
+    clip->samples.assign(frames * 2, 0.0f);
+    std::uint32_t seed = 12345;
+    for (const Track& t : tracks)
+        for (const Event& e : t.events)
+            Render_Event(t.in, e, t.volume, t.pan, clip->samples, out.loop, seed += 7919);
+    Echo(clip->samples, echo_beats * beat_s, feedback, mix, out.loop);
+    float gain = r.Number(j, p, "gain", 1);
+    for (float& s : clip->samples)
+        s *= gain;
+    out.clip = std::move(clip);
+    return out;
+}
+
+} // namespace
+
+std::vector<Rendered_Clip> Render_Score(std::string_view json_text, const std::string& file) {
+    Reader r(file);
+    json doc;
+    try {
+        doc = json::parse(json_text.begin(), json_text.end());
+    } catch (const json::parse_error& e) {
+        r.Fail("", std::string("not valid JSON (") + e.what() + ")");
+    }
+    r.Need_Object(doc, "");
+    static const json none = json::object();
+    auto iit = doc.find("instruments");
+    const json& instruments = iit != doc.end() ? *iit : none;
+    r.Need_Object(instruments, "/instruments");
+    auto cit = doc.find("clips");
+    if (cit == doc.end()) r.Fail("", "missing \"clips\"");
+    r.Need_Object(*cit, "/clips");
+    std::vector<Rendered_Clip> out;
+    for (const auto& [name, j] : cit->items())
+        out.push_back(Render_Clip(r, instruments, name, j));
+    return out;
+}
+
+namespace {
+
+// The cache of a score's clips: "SFSC", the format, the hash of the score's text, the number of clips,
+// then for each its name (length and bytes), whether it loops, its frame count and its samples as they lie
+// in memory. A file whose header does not match, or that ends early, is ignored and written anew.
+constexpr std::uint32_t Cache_Format = 1;
+
+std::uint64_t Fnv1a(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : text)
+        h = (h ^ c) * 1099511628211ULL;
+    return h ^ Cache_Format;
+}
+
+template <class T>
+void Put(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+bool Take(std::istream& in, T& v) {
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof v));
+}
+
+std::string Encode_Cache(std::uint64_t hash, const std::vector<Rendered_Clip>& clips) {
+    std::string out = "SFSC";
+    Put(out, Cache_Format);
+    Put(out, hash);
+    Put(out, static_cast<std::uint32_t>(clips.size()));
+    for (const Rendered_Clip& c : clips) {
+        Put(out, static_cast<std::uint32_t>(c.name.size()));
+        out += c.name;
+        Put(out, static_cast<std::uint8_t>(c.loop));
+        Put(out, static_cast<std::uint64_t>(c.clip->Frames()));
+        out.append(reinterpret_cast<const char*>(c.clip->samples.data()),
+                   c.clip->samples.size() * sizeof(float));
+    }
+    return out;
+}
+
+// Reads straight into the clips: the music is megabytes, and this runs on every start.
+bool Decode_Cache(const std::filesystem::path& file, std::uint64_t hash, std::vector<Rendered_Clip>& clips) {
+    std::ifstream in(file, std::ios::binary);
+    char magic[4] = {};
+    std::uint32_t format = 0, count = 0;
+    std::uint64_t stored = 0;
+    if (!in.read(magic, 4) || std::string_view(magic, 4) != "SFSC") return false;
+    if (!Take(in, format) || format != Cache_Format || !Take(in, stored) || stored != hash ||
+        !Take(in, count))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t len = 0;
+        std::uint8_t loop = 0;
+        std::uint64_t frames = 0;
+        if (!Take(in, len) || len > 256) return false;
+        Rendered_Clip c;
+        c.name.resize(len);
+        if (!in.read(c.name.data(), len) || !Take(in, loop) || !Take(in, frames) ||
+            frames > 10ull * 60 * Mixer::Sample_Rate)
+            return false;
+        c.loop = loop != 0;
+        c.clip = std::make_shared<Clip>();
+        c.clip->samples.resize(static_cast<std::size_t>(frames) * 2);
+        if (!in.read(reinterpret_cast<char*>(c.clip->samples.data()),
+                     static_cast<std::streamsize>(c.clip->samples.size() * sizeof(float))))
+            return false;
+        clips.push_back(std::move(c));
+    }
+    return in.peek() == std::char_traits<char>::eof();
+}
+
+} // namespace
+
+void Load_Sounds(Resources& resources, const std::filesystem::path& asset_root,
+                 const std::filesystem::path& cache_dir) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(asset_root / "audio", ec))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    if (ec) throw Score_Error((asset_root / "audio").string() + ": cannot be read (" + ec.message() + ")");
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        std::optional<std::string> text = Read_File(f, 16u << 20);
+        if (!text) throw Score_Error(f.string() + ": cannot be read");
+        std::vector<Rendered_Clip> clips;
+        std::uint64_t hash = Fnv1a(*text);
+        std::filesystem::path cached = cache_dir.empty()
+                                           ? std::filesystem::path()
+                                           : cache_dir / ("sounds-" + f.stem().string() + ".cache");
+        if (cached.empty() || !Decode_Cache(cached, hash, clips)) {
+            clips.clear();
+            clips = Render_Score(*text, f.string());
+            if (!cached.empty()) {
+                std::filesystem::create_directories(cache_dir, ec);
+                File_Result w = Write_File_Atomic(cached, Encode_Cache(hash, clips));
+                if (!w.ok) Log::Warning("sound cache not written: " + w.error);
+            }
+        }
+        for (Rendered_Clip& c : clips)
+            resources.Register_Object<Clip>("Audio/" + c.name, std::move(c.clip));
+    }
+}
+
+} // namespace host

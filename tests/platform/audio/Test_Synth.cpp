@@ -1,0 +1,144 @@
+// Scores into clips: errors that name the file and the place, pitch and timing of notes, loops that meet
+// themselves, the cache, and the shipped music and effects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Resources.h"
+#include "platform/audio/Synth.h"
+
+using namespace host;
+
+namespace {
+
+std::string Score(const std::string& clip) {
+    return R"({"instruments": {"tone": {"wave": "sine", "attack": 0.01, "decay": 0.01, "sustain": 1, "release": 0.01}},
+               "clips": {"C": )" +
+           clip + "}}";
+}
+
+struct Bad_Score {
+    std::string text;
+    std::string expected;
+};
+
+class Malformed_Score : public ::testing::TestWithParam<Bad_Score> {};
+
+TEST_P(Malformed_Score, IsAnErrorNamingTheFileAndThePlace) {
+    try {
+        Render_Score(GetParam().text, "audio/Test.json");
+        FAIL() << "no error";
+    } catch (const Score_Error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("audio/Test.json: " + GetParam().expected, 0), 0u) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Malformed_Score,
+    ::testing::Values(Bad_Score{"[1,", "/: not valid JSON"}, Bad_Score{"{}", "/: missing \"clips\""},
+                      Bad_Score{Score(R"({"tracks": [{"instrument": "horn", "notes": "A4"}]})"),
+                                "/clips/C/tracks/0/instrument: no instrument \"horn\""},
+                      Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "notes": "A4 H2"}]})"),
+                                "/clips/C/tracks/0/notes: bad note \"H2\""},
+                      Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "notes": "A4:0"}]})"),
+                                "/clips/C/tracks/0/notes: bad length"},
+                      Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "notes": "@X"}]})"),
+                                "/clips/C/tracks/0/notes: no pattern \"X\""},
+                      Bad_Score{Score(R"({"loop": true, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
+                                "/clips/C/beats: a looping clip needs"}));
+
+// Rising zero crossings of the left channel between two times, as a frequency.
+float Frequency(const Clip& c, float from, float to) {
+    int a = static_cast<int>(from * Mixer::Sample_Rate), b = static_cast<int>(to * Mixer::Sample_Rate),
+        rising = 0;
+    for (int i = a + 1; i < b; ++i)
+        if (c.samples[(i - 1) * 2] < 0 && c.samples[i * 2] >= 0) ++rising;
+    return static_cast<float>(rising) / (to - from);
+}
+
+float Rms(const Clip& c, float from, float to) {
+    int a = static_cast<int>(from * Mixer::Sample_Rate), b = static_cast<int>(to * Mixer::Sample_Rate);
+    double sum = 0;
+    for (int i = a; i < b; ++i)
+        sum += c.samples[i * 2] * c.samples[i * 2];
+    return static_cast<float>(std::sqrt(sum / (b - a)));
+}
+
+TEST(Synth, NotesSoundAtTheirPitchAndTime) {
+    // Tempo 60: a beat is a second. Silence, then A4, then (through a pattern) E5 transposed up an octave.
+    auto clips = Render_Score(Score(R"({"tempo": 60, "patterns": {"P": "E4:1"},
+                  "tracks": [{"instrument": "tone", "volume": 1, "notes": "r:1 A4:1 @P"}],
+                  "transpose": 12})"),
+                              "t");
+    ASSERT_EQ(clips.size(), 1u);
+    const Clip& c = *clips[0].clip;
+    EXPECT_NEAR(c.Frames() / static_cast<float>(Mixer::Sample_Rate), 3.01f, 0.01f);
+    EXPECT_EQ(Rms(c, 0, 0.99f), 0.0f);
+    EXPECT_NEAR(Frequency(c, 1.1f, 1.9f), 880.0f, 3.0f);
+    EXPECT_NEAR(Frequency(c, 2.1f, 2.9f), 659.26f, 3.0f);
+    EXPECT_GT(Rms(c, 1.1f, 1.9f), 0.3f);
+}
+
+TEST(Synth, ALoopIsExactlyItsBeatsAndItsTailComesRoundToTheStart) {
+    // A note in the last beat rings on 0.5 s past the end: that ring is heard at the loop's beginning.
+    auto clips = Render_Score(
+        R"({"instruments": {"bell": {"wave": "sine", "attack": 0.005, "decay": 0.01, "sustain": 1, "release": 0.5}},
+            "clips": {"L": {"tempo": 120, "loop": true, "beats": 4,
+                            "tracks": [{"instrument": "bell", "volume": 1, "notes": "r:3 A4:1"}]}}})",
+        "t");
+    const Clip& c = *clips[0].clip;
+    EXPECT_TRUE(clips[0].loop);
+    EXPECT_EQ(c.Frames(), 2u * Mixer::Sample_Rate);
+    EXPECT_GT(Rms(c, 0.0f, 0.1f), 0.2f);
+    EXPECT_EQ(Rms(c, 0.6f, 1.4f), 0.0f);
+    float wrap = std::fabs(c.samples[0] - c.samples[c.samples.size() - 2]);
+    EXPECT_LT(wrap, 0.07f); // one sample's step of a full-scale 440 Hz sine is 0.058
+}
+
+TEST(Synth, TheCacheGivesBackTheSameClipsAndFollowsTheScore) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("shapefall_synth_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "audio");
+    auto write = [&](const std::string& notes) {
+        std::ofstream(root / "audio" / "S.json")
+            << Score(R"({"tracks": [{"instrument": "tone", "notes": ")" + notes + R"("}]})");
+    };
+    write("A4:1");
+    Resources first(root), second(root), third(root);
+    Load_Sounds(first, root, root / "cache");
+    ASSERT_TRUE(fs::exists(root / "cache" / "sounds-S.cache"));
+    Load_Sounds(second, root, root / "cache");
+    EXPECT_EQ(first.Get_Object<Clip>("Audio/C")->samples, second.Get_Object<Clip>("Audio/C")->samples);
+
+    write("A4:2"); // a changed score is rendered again, not read from the old cache
+    Load_Sounds(third, root, root / "cache");
+    EXPECT_GT(third.Get_Object<Clip>("Audio/C")->Frames(), first.Get_Object<Clip>("Audio/C")->Frames());
+
+    std::ofstream(root / "cache" / "sounds-S.cache", std::ios::trunc) << "SFSC garbage";
+    Resources fourth(root);
+    Load_Sounds(fourth, root, root / "cache");
+    EXPECT_EQ(fourth.Get_Object<Clip>("Audio/C")->samples, third.Get_Object<Clip>("Audio/C")->samples);
+    fs::remove_all(root);
+}
+
+TEST(Shipped_Sounds, MusicLoopsForHalfAMinuteAndNothingClips) {
+    Resources res(Resources::Find_Asset_Root());
+    Load_Sounds(res, res.Asset_Root());
+    auto music = res.Get_Object<Clip>("Audio/Music_0");
+    ASSERT_TRUE(music);
+    EXPECT_GE(music->Frames(), 30u * Mixer::Sample_Rate);
+    for (const char* name : {"Audio/Music_0", "Audio/Effect_0", "Audio/Block_9", "Audio/Tile_4"}) {
+        auto c = res.Get_Object<Clip>(name);
+        ASSERT_TRUE(c) << name;
+        float peak = 0;
+        for (float s : c->samples)
+            peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.05f) << name;
+        EXPECT_LT(peak, 0.95f) << name;
+    }
+}
+
+} // namespace
