@@ -1,7 +1,8 @@
 #pragma once
 // One turn's rules without its waits and views, for the bot, the benchmarks and tests: the landing, the
 // chain loop (find runs, clear, collapse, again until the board is stable), the combo bonus and the
-// dead-line test. The damage step and the monsters' turn are not part of it.
+// dead-line test. The damage step is Hit_Target (Damage.h) on what the turn dealt; the re-targeting and
+// the monsters' turn are not part of it.
 #include "game/rules/Board_Codes.h"
 #include "game/rules/Damage.h"
 #include "game/rules/Landing.h"

@@ -53,8 +53,8 @@ Font_Library::Font_Library(Atlas& atlas, const fs::path& asset_root) : m_Atlas(a
         std::string bytes = ss.str();
         auto face = std::make_unique<Face>();
         face->data.assign(bytes.begin(), bytes.end());
-        if (face->data.empty() ||
-            !stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0)))
+        if (face->data.empty() || !stbtt_InitFont(&face->info, face->data.data(),
+                                                  stbtt_GetFontOffsetForIndex(face->data.data(), 0)))
             throw std::runtime_error("font " + path.string() + " cannot be read");
         stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->line_gap);
         m_Faces[i] = std::move(face);
@@ -64,7 +64,9 @@ Font_Library::Font_Library(Atlas& atlas, const fs::path& asset_root) : m_Atlas(a
 
 Font_Library::~Font_Library() = default;
 
-float Font_Library::Ascent(bool bold, float size) const { return static_cast<float>(F(bold).ascent) * F(bold).Scale(size); }
+float Font_Library::Ascent(bool bold, float size) const {
+    return static_cast<float>(F(bold).ascent) * F(bold).Scale(size);
+}
 float Font_Library::Descent(bool bold, float size) const {
     return static_cast<float>(F(bold).descent) * F(bold).Scale(size);
 }
@@ -107,7 +109,8 @@ const Font_Library::Glyph* Font_Library::Get(bool bold, std::uint32_t cp, int px
         m_Cache.clear();
         m_Generation = m_Atlas.Generation();
     }
-    std::uint64_t key = (static_cast<std::uint64_t>(bold) << 63) | (static_cast<std::uint64_t>(px) << 32) | cp;
+    std::uint64_t key =
+        (static_cast<std::uint64_t>(bold) << 63) | (static_cast<std::uint64_t>(px) << 32) | cp;
     auto it = m_Cache.find(key);
     if (it != m_Cache.end()) return &it->second;
     if (m_Full) return nullptr;

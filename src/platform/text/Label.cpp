@@ -11,7 +11,9 @@
 namespace host {
 
 namespace {
-bool Starts(const std::string& s, std::size_t i, const char* tag) { return s.compare(i, std::strlen(tag), tag) == 0; }
+bool Starts(const std::string& s, std::size_t i, const char* tag) {
+    return s.compare(i, std::strlen(tag), tag) == 0;
+}
 } // namespace
 
 Text_Layout Layout_Text(const Font_Library& fonts, const std::string& text, float size, bool base_bold,
@@ -58,8 +60,11 @@ Text_Layout Layout_Text(const Font_Library& fonts, const std::string& text, floa
     const int lines = static_cast<int>(widths.size());
     out.width = *std::max_element(widths.begin(), widths.end());
     out.height = static_cast<float>(lines) * line_height + static_cast<float>(lines - 1) * line_spacing;
-    if (alignment == Text_Align::Automatic) alignment = pivot == Text_Align::Automatic ? Text_Align::Center : pivot;
-    float block_left = pivot == Text_Align::Left ? 0.0f : pivot == Text_Align::Right ? -out.width : -out.width * 0.5f;
+    if (alignment == Text_Align::Automatic)
+        alignment = pivot == Text_Align::Automatic ? Text_Align::Center : pivot;
+    float block_left = pivot == Text_Align::Left    ? 0.0f
+                       : pivot == Text_Align::Right ? -out.width
+                                                    : -out.width * 0.5f;
     const float top = out.height * 0.5f;
     for (int l = 0; l < lines; ++l) {
         float w = widths[static_cast<std::size_t>(l)];
@@ -79,8 +84,8 @@ Text_Layout Layout_Text(const Font_Library& fonts, const std::string& text, floa
 const Text_Layout& Label::Layout() {
     if (m_Laid_Size != font_size || m_Laid_Text != text || m_Laid_Bold != bold || m_Laid_Align != alignment ||
         m_Laid_Pivot != pivot || m_Laid_Spacing != line_spacing) {
-        m_Layout = Layout_Text(Engine::Current()->Fonts(), text, static_cast<float>(font_size), bold, alignment,
-                               pivot, line_spacing);
+        m_Layout = Layout_Text(Engine::Current()->Fonts(), text, static_cast<float>(font_size), bold,
+                               alignment, pivot, line_spacing);
         m_Laid_Text = text;
         m_Laid_Size = font_size;
         m_Laid_Bold = bold;
@@ -99,7 +104,8 @@ void Label::Draw(Canvas& canvas, const Draw_State&) {
         const float o = outline_width;
         const float d = o * 0.7071f;
         const float offsets[8][2] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
-        for (const auto& off : offsets) Draw_Pass(canvas, fonts, off[0], off[1], outline);
+        for (const auto& off : offsets)
+            Draw_Pass(canvas, fonts, off[0], off[1], outline);
     }
     if (shadow.a > 0) Draw_Pass(canvas, fonts, 0, -shadow_offset, shadow);
     Draw_Pass(canvas, fonts, 0, 0, color);
@@ -122,8 +128,8 @@ void Label::Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, C
             if (!gl || gl->empty) continue;
             float x = std::round(ox + g.x * m.a) + static_cast<float>(gl->x0);
             float y = std::round(oy + g.baseline * m.d) + static_cast<float>(gl->y0);
-            canvas.Pixel_Quad(x, y, x + static_cast<float>(gl->x1 - gl->x0), y + static_cast<float>(gl->y1 - gl->y0),
-                              gl->u0, gl->v0, gl->u1, gl->v1, c);
+            canvas.Pixel_Quad(x, y, x + static_cast<float>(gl->x1 - gl->x0),
+                              y + static_cast<float>(gl->y1 - gl->y0), gl->u0, gl->v0, gl->u1, gl->v1, c);
         }
         return;
     }
@@ -131,7 +137,8 @@ void Label::Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, C
     for (const Text_Glyph& g : m_Layout.glyphs) {
         const Font_Library::Glyph* gl = fonts.Get(g.bold, g.codepoint, q);
         if (!gl || gl->empty) continue;
-        float x0 = dx + g.x + static_cast<float>(gl->x0) * unit, x1 = dx + g.x + static_cast<float>(gl->x1) * unit;
+        float x0 = dx + g.x + static_cast<float>(gl->x0) * unit,
+              x1 = dx + g.x + static_cast<float>(gl->x1) * unit;
         float y0 = dy + g.baseline - static_cast<float>(gl->y0) * unit;
         float y1 = dy + g.baseline - static_cast<float>(gl->y1) * unit;
         canvas.Textured_Quad(x0, y0, x1, y1, gl->u0, gl->v0, gl->u1, gl->v1, c);

@@ -50,7 +50,8 @@ public:
     float outline_width = 2;   // units
 
     Label() = default;
-    explicit Label(std::string t, int size = 32, Color c = {1, 1, 1, 1}) : text(std::move(t)), font_size(size), color(c) {}
+    explicit Label(std::string t, int size = 32, Color c = {1, 1, 1, 1})
+        : text(std::move(t)), font_size(size), color(c) {}
 
     // The layout of the current text (recomputed when the text or its settings changed).
     const Text_Layout& Layout();

@@ -27,7 +27,8 @@ bool Parse_Number(const std::string& s, N& out) {
 
 Value Convert_Value(const Value& v, Value_Type type) {
     switch (type) {
-    case Value_Type::None: return v;
+    case Value_Type::None:
+        return v;
     case Value_Type::Bool:
         if (auto s = std::get_if<std::string>(&v)) return *s == "true" || *s == "True" || *s == "1";
         return Arg_As<bool>(Args{v}, 0);
@@ -58,7 +59,8 @@ Value Convert_Value(const Value& v, Value_Type type) {
 Args Click_Handler::Arguments() const {
     Args args;
     args.reserve(params.size());
-    for (const Param_Slot& p : params) args.push_back(Convert_Value(p.value, p.type));
+    for (const Param_Slot& p : params)
+        args.push_back(Convert_Value(p.value, p.type));
     return args;
 }
 
@@ -74,8 +76,10 @@ void Button::Click() {
     // A handler may rewire this button (or hide it): run a copy of the lists.
     auto handlers = on_click;
     auto functions = on_click_functions;
-    for (const Click_Handler& h : handlers) h.Invoke();
-    for (auto& f : functions) f();
+    for (const Click_Handler& h : handlers)
+        h.Invoke();
+    for (auto& f : functions)
+        f();
 }
 
 void Button::Set_Pressed(bool pressed) {
@@ -136,7 +140,8 @@ void Ui_Input::Update(float) {
     const Touch& t = in.touches.front();
     const Ui_Camera* cam = Owner().Get<Ui_Camera>();
     Screen_View fallback = Ui_Camera::Fit(in.screen_width, in.screen_height);
-    Vec3 world = cam ? cam->Screen_To_World({t.x, t.y, 0}) : Ui_Camera::Screen_To_World(fallback, {t.x, t.y, 0});
+    Vec3 world =
+        cam ? cam->Screen_To_World({t.x, t.y, 0}) : Ui_Camera::Screen_To_World(fallback, {t.x, t.y, 0});
     Button* under = Find_Button_At(e.Scene(), world);
     switch (t.phase) {
     case Touch_Phase::Began:

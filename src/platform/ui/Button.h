@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Renderer.h"
 #include "platform/Value.h"
+#include "platform/render/Renderer.h"
 
 namespace host {
 

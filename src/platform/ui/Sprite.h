@@ -8,13 +8,14 @@ namespace host {
 
 class Sprite : public Renderer {
 public:
-    std::string name;   // art name; an unknown or empty name draws nothing
+    std::string name; // art name; an unknown or empty name draws nothing
     Color color{1, 1, 1, 1};
-    float alpha = 1;    // opacity, on top of the colour's own alpha
+    float alpha = 1;               // opacity, on top of the colour's own alpha
     float width = 50, height = 50; // units
 
     Sprite() = default;
-    Sprite(std::string n, float w, float h, Color c = {1, 1, 1, 1}) : name(std::move(n)), color(c), width(w), height(h) {}
+    Sprite(std::string n, float w, float h, Color c = {1, 1, 1, 1})
+        : name(std::move(n)), color(c), width(w), height(h) {}
     void Draw(Canvas& canvas, const Draw_State& state) override;
 };
 

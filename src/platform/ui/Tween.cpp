@@ -6,12 +6,20 @@
 
 namespace host {
 
+namespace {
+constexpr float End_Epsilon = 1e-5f;
+}
+
 float Apply_Ease(Ease e, float t) {
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::In: return t * t;
-    case Ease::Out: return 1 - (1 - t) * (1 - t);
-    case Ease::In_Out: return t * t * (3 - 2 * t);
+    case Ease::Linear:
+        return t;
+    case Ease::In:
+        return t * t;
+    case Ease::Out:
+        return 1 - (1 - t) * (1 - t);
+    case Ease::In_Out:
+        return t * t * (3 - 2 * t);
     case Ease::Back_Out: {
         const float s = 1.70158f;
         float u = t - 1;
@@ -66,13 +74,16 @@ void Tween::Animate(float dt) {
     float f = m_Factor + m_Direction * step;
     switch (style) {
     case Style::Once:
-        if ((m_Direction > 0 && f >= 1) || (m_Direction < 0 && f <= 0)) {
+        // Sums of frame steps miss the end by a rounding error: within it, the end is reached.
+        if ((m_Direction > 0 && f >= 1 - End_Epsilon) || (m_Direction < 0 && f <= End_Epsilon)) {
             Set_Factor(m_Direction > 0 ? 1.0f : 0.0f);
             Finish();
             return;
         }
         break;
-    case Style::Loop: f = f - std::floor(f); break;
+    case Style::Loop:
+        f = f - std::floor(f);
+        break;
     case Style::Ping_Pong:
         if (f > 1) {
             f = 2 - f;
@@ -90,14 +101,19 @@ void Tween::Finish() {
     m_Playing = false;
     // A callback may restart this tween or add callbacks: run a copy.
     auto callbacks = on_finished;
-    for (auto& cb : callbacks) cb();
+    for (auto& cb : callbacks)
+        cb();
 }
 
 bool Tween::Call(std::string_view method, const Args&) {
-    if (method == "PlayForward") Play_Forward();
-    else if (method == "PlayReverse") Play_Reverse();
-    else if (method == "ResetToBeginning") Reset_To_Beginning();
-    else return false;
+    if (method == "PlayForward")
+        Play_Forward();
+    else if (method == "PlayReverse")
+        Play_Reverse();
+    else if (method == "ResetToBeginning")
+        Reset_To_Beginning();
+    else
+        return false;
     return true;
 }
 
@@ -110,8 +126,12 @@ void Tween_Alpha::Apply(float t) {
     if (m_Group) m_Group->alpha = from + (to - from) * t;
 }
 
-void Tween_Position::Apply(float t) { Owner().local_position = from + (to - from) * t; }
+void Tween_Position::Apply(float t) {
+    Owner().local_position = from + (to - from) * t;
+}
 
-void Tween_Scale::Apply(float t) { Owner().local_scale = from + (to - from) * t; }
+void Tween_Scale::Apply(float t) {
+    Owner().local_scale = from + (to - from) * t;
+}
 
 } // namespace host

@@ -6,14 +6,19 @@
 
 namespace host {
 
-float Screen_View::Left() const { return center_x - Ui_Camera::Design_Width * 0.5f * scale; }
-float Screen_View::Top() const { return center_y - Ui_Camera::Design_Height * 0.5f * scale; }
+float Screen_View::Left() const {
+    return center_x - Ui_Camera::Design_Width * 0.5f * scale;
+}
+float Screen_View::Top() const {
+    return center_y - Ui_Camera::Design_Height * 0.5f * scale;
+}
 
 Screen_View Ui_Camera::Fit(int width, int height) {
     Screen_View v;
     v.width = std::max(width, 1);
     v.height = std::max(height, 1);
-    v.scale = std::min(static_cast<float>(v.width) / Design_Width, static_cast<float>(v.height) / Design_Height);
+    v.scale =
+        std::min(static_cast<float>(v.width) / Design_Width, static_cast<float>(v.height) / Design_Height);
     v.center_x = static_cast<float>(v.width) * 0.5f;
     v.center_y = static_cast<float>(v.height) * 0.5f;
     return v;
@@ -41,9 +46,13 @@ Transform2D Ui_Camera::World_To_Pixels(const Screen_View& v) {
     return {v.scale, 0, 0, -v.scale, v.center_x, v.center_y, 0};
 }
 
-Vec3 Ui_Camera::World_To_Screen(Vec3 world) const { return World_To_Screen(m_View, Owner().World_To_Local(world)); }
+Vec3 Ui_Camera::World_To_Screen(Vec3 world) const {
+    return World_To_Screen(m_View, Owner().World_To_Local(world));
+}
 
-Vec3 Ui_Camera::Screen_To_World(Vec3 screen) const { return Owner().Local_To_World(Screen_To_World(m_View, screen)); }
+Vec3 Ui_Camera::Screen_To_World(Vec3 screen) const {
+    return Owner().Local_To_World(Screen_To_World(m_View, screen));
+}
 
 Transform2D Ui_Camera::World_To_Pixels() const {
     return World_To_Pixels(m_View) * Owner().World_Transform().Inverse();

@@ -1,0 +1,122 @@
+// The gallery as pixels: a reference screenshot drawn by the software rasteriser, compared with a
+// tolerance; and the program's command line around it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
+#include "app/Gallery.h"
+#include "platform/render/Atlas.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Software_Frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Reference = fs::path(SHAPEFALL_SOURCE_DIR) / "tests" / "data" / "gallery_480x640.png";
+
+host::Image Load(const fs::path& p) {
+    host::Image img;
+    int n = 0;
+    unsigned char* data = stbi_load(p.c_str(), &img.width, &img.height, &n, 3);
+    if (!data) return {};
+    img.pixels.assign(data, data + static_cast<std::size_t>(img.width) * img.height * 3);
+    stbi_image_free(data);
+    return img;
+}
+
+// A landscape-ish window, so that the reference also shows the letterbox bars at the sides.
+TEST(Gallery_Screenshot, MatchesTheReferenceWithinATolerance) {
+    host::Engine engine;
+    app::Build_Gallery(engine);
+    const fs::path actual =
+        fs::path(::testing::TempDir()) / ("gallery_480x640_" + std::to_string(getpid()) + ".png");
+    host::Render_Screenshot(engine, 30, actual, 480, 640);
+    if (std::getenv("SHAPEFALL_UPDATE_REFERENCE"))
+        fs::copy_file(actual, Reference, fs::copy_options::overwrite_existing);
+    host::Image want = Load(Reference), got = Load(actual);
+    ASSERT_FALSE(want.pixels.empty()) << "no reference at " << Reference;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    std::size_t far = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < got.pixels.size(); i += 3) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c)
+            d = std::max(d, std::abs(int(got.pixels[i + c]) - int(want.pixels[i + c])));
+        sum += d;
+        if (d > 48) ++far;
+    }
+    const double pixels = static_cast<double>(got.pixels.size() / 3);
+    EXPECT_LT(sum / pixels, 0.5) << "mean difference; the frame drawn is at " << actual;
+    EXPECT_LT(static_cast<double>(far) / pixels, 0.002) << "pixels far off; the frame drawn is at " << actual;
+}
+
+// Two translucent triangles that share an edge, and a translucent rounded panel cut into many: no pixel
+// may be blended twice (a visible seam) or left out (a crack).
+TEST(Software_Raster, SharedEdgesAreFilledExactlyOnce) {
+    host::Atlas atlas(64);
+    host::Canvas canvas;
+    canvas.Begin(64, 64, host::Transform2D{}, &atlas); // local units are pixels, y down
+    const host::Color half_red{1, 0, 0, 0.5f};
+    canvas.Pixel_Quad(4.3f, 3.7f, 27.6f, 30.2f, atlas.White_U(), atlas.White_V(), atlas.White_U(),
+                      atlas.White_V(), half_red);
+    canvas.Fill_Rounded_Rect(46, 46, 30.5f, 30.5f, 9, half_red);
+    canvas.Finish();
+    host::Screen_View whole;
+    whole.width = whole.height = 64;
+    whole.scale = 1;
+    whole.center_x = 360; // the design area's top-left corner on pixel (0, 0): no clipping here
+    whole.center_y = 640;
+    host::Raster raster;
+    raster.Resize(64, 64);
+    raster.Draw(canvas, atlas, whole);
+    auto at = [&](int x, int y) { return raster.Pixels()[(static_cast<std::size_t>(y) * 64 + x) * 4]; };
+    const int expected = (255 * 128 + host::Bar_Color[0] * 127 + 127) / 255;
+    // The quad covers the pixel centres 4.5 .. 27.5 across and 4.5 .. 29.5 down.
+    for (int y = 0; y < 34; ++y)
+        for (int x = 0; x < 32; ++x) {
+            bool inside = x >= 4 && x <= 27 && y >= 4 && y <= 29;
+            ASSERT_NEAR(at(x, y), inside ? expected : host::Bar_Color[0], 1) << x << ", " << y;
+        }
+    // Inside the panel, away from its soft rim, every pixel is the same.
+    for (int y = 35; y < 58; ++y)
+        for (int x = 35; x < 58; ++x)
+            if (std::hypot(std::max(std::abs(x + 0.5f - 46) - 6, 0.0f),
+                           std::max(std::abs(y + 0.5f - 46) - 6, 0.0f)) < 6.5f) {
+                ASSERT_NEAR(at(x, y), at(46, 46), 1) << x << ", " << y;
+            }
+}
+
+int Run_Program(const std::string& args) {
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + SHAPEFALL_BINARY +
+                      "' " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Command_Line_Program, ScreenshotWritesAPngAndBadArgumentsExitWithTwo) {
+    const fs::path png = fs::path(::testing::TempDir()) / ("cli_shot_" + std::to_string(getpid()) + ".png");
+    fs::remove(png);
+    EXPECT_EQ(Run_Program("--gallery --screenshot '" + png.string() + "' --frames 3"), 0);
+    host::Image img = Load(png);
+    EXPECT_EQ(img.width, 720);
+    EXPECT_EQ(img.height, 1280);
+    for (const char* bad :
+         {"--frames 3", "--screenshot", "--frames 0 --screenshot x.png", "--bogus", "--seed x"})
+        EXPECT_EQ(Run_Program(bad), 2) << bad;
+    EXPECT_EQ(Run_Program("--help"), 0);
+    EXPECT_EQ(Run_Program("--screenshot /proc/no/such/dir/x.png"), 1)
+        << "a file that cannot be written is a failure";
+}
+
+} // namespace
