@@ -17,10 +17,12 @@ using host::Value_Type;
 namespace {
 
 // One click handler: target, operation, and its parameters by position.
-void On_Click(host::Node* control, host::Component& target, const std::string& method, host::Args params = {}) {
+void On_Click(host::Node* control, host::Component& target, const std::string& method,
+              host::Args params = {}) {
     auto* button = control->Get<host::Button>();
     host::Click_Handler h(&target, method);
-    for (const host::Value& v : params) h.params.push_back({v, Value_Type::None});
+    for (const host::Value& v : params)
+        h.params.push_back({v, Value_Type::None});
     button->on_click.push_back(std::move(h));
 }
 
@@ -36,7 +38,7 @@ void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& 
 }
 
 Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine) {
-    Register_Game_Resources(engine, options.data_dir);
+    Register_Game_Resources(engine, options.sound_cache.empty() ? options.data_dir : options.sound_cache);
     m_Config = Service_Config::Load(Service_Config::Default_File(engine.Assets().Asset_Root()));
     m_Scene = Build_Scene(engine.Scene());
 
@@ -56,7 +58,8 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
 
     // Creating the controller loads the tables (its creation entry); the scene references and the
     // services are in place before its start entry runs on the first frame.
-    m_Controller = &node.Add<GM_ControlCenter>(engine, m_Data, Save_Location::Desktop(options.data_dir.string()));
+    m_Controller =
+        &node.Add<GM_ControlCenter>(engine, m_Data, Save_Location::Desktop(options.data_dir.string()));
     GM_ControlCenter& gm = *m_Controller;
     gm.m_UICamera = m_Scene.camera;
     gm.m_Sound = &sound;

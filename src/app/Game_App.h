@@ -17,9 +17,10 @@ class Local_Games_Service;
 class Local_Analytics;
 
 struct Game_Options {
-    std::filesystem::path data_dir; // the save file, the services' files, the sound cache
-    bool analytics = true;          // false: no analytics event is written (--no-analytics)
-    bool services = true;           // false: no games service and no analytics at all (tests)
+    std::filesystem::path data_dir;    // the save file, the services' files, the sound cache
+    bool analytics = true;             // false: no analytics event is written (--no-analytics)
+    bool services = true;              // false: no games service and no analytics at all (tests)
+    std::filesystem::path sound_cache; // where rendered sounds are kept; the data directory when empty
 };
 
 class Game_App {

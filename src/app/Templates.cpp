@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "platform/Resources.h"
+#include "platform/anim/Skeleton.h"
+#include "platform/fx/Particle_System.h"
 #include "platform/render/Art.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
-#include "platform/anim/Skeleton.h"
-#include "platform/ui/Button.h"
-#include "platform/fx/Particle_System.h"
 #include "views/Controller_Block.h"
 #include "views/Controller_Effect.h"
 #include "views/Controller_Tile.h"
@@ -73,7 +73,8 @@ void Register_Block_Templates(Resources& resources) {
         root->Add<Button>(170.0f, 190.0f);
 
         Node& back = root->Create_Child("Background");
-        const Color glows[3] = {Palette::Circle, Palette::Square, Palette::Triangle}; // circle, square, triangle
+        const Color glows[3] = {Palette::Circle, Palette::Square,
+                                Palette::Triangle}; // circle, square, triangle
         for (int i = 0; i < 3; ++i) {
             Node& glow = back.Create_Child("Background_Effect_" + std::to_string(i));
             glow.local_position = {0, 10};
@@ -122,7 +123,8 @@ void Register_Block_Templates(Resources& resources) {
 // An effect set: every entry of every kind on its own hidden node, in the settings' order, so that
 // number n of a kind is element n - 1 of its array. The set's own node flies with a position tween.
 void Register_Effect_Template(Resources& resources) {
-    if (!resources.Get_Object<Effect_Library>("Effect/Settings")) Load_Effects(resources, resources.Asset_Root());
+    if (!resources.Get_Object<Effect_Library>("Effect/Settings"))
+        Load_Effects(resources, resources.Asset_Root());
     resources.Register_Template("Effect/Effect", [&resources] {
         auto library = resources.Get_Object<Effect_Library>("Effect/Settings");
         auto root = std::make_unique<Node>("Effect");

@@ -13,8 +13,8 @@ host::Particle_System* At(const std::vector<host::Particle_System*>& list, int i
 
 } // namespace
 
-void Controller_Effect::Effect_Play(const std::string& effectType, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
-                                    bool sound) {
+void Controller_Effect::Effect_Play(const std::string& effectType, int effectNum, host::Vec3 pos,
+                                    host::Vec3 next_pos, bool sound) {
     host::Node& self = Owner();
     self.Set_Active(true);
     self.local_position = pos;
@@ -71,6 +71,7 @@ void Controller_Effect::SetOff() {
 }
 
 bool Controller_Effect::Call(std::string_view method, const host::Args& args) {
-    static const auto table = host::Method_Table<Controller_Effect>().Add("SetOff", &Controller_Effect::SetOff);
+    static const auto table =
+        host::Method_Table<Controller_Effect>().Add("SetOff", &Controller_Effect::SetOff);
     return table.Call(*this, method, args);
 }

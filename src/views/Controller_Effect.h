@@ -25,7 +25,8 @@ public:
 
     // Plays number effectNum (from 1) of kind effectType at pos (local under the pool's parent); "Tail"
     // flies the whole set from pos to next_pos in 0.7 s.
-    void Effect_Play(const std::string& effectType, int effectNum, host::Vec3 pos, host::Vec3 next_pos, bool sound);
+    void Effect_Play(const std::string& effectType, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
+                     bool sound);
     void SetOff();
 
     bool Call(std::string_view method, const host::Args& args) override;

@@ -8,7 +8,9 @@ void Controller_Tile::Background_Effect_Switch(const std::string& name) {
         Background_EffectList[static_cast<std::size_t>(shown)]->Set_Active(true);
 }
 
-void Controller_Tile::ActiveOff() { Owner().Set_Active(false); }
+void Controller_Tile::ActiveOff() {
+    Owner().Set_Active(false);
+}
 
 bool Controller_Tile::Call(std::string_view method, const host::Args& args) {
     static const auto table = host::Method_Table<Controller_Tile>()

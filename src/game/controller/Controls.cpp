@@ -2,16 +2,17 @@
 #include "game/GM_ControlCenter.h"
 
 bool GM_ControlCenter::Call(std::string_view method, const host::Args& args) {
-    static const auto table = host::Method_Table<GM_ControlCenter>()
-                                  .Add("Sound_Switch", &GM_ControlCenter::Sound_Switch)
-                                  .Add("Show_Record", &GM_ControlCenter::Show_Record)
-                                  .Add("Option_Page", &GM_ControlCenter::Option_Page)
-                                  .Add("BackSpace", &GM_ControlCenter::BackSpace)
-                                  .Add("GameQuit", &GM_ControlCenter::GameQuit)
-                                  .Add("Open_Info", &GM_ControlCenter::Open_Info)
-                                  .Add("Text_Off", &GM_ControlCenter::Text_Off)
-                                  .Add("Google_Login", &GM_ControlCenter::Google_Login)
-                                  .Add("Google_ShowToGoogleBoard", &GM_ControlCenter::Google_ShowToGoogleBoard)
-                                  .Add("Google_LogOut", &GM_ControlCenter::Google_LogOut);
+    static const auto table =
+        host::Method_Table<GM_ControlCenter>()
+            .Add("Sound_Switch", &GM_ControlCenter::Sound_Switch)
+            .Add("Show_Record", &GM_ControlCenter::Show_Record)
+            .Add("Option_Page", &GM_ControlCenter::Option_Page)
+            .Add("BackSpace", &GM_ControlCenter::BackSpace)
+            .Add("GameQuit", &GM_ControlCenter::GameQuit)
+            .Add("Open_Info", &GM_ControlCenter::Open_Info)
+            .Add("Text_Off", &GM_ControlCenter::Text_Off)
+            .Add("Google_Login", &GM_ControlCenter::Google_Login)
+            .Add("Google_ShowToGoogleBoard", &GM_ControlCenter::Google_ShowToGoogleBoard)
+            .Add("Google_LogOut", &GM_ControlCenter::Google_LogOut);
     return table.Call(*this, method, args);
 }

@@ -6,8 +6,8 @@
 #include "views/Controller_Effect.h"
 #include "views/GM_UI.h"
 
-void GM_ControlCenter::Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
-                                   bool sound) {
+void GM_ControlCenter::Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos,
+                                   host::Vec3 next_pos, bool sound) {
     for (host::Node* set : EffectLists) {
         if (!set->Active_Self()) {
             set->Get<Controller_Effect>()->Effect_Play(effecttype, effectNum, pos, next_pos, sound);
@@ -15,7 +15,8 @@ void GM_ControlCenter::Effect_Play(const std::string& effecttype, int effectNum,
         }
     }
     host::Node& parent = *m_PoolManager->Effect;
-    host::Node& set = m_Engine.Instantiate(m_DataLoad.EffectList, parent, parent.World_To_Local(Owner().World_Position()));
+    host::Node& set =
+        m_Engine.Instantiate(m_DataLoad.EffectList, parent, parent.World_To_Local(Owner().World_Position()));
     set.local_scale = {1, 1, 1};
     EffectLists.push_back(&set);
     set.Get<Controller_Effect>()->Effect_Play(effecttype, effectNum, pos, next_pos, sound);

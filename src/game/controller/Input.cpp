@@ -8,7 +8,9 @@
 #include "platform/Engine.h"
 #include "views/GM_UI.h"
 
-unsigned GM_ControlCenter::Phases() const { return host::Phase_Update; }
+unsigned GM_ControlCenter::Phases() const {
+    return host::Phase_Update;
+}
 
 void GM_ControlCenter::Update(float) {
     if (!adjust_Finish && m_Analytics && m_Analytics->Is_Enabled()) {

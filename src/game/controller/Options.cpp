@@ -28,10 +28,14 @@ void GM_ControlCenter::Option_Page(bool open) {
     }
 }
 
-void GM_ControlCenter::GameQuit() { DataSave(true, ""); }
+void GM_ControlCenter::GameQuit() {
+    DataSave(true, "");
+}
 
 void GM_ControlCenter::Open_Info(const std::string& name) {
-    const char* page = name == "Service" ? "TermsofService.html" : name == "Private" ? "PrivacyPolicy.html" : nullptr;
+    const char* page = name == "Service"   ? "TermsofService.html"
+                       : name == "Private" ? "PrivacyPolicy.html"
+                                           : nullptr;
     if (!page || m_InfoAddress.empty()) return;
     std::string address = m_InfoAddress;
     if (address.back() != '/') address += '/';

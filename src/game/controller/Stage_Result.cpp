@@ -9,8 +9,8 @@ void GM_ControlCenter::Show_Record(bool show) {
         return;
     }
     Controller_Lobby& lobby = *m_UI->Lobby;
-    lobby.Record_Text->text = "Clear Stage\n" + std::to_string(m_PlayerProperty.Level_Max) + "\n\nHigh Score\n" +
-                              std::to_string(m_PlayerProperty.Score_Max);
+    lobby.Record_Text->text = "Clear Stage\n" + std::to_string(m_PlayerProperty.Level_Max) +
+                              "\n\nHigh Score\n" + std::to_string(m_PlayerProperty.Score_Max);
     lobby.Record->Set_Active(true);
     BackSpace(lobby.Record);
 }

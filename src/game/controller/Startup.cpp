@@ -110,7 +110,8 @@ void GM_ControlCenter::Game_Init() {
     for (int k = 0; k < 3; ++k) {
         Block_Stage.emplace_back();
         Block_Stage.back().Skill_Info = Skill_Checker{};
-        host::Node& slot = m_Engine.Instantiate(m_DataLoad.BlockList.at(1), *m_UI->Ingame->Monster_PosList[k], {0, 100, 0});
+        host::Node& slot =
+            m_Engine.Instantiate(m_DataLoad.BlockList.at(1), *m_UI->Ingame->Monster_PosList[k], {0, 100, 0});
         slot.local_scale = {1, 1, 1};
         slot.Set_Active(false);
         Block_Stage_GameObjectList.push_back(&slot);
