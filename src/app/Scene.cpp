@@ -13,6 +13,8 @@
 
 #include "app/Scene_Parts.h"
 #include "app/Tutorial_Scene.h"
+#include "platform/Engine.h"
+#include "platform/anim/Skeleton.h"
 #include "platform/render/Art.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
@@ -68,6 +70,22 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs) {
     Make_Label(title, "Tagline", "line up the shapes, beat the monsters", {0, -80}, 30, {0.80f, 0.84f, 1, 1},
                2);
 
+    // The three monsters, idling below the title (when their skeletons are loaded).
+    if (auto data = Engine::Current() ? Engine::Current()->Assets().Get_Object<Skeleton_Data>("Anim/Tile")
+                                      : nullptr) {
+        const char* skins[3] = {"Circle", "Triangle", "Square"};
+        for (int i = 0; i < 3; ++i) {
+            Node& m = fade.Create_Child(std::string("Monster_") + skins[i]);
+            m.local_position = {-200.0f + 200.0f * static_cast<float>(i), i == 1 ? 150.0f : 110.0f};
+            m.local_scale = {0.85f, 0.85f, 1};
+            auto& skel = m.Add<Skeleton_View>();
+            skel.Set_Data(data);
+            skel.Set_Skin(skins[i]);
+            skel.Set_Animation(0, "animation", true);
+            skel.order = 1;
+        }
+    }
+
     // The game places these two at (0, -50) or (-100, -50) and (100, -50).
     Node& menu = fade.Create_Child("Menu");
     menu.local_position = {0, -30};
@@ -100,9 +118,13 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs) {
     refs.lobby.sign_in = &Make_Button(logged_out, "Sign_In", {0, 0}, 300, 88, "Sign in", Neutral, 30);
     logged_in.Set_Active(false);
 
+    // A message for the player that start-up may leave (a save that could not be read).
     Node& notice = fade.Create_Child("Notice");
-    notice.local_position = {0, 140};
-    c.Notice = &Make_Label(notice, "Text", "", {0, 0}, 26, {1, 0.85f, 0.55f, 1}, 3);
+    notice.local_position = {0, 110};
+    Make_Sprite(notice, "Panel", "Panel", {0, 0}, 680, 190, {0.30f, 0.16f, 0.22f, 0.92f}, 2);
+    c.Notice = &Make_Label(notice, "Text", "", {0, 0}, 21, {1, 0.88f, 0.62f, 1}, 3);
+    c.Notice->line_spacing = 4;
+    notice.Set_Active(false);
 
     // The record panel, opened by the record control and the back key.
     Node& record = lobby.Create_Child("Record");
@@ -178,7 +200,7 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     // The top bar: the stage, the options.
     c.Stage_Level = &Make_Label(ingame, "Stage_Level", "Stage 1", {0, 592}, 46, {1, 1, 1, 1}, Layer::Hud);
     c.Stage_Level->bold = true;
-    c.Option_Button = &Make_Icon_Button(ingame, "Option_Button", {296, 592}, "Menu", "");
+    c.Option_Button = &Make_Icon_Button(ingame, "Option_Button", {290, 572}, "Menu", "");
 
     // The drop timer, between the monsters and the board.
     Node& timer = ingame.Create_Child("Timer_Bar");
@@ -291,6 +313,7 @@ void Build_Option(Node& ui_root, Scene_Refs& refs) {
 
     refs.option.back_stage =
         &Make_Button(panel, "Back_Stage", {0, 130}, 440, 100, "Back to Stage 1", Warn, 32);
+    c.Back_Stage_Button = refs.option.back_stage;
     refs.option.terms = &Make_Button(panel, "Terms", {0, 10}, 440, 100, "Terms of Service", Neutral, 30);
     refs.option.privacy = &Make_Button(panel, "Privacy", {0, -110}, 440, 100, "Privacy Policy", Neutral, 30);
     refs.option.quit = &Make_Button(panel, "Quit", {0, -230}, 440, 100, "Save and Quit", Warn, 32);

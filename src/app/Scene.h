@@ -25,7 +25,7 @@ constexpr int Texts = 20;
 constexpr int Banner = 40;
 constexpr int Tutorial = 60;
 constexpr int Result = 80;
-constexpr int Option = 100;
+constexpr int Option = 140; // above the lobby too: the lobby opens it
 constexpr int Lobby = 120;
 } // namespace Layer
 

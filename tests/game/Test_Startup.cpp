@@ -2,11 +2,14 @@
 // turned the sound off; where the cells stand; the pools and the slots.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "persist/GeneralClass_Save.h"
 #include "persist/Save_File.h"
 #include "platform/audio/Audio_Player.h"
 #include "platform/audio/Mixer.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "support/Game_Fixture.h"
 #include "views/Controller_Block.h"
@@ -137,6 +140,52 @@ TEST(Startup, TheBackKeyShowsAndHidesTheRecordPanelInTheLobby) {
     EXPECT_FALSE(lobby.Record->Active_Self());
     f.gm().Show_Record(true);
     EXPECT_EQ(lobby.Record_Text->text, "Clear Stage\n0\n\nHigh Score\n0");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Startup, ADamagedSaveIsToldOnTheLobbyWithWhereItsCopyWasKept) {
+    Game_Fixture f(1, false, [](const std::filesystem::path& dir) {
+        std::filesystem::path file =
+            GeneralClass::AndroidPath(Save_Location::Desktop(dir.string()), "PlayerData.dat");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << "not a record";
+    });
+    const Controller_Lobby& lobby = *f.scene().ui->Lobby;
+    EXPECT_TRUE(lobby.Notice->Owner().Parent()->Active_Self());
+    EXPECT_NE(lobby.Notice->text.find("could not be read"), std::string::npos);
+    EXPECT_NE(lobby.Notice->text.find("PlayerData.dat.damaged"), std::string::npos);
+    EXPECT_EQ(f.gm().m_PlayerProperty, Player_Property()); // no backup: a new record
+    EXPECT_FALSE(f.gm().Take_PlayerData_Notice());         // told once
+}
+
+} // namespace
+
+namespace {
+
+// A panel opened over the lobby takes every touch: a control beneath it never fires through it.
+TEST(Startup, PanelsOverTheLobbyTakeTheTouchesMeantForItsControls) {
+    Game_Fixture f;
+    const Controller_Lobby& lobby = *f.scene().ui->Lobby;
+    host::Vec3 start = lobby.Game_Start_Button->World_Position();
+    EXPECT_EQ(host::Find_Button_At(f.engine.Scene(), start), lobby.Game_Start_Button->Get<host::Button>());
+
+    f.gm().Option_Page(true); // the lobby's option control
+    host::Node* page = f.scene().ui->Option_Page;
+    EXPECT_TRUE(page->Active_Self());
+    EXPECT_FALSE(page->Get<Controller_Option>()->Back_Stage_Button->Active_Self()); // no stage to leave
+    host::Button* hit = host::Find_Button_At(f.engine.Scene(), start);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NE(hit, lobby.Game_Start_Button->Get<host::Button>());
+    f.gm().BackSpace(nullptr);
+    EXPECT_FALSE(page->Active_Self());
+    EXPECT_EQ(f.gm().m_GameState, GS::Game_Pause); // still the lobby's state
+
+    f.gm().Show_Record(true);
+    hit = host::Find_Button_At(f.engine.Scene(), start);
+    EXPECT_NE(hit, lobby.Game_Start_Button->Get<host::Button>());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/anim/Skeleton.h"
+#include "platform/text/Label.h"
 #include "platform/ui/Tween.h"
 #include "views/Controller_Block.h"
 #include "views/GM_Sound.h"
@@ -153,6 +154,11 @@ void GM_ControlCenter::Game_Init() {
         lobby.Game_Continue_Button->Set_Active(false);
     }
     m_UI->Ingame->Owner().Set_Active(false);
+    // Told once, on the lobby: the old record could not be read and where its copy was kept.
+    if (std::optional<std::string> notice = Take_PlayerData_Notice(); notice && lobby.Notice) {
+        lobby.Notice->text = *notice;
+        lobby.Notice->Owner().Parent()->Set_Active(true);
+    }
     lobby.Lobby_Title_Tween->Play_Reverse();
     lobby.Lobby_Title_Tween->Reset_To_Beginning();
 }

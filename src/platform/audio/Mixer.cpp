@@ -1,19 +1,29 @@
 #include "platform/audio/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 
+std::shared_ptr<Clip> Clip::From_Float(const std::vector<float>& samples) {
+    auto c = std::make_shared<Clip>();
+    c->pcm.resize(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        c->pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    return c;
+}
+
 bool Mixer::Sound::Add_To(float* out, int frames, float gain, float gain_step) {
     if (!clip || clip->Frames() == 0) return false;
-    const float* s = clip->samples.data();
+    const std::int16_t* s = clip->pcm.data();
+    constexpr float k = 1.0f / 32767.0f;
     const std::size_t n = clip->Frames();
     for (int f = 0; f < frames; ++f) {
         if (position >= n) {
             if (!loop) return false;
             position = 0;
         }
-        float g = gain * volume;
+        float g = gain * volume * k;
         out[f * 2] += s[position * 2] * g;
         out[f * 2 + 1] += s[position * 2 + 1] * g;
         ++position;

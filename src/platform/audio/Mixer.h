@@ -13,10 +13,14 @@
 
 namespace host {
 
-// Interleaved stereo float samples at Mixer::Sample_Rate.
+// Interleaved stereo 16-bit samples at Mixer::Sample_Rate: the music alone is half a minute, and 16 bits
+// keep it at 6 MB where floats would take 12.
 struct Clip {
-    std::vector<float> samples; // left, right, left, right, ...
-    std::size_t Frames() const { return samples.size() / 2; }
+    std::vector<std::int16_t> pcm; // left, right, left, right, ...
+    std::size_t Frames() const { return pcm.size() / 2; }
+    float Sample(std::size_t i) const { return static_cast<float>(pcm[i]) * (1.0f / 32767.0f); }
+    // From samples in -1..1 (clamped).
+    static std::shared_ptr<Clip> From_Float(const std::vector<float>& samples);
 };
 
 class Mixer {

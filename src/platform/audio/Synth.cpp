@@ -379,20 +379,20 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
         int repeats = feedback > 0 ? static_cast<int>(std::ceil(std::log(0.01f) / std::log(feedback))) : 1;
         seconds += static_cast<float>(repeats) * echo_beats * beat_s;
     }
-    auto clip = std::make_shared<Clip>();
+    std::vector<float> samples;
     // A loop is exactly its length, not a frame more: the extra frame would be played on every round.
     const std::size_t frames = out.loop ? static_cast<std::size_t>(std::lround(seconds * Rate))
                                         : static_cast<std::size_t>(seconds * Rate) + 1;
-    clip->samples.assign(frames * 2, 0.0f);
+    samples.assign(frames * 2, 0.0f);
     std::uint32_t seed = 12345;
     for (const Track& t : tracks)
         for (const Event& e : t.events)
-            Render_Event(t.in, e, t.volume, t.pan, clip->samples, out.loop, seed += 7919);
-    Echo(clip->samples, echo_beats * beat_s, feedback, mix, out.loop);
+            Render_Event(t.in, e, t.volume, t.pan, samples, out.loop, seed += 7919);
+    Echo(samples, echo_beats * beat_s, feedback, mix, out.loop);
     float gain = r.Number(j, p, "gain", 1);
-    for (float& s : clip->samples)
+    for (float& s : samples)
         s *= gain;
-    out.clip = std::move(clip);
+    out.clip = Clip::From_Float(samples);
     return out;
 }
 
@@ -425,7 +425,7 @@ namespace {
 // The cache of a score's clips: "SFSC", the format, the hash of the score's text, the number of clips,
 // then for each its name (length and bytes), whether it loops, its frame count and its samples as they lie
 // in memory. A file whose header does not match, or that ends early, is ignored and written anew.
-constexpr std::uint32_t Cache_Format = 1;
+constexpr std::uint32_t Cache_Format = 2; // 2: 16-bit samples
 
 std::uint64_t Fnv1a(std::string_view text) {
     std::uint64_t h = 1469598103934665603ULL;
@@ -454,8 +454,8 @@ std::string Encode_Cache(std::uint64_t hash, const std::vector<Rendered_Clip>& c
         out += c.name;
         Put(out, static_cast<std::uint8_t>(c.loop));
         Put(out, static_cast<std::uint64_t>(c.clip->Frames()));
-        out.append(reinterpret_cast<const char*>(c.clip->samples.data()),
-                   c.clip->samples.size() * sizeof(float));
+        out.append(reinterpret_cast<const char*>(c.clip->pcm.data()),
+                   c.clip->pcm.size() * sizeof(std::int16_t));
     }
     return out;
 }
@@ -482,9 +482,9 @@ bool Decode_Cache(const std::filesystem::path& file, std::uint64_t hash, std::ve
             return false;
         c.loop = loop != 0;
         c.clip = std::make_shared<Clip>();
-        c.clip->samples.resize(static_cast<std::size_t>(frames) * 2);
-        if (!in.read(reinterpret_cast<char*>(c.clip->samples.data()),
-                     static_cast<std::streamsize>(c.clip->samples.size() * sizeof(float))))
+        c.clip->pcm.resize(static_cast<std::size_t>(frames) * 2);
+        if (!in.read(reinterpret_cast<char*>(c.clip->pcm.data()),
+                     static_cast<std::streamsize>(c.clip->pcm.size() * sizeof(std::int16_t))))
             return false;
         clips.push_back(std::move(c));
     }

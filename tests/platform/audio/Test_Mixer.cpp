@@ -18,19 +18,19 @@ namespace {
 
 constexpr float Two_Pi = 6.28318530718f;
 
+// Clips hold 16-bit samples: a value comes back within one step of 16 bits.
+constexpr float One_Step = 1.0f / 32767.0f;
+
 // `cycles` whole periods of a sine at `amp` over `frames` frames, both channels.
 std::shared_ptr<Clip> Sine(int frames, int cycles, float amp) {
-    auto c = std::make_shared<Clip>();
-    c->samples.resize(static_cast<std::size_t>(frames) * 2);
+    std::vector<float> s(static_cast<std::size_t>(frames) * 2);
     for (int i = 0; i < frames; ++i)
-        c->samples[i * 2] = c->samples[i * 2 + 1] = amp * std::sin(Two_Pi * cycles * i / frames);
-    return c;
+        s[i * 2] = s[i * 2 + 1] = amp * std::sin(Two_Pi * cycles * i / frames);
+    return Clip::From_Float(s);
 }
 
 std::shared_ptr<Clip> Constant(int frames, float v) {
-    auto c = std::make_shared<Clip>();
-    c->samples.assign(static_cast<std::size_t>(frames) * 2, v);
-    return c;
+    return Clip::From_Float(std::vector<float>(static_cast<std::size_t>(frames) * 2, v));
 }
 
 // Mixes `frames` frames in blocks of `block` (the device asks for odd sizes); left channel only.
@@ -79,7 +79,7 @@ TEST(Mixer, ALoopingClipWrapsWithoutAClick) {
         p.Play();
         std::vector<float> out = Mix_Left(m, 5000, block);
         for (int i = 0; i < 5000; ++i)
-            ASSERT_NEAR(out[i], 0.5f * std::sin(Two_Pi * 10 * (i % 1000) / 1000), 1e-5f)
+            ASSERT_NEAR(out[i], 0.5f * std::sin(Two_Pi * 10 * (i % 1000) / 1000), One_Step)
                 << "block " << block << " frame " << i;
         EXPECT_LT(Largest_Step(out), 0.032f);
         EXPECT_TRUE(p.Is_Playing());
@@ -94,11 +94,11 @@ TEST(Mixer, TwoPlayersAddUpAndAClipThatDoesNotLoopEnds) {
     a.Play();
     b.Play();
     std::vector<float> out = Mix_Left(m, 400, 128);
-    EXPECT_FLOAT_EQ(out[0], 0.75f);
-    EXPECT_FLOAT_EQ(out[99], 0.75f);
-    EXPECT_FLOAT_EQ(out[100], 0.25f);
-    EXPECT_FLOAT_EQ(out[299], 0.25f);
-    EXPECT_FLOAT_EQ(out[300], 0.0f);
+    EXPECT_NEAR(out[0], 0.75f, One_Step);
+    EXPECT_NEAR(out[99], 0.75f, One_Step);
+    EXPECT_NEAR(out[100], 0.25f, One_Step);
+    EXPECT_NEAR(out[299], 0.25f, One_Step);
+    EXPECT_NEAR(out[300], 0.0f, One_Step);
     EXPECT_FALSE(a.Is_Playing());
     EXPECT_FALSE(b.Is_Playing());
 }
@@ -122,7 +122,7 @@ TEST(Mixer, ACutSoundFadesOutInsteadOfClicking) {
         // No jump bigger than the fade's step: the old sound leaves over Fade_Frames frames.
         EXPECT_LT(std::fabs(out[0] - (c.replay ? 0.8f : 0.4f)), 0.01f) << c.how;
         float expected_end = c.replay ? 0.4f : 0.0f;
-        EXPECT_FLOAT_EQ(out[Mixer::Fade_Frames + 10], expected_end) << c.how;
+        EXPECT_NEAR(out[Mixer::Fade_Frames + 10], expected_end, One_Step) << c.how;
         EXPECT_LE(Largest_Step(out), 0.4f / Mixer::Fade_Frames + 1e-4f) << c.how;
         EXPECT_EQ(p.Is_Playing(), c.replay) << c.how;
     }

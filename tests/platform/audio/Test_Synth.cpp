@@ -54,7 +54,7 @@ float Frequency(const Clip& c, float from, float to) {
     int a = static_cast<int>(from * Mixer::Sample_Rate), b = static_cast<int>(to * Mixer::Sample_Rate),
         rising = 0;
     for (int i = a + 1; i < b; ++i)
-        if (c.samples[(i - 1) * 2] < 0 && c.samples[i * 2] >= 0) ++rising;
+        if (c.Sample((i - 1) * 2) < 0 && c.Sample(i * 2) >= 0) ++rising;
     return static_cast<float>(rising) / (to - from);
 }
 
@@ -62,7 +62,7 @@ float Rms(const Clip& c, float from, float to) {
     int a = static_cast<int>(from * Mixer::Sample_Rate), b = static_cast<int>(to * Mixer::Sample_Rate);
     double sum = 0;
     for (int i = a; i < b; ++i)
-        sum += c.samples[i * 2] * c.samples[i * 2];
+        sum += c.Sample(i * 2) * c.Sample(i * 2);
     return static_cast<float>(std::sqrt(sum / (b - a)));
 }
 
@@ -93,7 +93,7 @@ TEST(Synth, ALoopIsExactlyItsBeatsAndItsTailComesRoundToTheStart) {
     EXPECT_EQ(c.Frames(), 2u * Mixer::Sample_Rate);
     EXPECT_GT(Rms(c, 0.0f, 0.1f), 0.2f);
     EXPECT_EQ(Rms(c, 0.6f, 1.4f), 0.0f);
-    float wrap = std::fabs(c.samples[0] - c.samples[c.samples.size() - 2]);
+    float wrap = std::fabs(c.Sample(0) - c.Sample(c.pcm.size() - 2));
     EXPECT_LT(wrap, 0.07f); // one sample's step of a full-scale 440 Hz sine is 0.058
 }
 
@@ -111,7 +111,7 @@ TEST(Synth, TheCacheGivesBackTheSameClipsAndFollowsTheScore) {
     Load_Sounds(first, root, root / "cache");
     ASSERT_TRUE(fs::exists(root / "cache" / "sounds-S.cache"));
     Load_Sounds(second, root, root / "cache");
-    EXPECT_EQ(first.Get_Object<Clip>("Audio/C")->samples, second.Get_Object<Clip>("Audio/C")->samples);
+    EXPECT_EQ(first.Get_Object<Clip>("Audio/C")->pcm, second.Get_Object<Clip>("Audio/C")->pcm);
 
     write("A4:2"); // a changed score is rendered again, not read from the old cache
     Load_Sounds(third, root, root / "cache");
@@ -120,7 +120,7 @@ TEST(Synth, TheCacheGivesBackTheSameClipsAndFollowsTheScore) {
     std::ofstream(root / "cache" / "sounds-S.cache", std::ios::trunc) << "SFSC garbage";
     Resources fourth(root);
     Load_Sounds(fourth, root, root / "cache");
-    EXPECT_EQ(fourth.Get_Object<Clip>("Audio/C")->samples, third.Get_Object<Clip>("Audio/C")->samples);
+    EXPECT_EQ(fourth.Get_Object<Clip>("Audio/C")->pcm, third.Get_Object<Clip>("Audio/C")->pcm);
     fs::remove_all(root);
 }
 
@@ -134,8 +134,8 @@ TEST(Shipped_Sounds, MusicLoopsForHalfAMinuteAndNothingClips) {
         auto c = res.Get_Object<Clip>(name);
         ASSERT_TRUE(c) << name;
         float peak = 0;
-        for (float s : c->samples)
-            peak = std::max(peak, std::fabs(s));
+        for (std::size_t i = 0; i < c->pcm.size(); ++i)
+            peak = std::max(peak, std::fabs(c->Sample(i)));
         EXPECT_GT(peak, 0.05f) << name;
         EXPECT_LT(peak, 0.95f) << name;
     }
