@@ -44,6 +44,17 @@ Command_Line Command_Line::Parse(const std::vector<std::string>& args, std::stri
                 return cl;
             }
             cl.seed = s;
+        } else if (a == "--no-analytics") {
+            cl.no_analytics = true;
+        } else if (a == "--test-stage") {
+            const std::string* v = value("--test-stage");
+            if (!v) return cl;
+            std::uint64_t n = 0;
+            if (!Parse_U64(*v, n) || n < 1 || n > 100000) {
+                error = "--test-stage needs a stage number from 1, not '" + *v + "'";
+                return cl;
+            }
+            cl.test_stage = static_cast<int>(n);
         } else if (a == "--gallery") {
             cl.gallery = true;
         } else if (a == "--screenshot") {
@@ -82,6 +93,8 @@ std::string Command_Line::Usage() {
            "                     (default $SHAPEFALL_DATA_DIR, else $XDG_DATA_HOME/shapefall,\n"
            "                     else ~/.local/share/shapefall)\n"
            "  --seed N           seed of the random generator (replays the same game)\n"
+           "  --no-analytics     record no analytics event (see README)\n"
+           "  --test-stage N     new games start at stage N and nothing is saved (for testing)\n"
            "  --gallery          show every cell, monster, text style and widget\n"
            "  --screenshot FILE  draw without a window and write the last frame to FILE (PNG)\n"
            "  --frames N         with --screenshot: draw N frames of 1/60 s first (default 1)\n"

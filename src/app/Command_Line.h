@@ -15,6 +15,11 @@ struct Command_Line {
     // written to FILE as PNG.
     std::optional<std::string> screenshot;
     int frames = 1;
+    // --no-analytics: no analytics event is recorded.
+    bool no_analytics = false;
+    // --test-stage N: a new game starts at stage N (counted from 1) and nothing is saved, for trying a
+    // milestone or a late stage.
+    std::optional<int> test_stage;
 
     // Parses argv[1..]; on a bad argument, `error` says what is wrong.
     static Command_Line Parse(const std::vector<std::string>& args, std::string& error);

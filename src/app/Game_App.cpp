@@ -41,6 +41,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     Register_Game_Resources(engine, options.sound_cache.empty() ? options.data_dir : options.sound_cache);
     m_Config = Service_Config::Load(Service_Config::Default_File(engine.Assets().Asset_Root()));
     m_Scene = Build_Scene(engine.Scene());
+    m_Service_Screens = Build_Service_Screens(m_Scene.ui->Owner());
 
     host::Node& node = *m_Scene.controller;
     // The controller's sound player.
@@ -70,11 +71,40 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     gm.m_GamesIds = m_Config.ids;
     gm.m_AnalyticsTokens = m_Config.events;
     gm.m_InfoAddress = m_Config.info_address;
-    if (m_Games) gm.InitiatePlayGames();
+    if (options.test_stage >= 0) {
+        gm.Release_Version_Game = false;
+        gm.test_Stage = options.test_stage;
+    }
+    if (m_Games) {
+        gm.InitiatePlayGames();
+        // The service's screens are the game's own: filled from its file, opened on the back stack.
+        host::Weak<GM_ControlCenter> weak(&gm);
+        m_Games->show = [this, weak](Local_Games_Service::Screen screen) {
+            GM_ControlCenter* c = weak.Get();
+            if (!c) return;
+            host::Node* node = nullptr;
+            if (screen == Local_Games_Service::Screen::Leaderboard) {
+                m_Service_Screens.Fill_Leaderboard(m_Games->State(), m_Config.ids);
+                node = m_Service_Screens.leaderboard;
+            } else {
+                m_Service_Screens.Fill_Achievements(m_Games->State(), m_Config.ids);
+                node = m_Service_Screens.achievements;
+            }
+            node->Set_Active(true);
+            c->BackSpace(node);
+        };
+    }
+    {
+        host::Weak<GM_ControlCenter> weak(&gm);
+        engine.Services().frame_text = [weak] { return weak ? weak->FrameCheck() : std::string(); };
+    }
     Wire_Controls();
 }
 
-Game_App::~Game_App() = default;
+Game_App::~Game_App() {
+    m_Engine.Services().frame_text = {};
+    if (m_Games) m_Games->show = {};
+}
 
 void Game_App::Wire_Controls() {
     GM_ControlCenter& gm = *m_Controller;
@@ -96,6 +126,9 @@ void Game_App::Wire_Controls() {
     On_Click(s.option.privacy, gm, "Open_Info", {std::string("Private")});
     // The page is closed as the back key closes it: that also gives play back.
     On_Click(s.option.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
+
+    On_Click(m_Service_Screens.leaderboard_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
+    On_Click(m_Service_Screens.achievements_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
 
     auto* tutorial = s.ui->Ingame->Tutorial->Get<Controller_Tutorial>();
     On_Click(s.tutorial.next, *tutorial, "Tutorial_01_Play");

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/Scene.h"
+#include "app/Service_Screens.h"
 #include "data/GM_DataLoad.h"
 #include "services/Service_Config.h"
 
@@ -21,6 +22,7 @@ struct Game_Options {
     bool analytics = true;             // false: no analytics event is written (--no-analytics)
     bool services = true;              // false: no games service and no analytics at all (tests)
     std::filesystem::path sound_cache; // where rendered sounds are kept; the data directory when empty
+    int test_stage = -1;               // from 0: new games start there and nothing is saved (-1: off)
 };
 
 class Game_App {
@@ -36,6 +38,8 @@ public:
     const Scene_Refs& Scene() const { return m_Scene; }
     GM_DataLoad& Data() { return m_Data; }
     Local_Games_Service* Games() { return m_Games.get(); }
+    Local_Analytics* Analytics() { return m_Analytics.get(); }
+    const Service_Screens& Service_Screens_Of() const { return m_Service_Screens; }
 
 private:
     void Wire_Controls();
@@ -46,6 +50,7 @@ private:
     std::unique_ptr<Local_Games_Service> m_Games;
     std::unique_ptr<Local_Analytics> m_Analytics;
     Scene_Refs m_Scene;
+    Service_Screens m_Service_Screens;
     GM_ControlCenter* m_Controller = nullptr;
 };
 

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
         } else {
             Game_Options options;
             options.data_dir = data_dir;
+            options.analytics = !cl.no_analytics;
+            if (cl.test_stage) options.test_stage = *cl.test_stage - 1;
             game = std::make_unique<Game_App>(engine, options);
         }
         if (cl.screenshot) {

@@ -36,6 +36,8 @@ struct App_Services {
     // The screen as last drawn, RGB; an empty image where there is no screen (the headless backend).
     // Read it at the end of a frame, once the frame has been drawn.
     std::function<Image()> capture_screen;
+    // The game's own text for the frame-time overlay (F3); the backend's figures when unset.
+    std::function<std::string()> frame_text;
 };
 
 class Engine {

@@ -187,6 +187,16 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
     Impl* impl = m_Impl;
     engine.Set_Draw_Hook([impl] { impl->Draw(); });
     engine.Services().capture_screen = [impl] { return Read_Pixels(impl->renderer); };
+    // Only addresses that the game's settings name reach here; the system's browser opens them.
+    engine.Services().open_address = [](const std::string& address) {
+        if (SDL_OpenURL(address.c_str()) != 0) Log::Warning("cannot open " + address + ": " + SDL_GetError());
+    };
+    engine.Services().keep_display_awake = [](bool awake) {
+        if (awake)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    };
 }
 
 Sdl_Backend::~Sdl_Backend() {
@@ -332,6 +342,8 @@ int Sdl_Backend::Run() {
                           m_Impl->frame_ms_sum / 30.0, dt > 0 ? 1.0 / dt : 0.0,
                           m_Impl->canvas.Triangle_Count(), m_Impl->submit->Last_Batches());
             m_Impl->overlay_label->text = text;
+            if (engine.Services().frame_text)
+                m_Impl->overlay_label->text = engine.Services().frame_text() + "\n" + text;
             m_Impl->frame_ms_sum = 0;
             m_Impl->frame_count = 0;
         }
