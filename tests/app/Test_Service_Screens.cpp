@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "persist/GeneralClass_Save.h"
+#include "persist/Save_File.h"
 #include "platform/Log.h"
 #include "platform/render/Art.h"
 #include "platform/text/Label.h"
@@ -115,6 +117,22 @@ TEST(Frame_Text, ShowsTheLastFrameInMillisecondsAndFramesASecond) {
     EXPECT_EQ(f.gm().FrameCheck(), "20.0 ms (50 fps)");
     ASSERT_TRUE(f.engine.Services().frame_text);
     EXPECT_EQ(f.engine.Services().frame_text(), "20.0 ms (50 fps)");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Quitting, SavesTheSettingJustToggledThenEndsTheGame) {
+    Game_Fixture f;
+    f.gm().Sound_Switch(true); // sound off
+    f.gm().GameQuit();
+    f.backend.Run_Frames(2);
+    EXPECT_TRUE(f.engine.Quit_Requested());
+    std::optional<Player_Property> saved = Read_Player_File(
+        GeneralClass::AndroidPath(Save_Location::Desktop(f.dir.Path().string()), "PlayerData.dat"));
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->Sound_Switch);
 }
 
 } // namespace
