@@ -240,6 +240,9 @@ public:
     // Phases names both; like the start entry, they join this section with their definitions.
     unsigned Phases() const override;
     void Update(float dt) override;
+    void Fixed_Update(float step) override;
+    // The frame's one touch, while the player steers: begins, steps, taps and drops.
+    void Touch_Gesture();
     void On_Touch_Check(bool check);
     // With a node: that panel has just been opened. With none: the back action.
     void BackSpace(host::Node* nextOpen);
