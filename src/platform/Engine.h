@@ -120,6 +120,7 @@ private:
     float m_Delta = 0;
     std::uint64_t m_Frame = 0;
     std::uint64_t m_Fixed_Steps = 0;
+    std::uint64_t m_Seen_Changes = ~std::uint64_t{0}; // Node::Tree_Changes() at the last look for starts
     bool m_Quit = false;
     Engine* m_Previous;
 };
