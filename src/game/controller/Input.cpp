@@ -4,8 +4,13 @@
 // The back stack holds the panels in the order they were opened (the record panel in the lobby; the
 // tutorial or the option page in play); the back key closes the last one, and in play an empty stack
 // gives the option page. Closing the last panel in play restores the state of play the page took away.
+//
+// Away from the game (the window in the background or minimised) the sound is silent and, in play, the
+// option page opens as soon as the player holds the piece, so that its drop timer never runs while
+// nobody is there. Coming back gives the sound its setting again; the page stays until it is closed.
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
+#include "platform/audio/Mixer.h"
 #include "views/GM_UI.h"
 
 unsigned GM_ControlCenter::Phases() const {
@@ -17,7 +22,24 @@ void GM_ControlCenter::Update(float) {
         Analytics_Event(m_AnalyticsTokens.run_start);
         adjust_Finish = true;
     }
+    Away_Check();
     if (m_Engine.Input().Key_Down(host::Key::Escape)) BackSpace(nullptr);
+}
+
+void GM_ControlCenter::Away_Check() {
+    if (m_Engine.Input().focused) {
+        if (m_Away) {
+            m_Away = false;
+            Sound_Switch(false);
+        }
+        return;
+    }
+    m_Away = true;
+    // The page opens in the first frame that allows it: a landing, a turn or the banner runs on, and the
+    // page comes up as soon as the piece is the player's again.
+    if (m_GameMode == GameMode::Game_Ingame && m_GameState == GameState::Game_Playing_BlockSelect)
+        Option_Page(true);
+    m_Engine.Audio().Set_Master_Volume(0);
 }
 
 void GM_ControlCenter::On_Touch_Check(bool check) {
