@@ -255,6 +255,9 @@ public:
     // Phases names both; like the start entry, they join this section with their definitions.
     unsigned Phases() const override;
     void Update(float dt) override;
+    void Fixed_Update(float step) override;
+    // The frame's one touch, while the player steers: begins, steps, taps and drops.
+    void Touch_Gesture();
     void On_Touch_Check(bool check);
     // A step of the per-frame entry: away from the game, silence and, in play, the option page.
     void Away_Check();

@@ -135,7 +135,8 @@ bool GM_ControlCenter::Stage_Tile_Check() {
     Stage_Score += hit.Damage;
 
     auto* tile = s.Block_GameObject->Get<Controller_Tile>();
-    const std::string text = "-" + std::to_string(hit.Damage);
+    std::string text = "-";
+    text += std::to_string(hit.Damage);
     const host::Vec3 rise = P + host::Vec3{0, 30, 0};
     if (hit.Alive) {
         if (hit.Damage > 0) {
@@ -145,7 +146,7 @@ bool GM_ControlCenter::Stage_Tile_Check() {
         }
     } else {
         s.Life = 0;
-        tile->Character_Life->text = "0";
+        tile->Character_Life->text = std::to_string(s.Life);
         Effect_Play("Tile", s.Type, P, host::Vec3{}, true);
         s.Block_GameObject->Set_Active(false);
         Text_Send(text, 50, P, rise, color, false, "Center");
