@@ -168,7 +168,9 @@ TEST(Monster_Tiles, TheDamageStepDoublesTheTargetsShapeAndKillsAtZero) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " life " + std::to_string(c.life));
         EXPECT_EQ(gm.Stage_Tile_Check(), c.alive);
         EXPECT_EQ(s.Life, c.life_after);
-        if (c.damage > 0) EXPECT_EQ(Tile(f, 0).Character_Life->text, std::to_string(c.life_after));
+        if (c.damage > 0) {
+            EXPECT_EQ(Tile(f, 0).Character_Life->text, std::to_string(c.life_after));
+        }
         EXPECT_EQ(gm.Stage_Score, 5 + c.damage);
         EXPECT_EQ(gm.m_Block_Type.Circle + gm.m_Block_Type.Triangle + gm.m_Block_Type.Square, 0);
         if (c.damage > 0) {
