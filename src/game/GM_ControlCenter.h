@@ -241,6 +241,9 @@ public:
     // Phases names both; like the start entry, they join this section with their definitions.
     unsigned Phases() const override;
     void Update(float dt) override;
+    void Fixed_Update(float step) override;
+    // The frame's one touch, while the player steers: begins, steps, taps and drops.
+    void Touch_Gesture();
     void On_Touch_Check(bool check);
     // With a node: that panel has just been opened. With none: the back action.
     void BackSpace(host::Node* nextOpen);
@@ -392,7 +395,7 @@ public:
     host::Routine Monster_Skill(int idx, int skillNumber, int skillPower);
     // The steps that the skills share: the board as codes, positions of board and preview cells in the
     // frame of the effects, a flight ("Tail" number) and a board cell turned into an obstacle.
-    Rules::Board Board_Codes() const;
+    Rules::Board Skill_Board() const;
     host::Vec3 Board_Cell_Position(int idx) const;
     host::Vec3 Next_Cell_Position(int idx) const;
     void Skill_Flight(host::Vec3 from, host::Vec3 to, int number);

@@ -14,3 +14,7 @@ void GM_ControlCenter::Show_Record(bool show) {
     lobby.Record->Set_Active(true);
     BackSpace(lobby.Record);
 }
+
+void GM_ControlCenter::Game_Result(bool) {
+    // The result screen comes with the stage flow; the turn has already set the state of the result.
+}

@@ -21,7 +21,7 @@ constexpr double Row_Seconds = 0.02;
 // plays its landing effect; only the first landing of a pass sounds, so that a row of obstacles lands
 // with one sound.
 bool Fall_Pass(GM_ControlCenter& gm, Rules::Cell_Fall& fall) {
-    Rules::Board board = gm.Board_Codes();
+    Rules::Board board = gm.Skill_Board();
     Rules::Pass_Steps steps;
     const bool falling = fall.Pass(board, &steps);
     bool sound = true;
@@ -79,7 +79,7 @@ host::Routine GM_ControlCenter::Monster_Skill_Falling(int skillNumber, int skill
     else if (skillNumber == 2)
         drop = Rules::Obstacles_In_Columns(skillPower, random);
     else
-        drop = Rules::Unmatched_Drops(Board_Codes(), skillPower, random);
+        drop = Rules::Unmatched_Drops(Skill_Board(), skillPower, random);
 
     for (int k = 0; k < drop.Columns.Size(); ++k)
         Skill_Flight(targetPos, Board_Cell_Position(entry_row * Width_AllBlock_Count + drop.Columns[k]),

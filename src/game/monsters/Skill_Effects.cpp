@@ -37,7 +37,7 @@ host::Color Heal_Colour(int type) {
 
 } // namespace
 
-Rules::Board GM_ControlCenter::Board_Codes() const {
+Rules::Board GM_ControlCenter::Skill_Board() const {
     Rules::Board board;
     for (int i = 0; i < Rules::Board_Cells; ++i)
         board[i] = static_cast<std::uint8_t>(Block_All[static_cast<std::size_t>(i)].Block_Type);
@@ -86,7 +86,7 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
     case 12:
     case 14: {
         // Shape cells become obstacles.
-        const Rules::Board board = Board_Codes();
+        const Rules::Board board = Skill_Board();
         Rules::Skill_Cells cells;
         if (skillNumber == 1)
             cells = Rules::Pick_From_Top(board, skillPower, random);
@@ -139,7 +139,7 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
 
     case 7: {
         // Shape cells get new codes (an obstacle among them); the runs they form clear at once.
-        const Rules::Recolour picks = Rules::Pick_From_Bottom(Board_Codes(), skillPower, random);
+        const Rules::Recolour picks = Rules::Pick_From_Bottom(Skill_Board(), skillPower, random);
         for (int k = 0; k < picks.Cells.Size(); ++k)
             Skill_Flight(targetPos, Board_Cell_Position(picks.Cells[k]), picks.Codes[k]);
         co_await host::Wait_Seconds(Flight_Seconds);
