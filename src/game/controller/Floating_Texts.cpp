@@ -17,6 +17,7 @@ void GM_ControlCenter::Text_Send(const std::string& message, int fontsize, host:
                                  const std::string& align) {
     if (On_Text_Send)
         On_Text_Send({m_Engine.Time(), message, fontsize, pre_pos, next_pos, color, combo, align});
+    if (m_Watch.text) m_Watch.text(message, fontsize, color, combo, align);
     host::Node* view = nullptr;
     bool from_pool = false;
     for (host::Node* n : TextLists) {

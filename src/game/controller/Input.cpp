@@ -16,10 +16,16 @@
 // The back stack holds the panels in the order they were opened (the record panel in the lobby; the
 // tutorial or the option page in play); the back key closes the last one, and in play an empty stack
 // gives the option page. Closing the last panel in play restores the state of play the page took away.
+//
+// Away from the game (the window in the background or minimised) the sound is silent and, in play, the
+// option page opens as soon as the player holds the piece, and the drop timer stands still until then,
+// so that it never runs while nobody is there. Coming back gives the sound its setting again; the page
+// stays until it is closed.
 #include <cmath>
 
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
+#include "platform/audio/Mixer.h"
 #include "platform/ui/Sprite.h"
 #include "views/GM_UI.h"
 
@@ -32,6 +38,7 @@ void GM_ControlCenter::Update(float) {
         Analytics_Event(m_AnalyticsTokens.run_start);
         adjust_Finish = true;
     }
+    Away_Check();
     const host::Input_State& input = m_Engine.Input();
     if (m_GameState == GameState::Game_Playing_BlockSelect && input.touches.size() == 1) Touch_Gesture();
     if (m_GameState == GameState::Game_Playing_BlockSelect) {
@@ -79,7 +86,7 @@ void GM_ControlCenter::Touch_Gesture() {
 }
 
 void GM_ControlCenter::Fixed_Update(float step) {
-    if (m_GameState != GameState::Game_Playing_BlockSelect) return;
+    if (m_GameState != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused) return;
     if (BlockDown.Timer <= BlockDown.Timer_Check) {
         BlockDown.Timer_Check = 0;
         Block_Move("Down");
@@ -88,6 +95,22 @@ void GM_ControlCenter::Fixed_Update(float step) {
     if (auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>())
         bar->Set_Value(1 - BlockDown.Timer_Check / BlockDown.Timer);
     BlockDown.Timer_Check += step;
+}
+
+void GM_ControlCenter::Away_Check() {
+    if (m_Engine.Input().focused) {
+        if (m_Away) {
+            m_Away = false;
+            Sound_Switch(false);
+        }
+        return;
+    }
+    m_Away = true;
+    // The page opens in the first frame that allows it: a landing, a turn or the banner runs on, and the
+    // page comes up as soon as the piece is the player's again.
+    if (m_GameMode == GameMode::Game_Ingame && m_GameState == GameState::Game_Playing_BlockSelect)
+        Option_Page(true);
+    m_Engine.Audio().Set_Master_Volume(0);
 }
 
 void GM_ControlCenter::On_Touch_Check(bool check) {
