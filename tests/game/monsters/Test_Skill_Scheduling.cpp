@@ -7,6 +7,7 @@
 
 #include "Skill_Stage.h"
 #include "views/Controller_Effect.h"
+#include "views/GM_UI.h"
 
 namespace {
 
@@ -132,6 +133,64 @@ TEST(Skill_Scheduling, ALeftOverSelectionBeyondTheListsMeansNoSkill) {
     EXPECT_EQ(s.Slot(0).Skill_Info.CoolTime, 1);
     EXPECT_EQ(s.Count_Label(0), "4");
     EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+}
+
+} // namespace
+
+namespace {
+
+// Skills 7 and 15 resolve the board themselves. When that resolution kills the last monster, the stage
+// ends on the result screen and the monsters' turn does not hand the piece back. Seeds are tried in
+// order until the skill's cells form a run (most do within a few).
+struct Deciding_Case {
+    int Skill;
+    int Power;
+    Rules::Board Board;
+};
+
+TEST(Skill_Scheduling, AStageDecidedInsideASkillsResolutionStaysOnTheResult) {
+    const Rules::Board full = Board_From_Text({
+        "C T S C T S C",
+        "S C T S C T S",
+        "T S C T S C T",
+        "C T S C T S C",
+        "S C T S C T S",
+    });
+    for (const Deciding_Case& c : {Deciding_Case{15, 7, Rules::Board{}}, Deciding_Case{7, 91, full}}) {
+        bool decided = false;
+        for (std::uint64_t seed = 1; seed <= 40 && !decided; ++seed) {
+            Skill_Stage s(seed);
+            s.Set_Board(c.Board);
+            s.Set_Monster(0, {1, 3, 3, {c.Skill}, {c.Power}, {1}, 0});
+            // The stage's drop timer would drop the piece at once if the player had it back.
+            s.gm().m_Stage_Property.Limit_ControlTime = 0;
+            int results = 0;
+            s.gm().m_Watch.result = [&results](bool) { ++results; };
+            host::Routine r = s.gm().Monster_Skill_Check();
+            ASSERT_TRUE(s.Finish(r, 30));
+            if (s.Slot(0).Life > 0) {
+                EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+                continue;
+            }
+            decided = true;
+            EXPECT_EQ(s.gm().m_GameState, GameState::Game_Result_Win)
+                << "skill " << c.Skill << " seed " << seed;
+            EXPECT_EQ(results, 1);
+            EXPECT_TRUE(s.gm().m_UI->Result->Owner().Active_Self());
+            // No input: neither a move nor the drop timer acts under the result screen.
+            const int pivot = s.gm().Block_Pivot_Index;
+            const Rules::Board board = s.Board();
+            s.gm().Block_Move("Left");
+            s.gm().Block_Move("Down");
+            s.f.backend.Run_Seconds(5);
+            EXPECT_EQ(s.gm().Block_Pivot_Index, pivot);
+            EXPECT_EQ(s.Board(), board);
+            EXPECT_EQ(s.gm().m_GameState, GameState::Game_Result_Win);
+            EXPECT_EQ(results, 1);
+            s.gm().m_Watch = {};
+        }
+        EXPECT_TRUE(decided) << "no seed let skill " << c.Skill << " form a run";
+    }
 }
 
 } // namespace
