@@ -10,6 +10,8 @@ namespace host {
 namespace {
 thread_local Engine* g_Engine = nullptr;
 thread_local int g_Unstarted = 0;
+// A component was added since the last look for components to start.
+thread_local bool g_Added = false;
 // Fixed steps are counted against sums of frame lengths; 0.02 + 0.02 must make two steps although the
 // sum may round a hair below 0.04.
 constexpr double Step_Epsilon = 1e-7;
@@ -50,6 +52,7 @@ Mixer& Engine::Audio() {
 
 void Engine::Note_Unstarted(int delta) {
     g_Unstarted += delta;
+    if (delta > 0) g_Added = true;
 }
 
 template <class F>
@@ -86,7 +89,13 @@ void Engine::Frame(float dt) {
     m_Time += dt;
     m_Scheduler.Begin_Frame(m_Frame, m_Time);
 
-    if (g_Unstarted > 0) Start_Pending(*m_Scene);
+    // Components wait for their start only in hidden parts of the tree, which nothing walks until a node
+    // is shown, a child added or a component added.
+    if (g_Unstarted > 0 && (g_Added || Node::Tree_Changes() != m_Seen_Changes)) {
+        g_Added = false;
+        m_Seen_Changes = Node::Tree_Changes();
+        Start_Pending(*m_Scene);
+    }
 
     m_Accumulator += dt;
     const float step = m_Config.fixed_step;

@@ -30,6 +30,7 @@ bool Node::Active_In_Hierarchy() const {
 }
 
 Node& Node::Add_Child(std::unique_ptr<Node> child) {
+    ++s_Changes;
     if (!child) throw std::invalid_argument("Add_Child: no node");
     if (child->m_Parent)
         throw std::logic_error("Add_Child: node '" + child->m_Name + "' already has a parent");

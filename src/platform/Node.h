@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Scene nodes and their components.
 //
 // A node has a name, an active flag, a parent, ordered children that it owns, a local position, scale and
@@ -93,7 +94,13 @@ public:
 
     // Shown/hidden.
     bool Active_Self() const { return m_Active; }
-    void Set_Active(bool active) { m_Active = active; }
+    void Set_Active(bool active) {
+        if (active && !m_Active) ++s_Changes;
+        m_Active = active;
+    }
+    // Counts the changes that may bring unstarted components into the shown tree (a node shown, a child
+    // added), so that the engine looks for components to start only after one of them.
+    static std::uint64_t Tree_Changes() { return s_Changes; }
     bool Active_In_Hierarchy() const;
 
     // Tree. A node owns its children; Add_Child takes ownership, Set_Parent moves a node that already has a
@@ -153,6 +160,7 @@ public:
     unsigned Subtree_Phases() const { return m_Subtree_Phases; }
 
 private:
+    static inline thread_local std::uint64_t s_Changes = 0;
     void Attach(std::unique_ptr<Component> c);
     void Mark_Phases(unsigned phases);
 
