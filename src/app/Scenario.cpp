@@ -59,9 +59,10 @@ struct Monster {
 };
 
 struct Command {
-    enum Kind { Move, Target, Key, Touch, Frames, Wait, Settle } kind;
+    enum Kind { Move, Target, Key, Touch, Frames, Wait, Settle, Skill } kind;
     std::string word; // the move, the key or the touch phase
     int n = 0;
+    int skill = 0, power = 0; // Skill: the skill number and its power for slot n
     double x = 0, y = 0;
     std::string text; // as written, for the trace
 };
@@ -201,6 +202,19 @@ Command Command_Field(const json& v, const std::string& field) {
         if (c.x < 0 || c.x > 1e5) throw Bad_Scenario(field, "\"" + c.text + "\": seconds from 0 to 100000");
     } else if (word == "Settle") {
         c.kind = Command::Settle;
+    } else if (word == "Skill") {
+        c.kind = Command::Skill;
+        double k = 0, n = 0, p = 0;
+        number(k);
+        number(n);
+        number(p);
+        if (k != std::floor(k) || k < 0 || k > 2)
+            throw Bad_Scenario(field, "\"" + c.text + "\": the slot is 0, 1 or 2");
+        if (n != std::floor(n) || p != std::floor(p) || std::abs(n) > 1e6 || std::abs(p) > 1e6)
+            throw Bad_Scenario(field, "\"" + c.text + "\": the skill and its power are whole numbers");
+        c.n = static_cast<int>(k);
+        c.skill = static_cast<int>(n);
+        c.power = static_cast<int>(p);
     } else {
         throw Bad_Scenario(field, "\"" + c.text + "\": unknown command");
     }
@@ -464,6 +478,43 @@ struct Run_Dir {
     }
 };
 
+// "Skill i n p": slot i uses skill n with power p as the monsters' turn would (its effect, its animation,
+// the skill's flights, waits, falls and its own turn resolution), and the piece is handed back unless
+// the skill decided the stage. What it changed: the cells of the board and the preview, and the lives.
+template <class Frame>
+json Run_Skill(GM_ControlCenter& gm, const Command& c, Frame& frame) {
+    const auto board = gm.Block_All;
+    const auto preview = gm.Block_Next;
+    std::vector<int> lives;
+    for (const auto& slot : gm.Block_Stage)
+        lives.push_back(slot.Life);
+    host::Routine r = gm.Monster_SkillUse(c.n, c.skill, c.power);
+    const double end = gm.Engine().Time() + Settle_Limit;
+    while (!r.Done() && gm.Engine().Time() < end)
+        frame();
+    if (gm.m_GameState == GameState::Game_Playing_BlockCheck)
+        gm.m_GameState = GameState::Game_Playing_BlockSelect;
+
+    auto changes = [](const auto& before, const auto& after, int width) {
+        json list = json::array();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (before[i].Block_Type != after[i].Block_Type)
+                list.push_back({{"cell", {static_cast<int>(i) / width, static_cast<int>(i) % width}},
+                                {"from", std::string(1, Cell_Chars[before[i].Block_Type])},
+                                {"to", std::string(1, Cell_Chars[after[i].Block_Type])}});
+        return list;
+    };
+    json life = json::array();
+    for (std::size_t k = 0; k < gm.Block_Stage.size(); ++k)
+        if (gm.Block_Stage[k].Life != lives[k])
+            life.push_back({{"slot", k}, {"from", lives[k]}, {"to", gm.Block_Stage[k].Life}});
+    return {{"command", c.text},
+            {"finished", r.Done()},
+            {"board", changes(board, gm.Block_All, 7)},
+            {"preview", changes(preview, gm.Block_Next, 2)},
+            {"life", life}};
+}
+
 const char* Usage = "usage: shapefall sim FILE.json [--trace] [--screenshot FILE.png]\n";
 
 int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
@@ -481,7 +532,7 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     Game_App app(engine, options);
     GM_ControlCenter& gm = app.Controller();
 
-    json results = json::array(), effects = json::array(), texts = json::array();
+    json results = json::array(), effects = json::array(), texts = json::array(), skills = json::array();
     auto event = [&](json e) {
         if (trace) err << e.dump() << "\n" << std::flush;
     };
@@ -570,6 +621,10 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
                 frame();
             break;
         }
+        case Command::Skill:
+            skills.push_back(Run_Skill(gm, c, frame));
+            event({{"event", "skill"}, {"time", engine.Time()}, {"skill", skills.back()}});
+            break;
         }
         if (gm.m_GameState != last) {
             last = gm.m_GameState;
@@ -587,7 +642,9 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
         if (host::File_Result written = host::Write_Png(*screenshot, picture.Capture()); !written.ok)
             throw std::runtime_error(written.error);
     }
-    out << Report(gm, engine, results, effects, texts).dump() << "\n";
+    json report = Report(gm, engine, results, effects, texts);
+    report["skills"] = skills;
+    out << report.dump() << "\n";
     gm.m_Watch = {};
     return Exit_Ok;
 }

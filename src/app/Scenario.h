@@ -9,7 +9,8 @@
 // (3 strings of 3), `preview` (3 strings of 2), `pivot`, `monsters` (per slot: type, life, life_max,
 // skill, skill_power, skill_turn, select, cooltime), `target`, `state`, `screen` ([w, h] pixels), and
 // `commands`: "Left", "Right", "Rotation", "Down", "Target k", "Key Right|Left|Down|LeftShift|Escape",
-// "Touch began|moved|stationary|ended X Y", "Frames n", "Wait s", "Settle".
+// "Touch began|moved|stationary|ended X Y", "Frames n", "Wait s", "Settle", and "Skill i n p" (slot i uses
+// skill n with power p, as the monsters' turn would; the report's `skills` lists what each changed).
 //
 // --trace writes one JSON line per event (command, effect, text, result, change of state) to stderr as
 // it happens, so that stdout stays one object. --screenshot draws the final state into a PNG.

@@ -57,7 +57,7 @@ void Engine::Note_Unstarted(int delta) {
 
 template <class F>
 void Engine::Visit(Node& n, unsigned phase, F&& f) {
-    if (!n.Active_Self()) return;
+    if (!n.Active_Self() || !(n.Subtree_Phases() & phase)) return;
     // By index: an entry may add children or components while the walk goes on.
     for (std::size_t i = 0; i < n.Components().size(); ++i) {
         Component& c = *n.Components()[i];

@@ -36,7 +36,13 @@ Node& Node::Add_Child(std::unique_ptr<Node> child) {
         throw std::logic_error("Add_Child: node '" + child->m_Name + "' already has a parent");
     child->m_Parent = this;
     m_Children.push_back(std::move(child));
+    Mark_Phases(m_Children.back()->m_Subtree_Phases);
     return *m_Children.back();
+}
+
+void Node::Mark_Phases(unsigned phases) {
+    for (Node* n = this; n && (n->m_Subtree_Phases | phases) != n->m_Subtree_Phases; n = n->m_Parent)
+        n->m_Subtree_Phases |= phases;
 }
 
 Node& Node::Create_Child(std::string name) {
@@ -122,6 +128,7 @@ Vec3 Node::Local_To_World(Vec3 local) const {
 void Node::Attach(std::unique_ptr<Component> c) {
     c->m_Node = this;
     c->m_Phases = c->Phases();
+    Mark_Phases(c->m_Phases);
     Component& ref = *c;
     m_Components.push_back(std::move(c));
     Engine::Note_Unstarted(+1);

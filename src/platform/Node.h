@@ -154,11 +154,18 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
 
+    // The phases of the components of this node and of every node below it, so that a frame's walk skips
+    // the subtrees that take no part in a phase. Only ever widened: a subtree that lost its last component
+    // of a phase is still walked, which costs time, never an entry.
+    unsigned Subtree_Phases() const { return m_Subtree_Phases; }
+
 private:
     static inline thread_local std::uint64_t s_Changes = 0;
     void Attach(std::unique_ptr<Component> c);
+    void Mark_Phases(unsigned phases);
 
     std::string m_Name;
+    unsigned m_Subtree_Phases = 0;
     bool m_Active = true;
     Node* m_Parent = nullptr;
     std::vector<std::unique_ptr<Node>> m_Children;

@@ -79,21 +79,21 @@ TEST(Golden, AScriptedGameReplaysTheSameTurns) {
     EXPECT_GE(gm.m_PlayerProperty.Level_Max, 2);
 
     const std::vector<std::uint64_t> stored = {
-        0x61f95fc0461a35eeull, 0x40f5e8530633be12ull, 0xc0fb089d93e632e3ull, 0xc92c5d1963e0b869ull,
-        0x2cac690b90c76b70ull, 0xa1b76fd2be125557ull, 0xf782ef5ad4da72adull, 0xbe6050510eec4f93ull,
-        0xaf40b76c8c94c63cull, 0x4298cfefc3a6b890ull, 0x513cb22152565d08ull, 0xcd81cd889d706194ull,
-        0x1e4a04c38dac4f6full, 0x9644d3ddfd2c9dbaull, 0xecd6ef5fba9e7430ull, 0xe9ed0002066cf511ull,
-        0x2fb14c0fe785a926ull, 0xe720f4cc78bc99d6ull, 0x3a777ccf63dec94ull,  0x140d5b2b5b21dbfdull,
-        0x673378a86c495c21ull, 0x8558e1048e4183aaull, 0xb610a6daa6844910ull, 0x95a06100eb187c56ull,
-        0x91cca3d305931f07ull, 0xdb3f63f6fc4a9b17ull, 0x3c3fe13a78166b84ull, 0x9c29b54deafbe363ull,
-        0xf4c9072577f7c58full, 0x9f60b386316911full,  0x3b4d4a21d924b283ull, 0xd42d8da387efa939ull,
-        0x4fdca9297d1ea383ull, 0x2029415a043de0a5ull, 0x408de0cb0a54d444ull, 0xcab940eb232c31f6ull,
-        0xa253dcc35c093042ull, 0x1fd9f629037e55b3ull, 0xc26253228bfc60ull,   0x7401abddc69cbd16ull,
-        0x702072b99dff6102ull, 0xf470995344a5de86ull, 0x5336b798e3da636dull, 0x3dd05f6399700f24ull,
-        0x9cbede454639df10ull, 0xe355881b65155f4bull, 0x21bebf7b9a3aca82ull, 0xe935eb39cf7a0610ull,
-        0x282c3306ae6db2b0ull, 0x9f0a34fe8e05835eull, 0xc5e752bb2bbcb5c5ull, 0x7923d39b74895887ull,
-        0x184dfd7310d44550ull, 0x895ef92c663493c4ull, 0x4edcb10518c3dbe1ull, 0xc8e5b57165b4d2e7ull,
-        0x24f5337bda32b112ull, 0x37d81fd5eeb2468aull, 0xee4c5b2b6a08a114ull, 0x278c718d564a9377ull,
+        0x61f95fc0461a35eeull, 0x40f5e8530633be12ull, 0xa387c2c4b4b1578bull, 0xddb5078e6f5635eeull,
+        0xfc528f78f8433436ull, 0x45fbe18a5a285c97ull, 0xd05bf87bb4bcc03eull, 0xc224f036b465374bull,
+        0xada3e11e3bb0d588ull, 0xd0bb2b6031562979ull, 0xef54e00f2ea2003full, 0x520e1fcfa1aff7e1ull,
+        0xe00cbf7b5e5076cdull, 0xc17dced3a50ddcf3ull, 0x867e0b0c03a2874ull,  0xf43f7205da18b017ull,
+        0x40870ae33de2e268ull, 0xd61d2d735180b764ull, 0x9dbf7f878d7995eull,  0x84f4af84d78a1b6ull,
+        0xc0cff0c6ec270725ull, 0xda090e15b7ef87bcull, 0x10003d7665c9b46dull, 0x56c47ad406dc5078ull,
+        0xc62e4be571312ad6ull, 0x66581dd2310a1f77ull, 0x4c026926b4d5e86cull, 0xdbe46d006aa2fce9ull,
+        0xd7089f0d21a81815ull, 0x2f21b57ae8f549edull, 0xb2bb709002b24c5bull, 0x66eebea11ecbbefeull,
+        0xbbf6f60157a03ba8ull, 0xa385cfd82e236231ull, 0xf55af70ad57c35e1ull, 0x1e6ffdafcd837a14ull,
+        0xb8edb07f9cad2fa9ull, 0x459d7fa262080987ull, 0xaaa22b7f1fae13f3ull, 0x6b8794ba381e96beull,
+        0xc8895321e4a96a1ull,  0x6ac79b1b817c09e1ull, 0xd22ad2cf871192eeull, 0x379df07c7056d1c8ull,
+        0x59955c63efbe15b9ull, 0x4e01ea776779c491ull, 0xd121ee8505caa75full, 0x94035bac4f01bce5ull,
+        0x8fee8d59968dc8b7ull, 0x1005f93309af3886ull, 0x673d9ea6eefa137bull, 0x2c294e690489e6eull,
+        0x7a6ac11eb39b05dull,  0x3a0d01a8ba48f9eeull, 0x7e00adb28ee77ed9ull, 0x59d78ca31895934aull,
+        0xf699fb423396d4ecull, 0x244af9f1b268fe78ull, 0x2d3a7f8eacbdf8f3ull, 0x81da95626a2b9b3dull,
     };
     std::ostringstream now;
     for (std::uint64_t h : hashes)

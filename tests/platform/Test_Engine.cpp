@@ -103,6 +103,28 @@ TEST(Engine, HidingAParentStopsItsChildren) {
     EXPECT_FALSE(child.Active_In_Hierarchy());
 }
 
+TEST(Engine, ComponentsAreReachedHoweverTheirTreeWasBuilt) {
+    // The walk skips subtrees without a component of the phase: a component added deep in a tree that
+    // was built off the scene, one added to a node already in it, and one in a subtree moved from a
+    // branch without entries all still get theirs.
+    Engine e;
+    std::vector<std::string> log;
+    auto loose = std::make_unique<Node>("loose");
+    loose->Create_Child("deep").Create_Child("deeper").Add<Recorder>(&log, "built");
+    e.Scene().Create_Child("plain").Add_Child(std::move(loose));
+    Node& later = e.Scene().Create_Child("empty").Create_Child("later");
+    Node& moved = e.Scene().Create_Child("away").Create_Child("moved");
+    moved.Add<Recorder>(&log, "moved");
+    later.Add<Recorder>(&log, "later");
+    moved.Set_Parent(later);
+    e.Frame(0.02f);
+    log.clear();
+    e.Frame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"built fixed", "later fixed", "moved fixed", "built update",
+                                             "later update", "moved update", "built animate", "later animate",
+                                             "moved animate"}));
+}
+
 struct Poked : Component {
     Engine* engine;
     std::vector<double> at;
