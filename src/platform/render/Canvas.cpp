@@ -10,6 +10,8 @@ namespace host {
 namespace {
 constexpr float Pi = 3.14159265358979323846f;
 constexpr float Feather = 0.5f; // half of the soft edge, in pixels
+// Above this many vertices in all meshes, those not drawn in the last frame are dropped.
+constexpr std::size_t Mesh_Budget = 1 << 18;
 
 std::uint8_t To_Byte(float v) {
     v = v < 0 ? 0 : (v > 1 ? 1 : v);
@@ -44,6 +46,17 @@ void Canvas::Begin(int width, int height, const Transform2D& world_to_pixels, co
     m_Items.clear();
     m_Batches.clear();
     m_Open = false;
+    ++m_Frame;
+    if (m_Mesh_Corners > Mesh_Budget) {
+        for (auto it = m_Meshes.begin(); it != m_Meshes.end();) {
+            if (it->second.used + 1 < m_Frame) {
+                m_Mesh_Corners -= it->second.vertices.size();
+                it = m_Meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 void Canvas::Begin_Item(int order, int texture) {
@@ -375,6 +388,78 @@ void Canvas::Stroke_Arc(float cx, float cy, float r, float from_deg, float to_de
         m_Px[i] = {q.x, q.y};
     }
     Stroke_Pixels(m_Px, width * m_Pixel_Scale, c, closed);
+}
+
+const Mesh* Canvas::Find_Mesh(const Mesh_Key& key) {
+    auto it = m_Meshes.find(key);
+    return it == m_Meshes.end() ? nullptr : &it->second;
+}
+
+void Canvas::Begin_Recording(float kx, float ky) {
+    if (!m_Open) Begin_Item(0);
+    m_Saved_M = m_M;
+    m_Saved_Scale = m_Pixel_Scale;
+    m_Saved_Alpha = m_Alpha;
+    m_M = Transform2D{kx, 0, 0, -ky, 0, 0, 0}; // y down as on the target
+    m_Pixel_Scale = std::sqrt(kx * ky);
+    m_Alpha = 1;
+    m_Record_Vertices = m_Vertices.size();
+    m_Record_Indices = m_Indices.size();
+}
+
+const Mesh& Canvas::End_Recording(const Mesh_Key& key, float w_px, float h_px) {
+    Mesh& mesh = m_Meshes[key];
+    m_Mesh_Corners -= mesh.vertices.size();
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    const float kx = 1.0f / w_px, ky = -1.0f / h_px;
+    for (std::size_t i = m_Record_Vertices; i < m_Vertices.size(); ++i) {
+        const Vertex& v = m_Vertices[i];
+        mesh.vertices.push_back({v.x * kx, v.y * ky, v.r, v.g, v.b, v.a});
+    }
+    const auto first = static_cast<std::uint32_t>(m_Record_Vertices);
+    for (std::size_t i = m_Record_Indices; i < m_Indices.size(); ++i)
+        mesh.indices.push_back(m_Indices[i] - first);
+    m_Mesh_Corners += mesh.vertices.size();
+    m_Vertices.resize(m_Record_Vertices);
+    m_Indices.resize(m_Record_Indices);
+    m_M = m_Saved_M;
+    m_Pixel_Scale = m_Saved_Scale;
+    m_Alpha = m_Saved_Alpha;
+    return mesh;
+}
+
+void Canvas::Draw_Mesh(const Mesh& mesh, float w, float h, Color tint) {
+    if (!m_Open) Begin_Item(0);
+    mesh.used = m_Frame;
+    // The box scale folded into the transform: one multiply-add pair per coordinate.
+    const float a = m_M.a * w, b = m_M.b * w, c = m_M.c * h, d = m_M.d * h, tx = m_M.tx, ty = m_M.ty;
+    // Colours times the tint in 1/256 steps (a factor of 256 leaves a byte as it is).
+    auto factor = [](float f) {
+        f = f < 0 ? 0 : (f > 1 ? 1 : f);
+        return static_cast<std::uint32_t>(f * 256.0f + 0.5f);
+    };
+    const std::uint32_t fr = factor(tint.r), fg = factor(tint.g), fb = factor(tint.b),
+                        fa = factor(tint.a * m_Alpha);
+    const float u = m_White_U, v = m_White_V;
+    const auto base = static_cast<std::uint32_t>(m_Vertices.size());
+    m_Vertices.resize(m_Vertices.size() + mesh.vertices.size());
+    Vertex* out = m_Vertices.data() + base;
+    for (const Mesh::Corner& k : mesh.vertices) {
+        *out++ = {a * k.x + c * k.y + tx,
+                  b * k.x + d * k.y + ty,
+                  static_cast<std::uint8_t>((k.r * fr) >> 8),
+                  static_cast<std::uint8_t>((k.g * fg) >> 8),
+                  static_cast<std::uint8_t>((k.b * fb) >> 8),
+                  static_cast<std::uint8_t>((k.a * fa) >> 8),
+                  u,
+                  v};
+    }
+    const std::size_t first = m_Indices.size();
+    m_Indices.resize(first + mesh.indices.size());
+    std::uint32_t* idx = m_Indices.data() + first;
+    for (std::uint32_t i : mesh.indices)
+        *idx++ = i + base;
 }
 
 void Canvas::Textured_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
