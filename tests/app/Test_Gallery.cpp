@@ -61,8 +61,9 @@ TEST(Gallery_Screenshot, MatchesTheReferenceWithinATolerance) {
     EXPECT_LT(static_cast<double>(far) / pixels, 0.002) << "pixels far off; the frame drawn is at " << actual;
 }
 
-// Two translucent triangles that share an edge, and a translucent rounded panel cut into many: no pixel
-// may be blended twice (a visible seam) or left out (a crack).
+// Two translucent triangles that share an edge, a translucent rounded panel cut into many, and a bar
+// rounded all the way (its corners meet at the ends): no pixel may be blended twice (a visible seam) or
+// left out (a crack).
 TEST(Software_Raster, SharedEdgesAreFilledExactlyOnce) {
     host::Atlas atlas(64);
     host::Canvas canvas;
@@ -71,6 +72,7 @@ TEST(Software_Raster, SharedEdgesAreFilledExactlyOnce) {
     canvas.Pixel_Quad(4.3f, 3.7f, 27.6f, 30.2f, atlas.White_U(), atlas.White_V(), atlas.White_U(),
                       atlas.White_V(), half_red);
     canvas.Fill_Rounded_Rect(46, 46, 30.5f, 30.5f, 9, half_red);
+    canvas.Fill_Rounded_Rect(47.5f, 12.3f, 28, 14, 7, half_red);
     canvas.Finish();
     host::Screen_View whole;
     whole.width = whole.height = 64;
@@ -94,6 +96,11 @@ TEST(Software_Raster, SharedEdgesAreFilledExactlyOnce) {
             if (std::hypot(std::max(std::abs(x + 0.5f - 46) - 6, 0.0f),
                            std::max(std::abs(y + 0.5f - 46) - 6, 0.0f)) < 6.5f) {
                 ASSERT_NEAR(at(x, y), at(46, 46), 1) << x << ", " << y;
+            }
+    for (int y = 5; y < 20; ++y)
+        for (int x = 33; x < 62; ++x)
+            if (std::hypot(std::max(std::abs(x + 0.5f - 47.5f) - 7, 0.0f), y + 0.5f - 12.3f) < 5.5f) {
+                ASSERT_NEAR(at(x, y), at(47, 12), 1) << x << ", " << y;
             }
 }
 

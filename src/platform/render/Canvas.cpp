@@ -99,8 +99,22 @@ std::uint32_t Canvas::Add_Vertex(Point p, Color c, float u, float v) {
 }
 
 // A star-shaped outline in pixels (every point seen from `center`), filled as a fan, with a soft ring.
-void Canvas::Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& colors, Point center,
+void Canvas::Fill_Path_Pixels(std::vector<Point>& px, std::vector<Color>& colors, Point center,
                               Color center_color) {
+    // Corners that meet (the ends of a fully rounded bar) would give their edge no direction, and the
+    // soft rim a kink that folds the fill over itself: they are merged first.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        const Point& last = kept ? px[kept - 1] : px.back();
+        if (std::fabs(px[i].x - last.x) < 1e-3f && std::fabs(px[i].y - last.y) < 1e-3f &&
+            (kept || i + 1 < px.size()))
+            continue;
+        px[kept] = px[i];
+        colors[kept] = colors[i];
+        ++kept;
+    }
+    px.resize(kept);
+    colors.resize(kept);
     const int n = static_cast<int>(px.size());
     if (n < 3) return;
     float area = 0;
@@ -154,21 +168,22 @@ void Canvas::Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& 
         m_Indices.insert(m_Indices.end(), {ci, base + 2 * i, base + 2 * ((i + 1) % n)});
 }
 
-// A convex outline is cut into triangles across its width, from the leftmost corner to the rightmost,
-// rather than as a fan from its centre: each triangle then spans one narrow slice, so that a rasteriser
-// that works over a triangle's bounding box (the software renderer) touches each pixel about once.
+// A convex outline is cut into triangles down its height, from the topmost corner to the lowest, rather
+// than as a fan from its centre: each triangle then spans only the rows between two corners, so that a
+// rasteriser that walks a triangle row by row (the software renderer) visits each row of the shape about
+// twice, not once for every triangle of a fan.
 void Canvas::Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base) {
     const int n = static_cast<int>(px.size());
-    int left = 0, right = 0;
+    int top = 0, bottom = 0;
     for (int i = 1; i < n; ++i) {
-        if (px[i].x < px[left].x) left = i;
-        if (px[i].x > px[right].x) right = i;
+        if (px[i].y < px[top].y) top = i;
+        if (px[i].y > px[bottom].y) bottom = i;
     }
     auto inner = [base](int i) { return base + 2 * static_cast<std::uint32_t>(i); };
-    int a = left, b = left; // a walks forward, b backward, both towards `right`
-    while (a != right || b != right) {
+    int a = top, b = top; // a walks forward, b backward, both towards `bottom`
+    while (a != bottom || b != bottom) {
         int na = (a + 1) % n, nb = (b + n - 1) % n;
-        bool step_a = b == right || (a != right && px[na].x <= px[nb].x);
+        bool step_a = b == bottom || (a != bottom && px[na].y <= px[nb].y);
         if (step_a) {
             m_Indices.insert(m_Indices.end(), {inner(a), inner(na), inner(b)});
             a = na;

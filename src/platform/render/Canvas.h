@@ -145,7 +145,7 @@ private:
     std::uint32_t Add_Vertex(Point p, Color c, float u, float v);
     std::uint32_t Add_Vertex(Point p, Color c) { return Add_Vertex(p, c, m_White_U, m_White_V); }
     void Close_Item();
-    void Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& colors, Point center,
+    void Fill_Path_Pixels(std::vector<Point>& px, std::vector<Color>& colors, Point center,
                           Color center_color);
     void Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base);
     static bool Is_Convex(const std::vector<Point>& px);

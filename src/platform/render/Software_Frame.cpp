@@ -23,6 +23,22 @@ std::int64_t Ceil_Div(std::int64_t a, std::int64_t b) {
     return -Floor_Div(-a, b);
 }
 
+// floor(a / b) and the remainder for b > 0 and |a| far below 2^53, through a division in doubles (much
+// cheaper than one in 64-bit integers), corrected to be exact.
+void Floor_Div_Rem(std::int64_t a, std::int64_t b, std::int64_t& q, std::int64_t& r) {
+    const double f = static_cast<double>(a) / static_cast<double>(b);
+    q = static_cast<std::int64_t>(f);
+    if (static_cast<double>(q) > f) --q;
+    r = a - q * b;
+    if (r < 0) {
+        --q;
+        r += b;
+    } else if (r >= b) {
+        ++q;
+        r -= b;
+    }
+}
+
 struct Fixed {
     std::int64_t x, y;
 };
@@ -234,10 +250,8 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
         if (w.kind == 0) continue;
         w.d = Sub * (ed.a > 0 ? ed.a : -ed.a);
         const std::int64_t m = w.rest + ed.a * Half;
-        w.f = Floor_Div(m, w.d);
-        w.r = m - w.f * w.d;
-        w.step_f = Floor_Div(w.step_rest, w.d);
-        w.step_r = w.step_rest - w.step_f * w.d;
+        Floor_Div_Rem(m, w.d, w.f, w.r);
+        Floor_Div_Rem(w.step_rest, w.d, w.step_f, w.step_r);
     }
     for (int y = y0; y <= y1; ++y) {
         std::int64_t xl = bx0, xr = bx1;
