@@ -200,11 +200,13 @@ void Draw_Marker_Arrow(const Box& b) {
     b.cv.Fill_Rounded_Polygon(p, 3, 0.12f * b.w, Lighter(b.tint, 0.3f), b.tint);
 }
 
+// A halo that is brightest in its middle and fades to nothing at its rim, in one layer (the opacity
+// rises as six stacked discs of 12 % would, smoothed).
 void Draw_Glow(const Box& b) {
-    for (int i = 0; i < 6; ++i) {
-        float s = 1.0f - static_cast<float>(i) * 0.15f;
-        b.cv.Fill_Ellipse(0, 0, 0.5f * b.w * s, 0.5f * b.h * s, With_Alpha(b.tint, 0.12f));
-    }
+    const float radii[5] = {1.0f, 0.85f, 0.6f, 0.35f, 0.0f};
+    const Color colors[5] = {With_Alpha(b.tint, 0), With_Alpha(b.tint, 0.17f), With_Alpha(b.tint, 0.33f),
+                             With_Alpha(b.tint, 0.46f), With_Alpha(b.tint, 0.53f)};
+    b.cv.Fill_Radial(0, 0, 0.5f * b.w, 0.5f * b.h, radii, colors, 5);
 }
 
 void Draw_Star(const Box& b) {

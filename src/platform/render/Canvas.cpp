@@ -311,6 +311,39 @@ void Canvas::Fill_Rounded_Polygon(const Point* pts, int n, float radius, Color t
     Fill_Local_Path(m_Path, top, bottom);
 }
 
+void Canvas::Fill_Radial(float cx, float cy, float rx, float ry, const float* radii, const Color* colors,
+                         int rings) {
+    if (rings < 2) return;
+    const int segs = Segments_For(std::max(rx, ry) * radii[0] * m_Pixel_Scale, 2 * Pi);
+    const auto base = static_cast<std::uint32_t>(m_Vertices.size());
+    const bool centre = radii[rings - 1] <= 0;
+    const int circles = centre ? rings - 1 : rings;
+    m_Path.resize(static_cast<std::size_t>(segs));
+    for (int i = 0; i < segs; ++i) {
+        const float a = 2 * Pi * static_cast<float>(i) / static_cast<float>(segs);
+        m_Path[static_cast<std::size_t>(i)] = {std::cos(a), std::sin(a)};
+    }
+    for (int k = 0; k < circles; ++k)
+        for (const Point& d : m_Path) {
+            Vec3 q = m_M.Apply({cx + rx * radii[k] * d.x, cy + ry * radii[k] * d.y, 0});
+            Add_Vertex({q.x, q.y}, colors[k]);
+        }
+    const auto n = static_cast<std::uint32_t>(segs);
+    for (int k = 0; k + 1 < circles; ++k) {
+        const std::uint32_t o = base + static_cast<std::uint32_t>(k) * n, in = o + n;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t j = (i + 1) % n;
+            m_Indices.insert(m_Indices.end(), {o + i, o + j, in + j, o + i, in + j, in + i});
+        }
+    }
+    if (!centre) return;
+    Vec3 q = m_M.Apply({cx, cy, 0});
+    const std::uint32_t c = Add_Vertex({q.x, q.y}, colors[rings - 1]);
+    const std::uint32_t last = base + static_cast<std::uint32_t>(circles - 1) * n;
+    for (std::uint32_t i = 0; i < n; ++i)
+        m_Indices.insert(m_Indices.end(), {c, last + i, last + (i + 1) % n});
+}
+
 void Canvas::Fill_Star(float cx, float cy, float outer, float inner, int points, float rotation_deg,
                        Color c) {
     m_Path.resize(static_cast<std::size_t>(points) * 2);

@@ -96,6 +96,12 @@ public:
     // A star of `points` tips between radius `outer` and `inner`.
     void Fill_Star(float cx, float cy, float outer, float inner, int points, float rotation_deg, Color c);
 
+    // A soft ellipse in one layer: `rings` rings from the rim inwards, ring k at the fraction `radii[k]`
+    // of the radii with the colour `colors[k]` (colours blend linearly between rings; radii decrease,
+    // the last may be 0 for the centre). No soft edge is added: the outer ring is usually transparent.
+    void Fill_Radial(float cx, float cy, float rx, float ry, const float* radii, const Color* colors,
+                     int rings);
+
     // Lines `width` local units wide.
     void Stroke(const Point* pts, int n, float width, Color c, bool closed);
     void Stroke_Arc(float cx, float cy, float r, float from_deg, float to_deg, float width, Color c);

@@ -23,17 +23,19 @@ std::int64_t Ceil_Div(std::int64_t a, std::int64_t b) {
     return -Floor_Div(-a, b);
 }
 
-// floor(a / b) and the remainder for b > 0 and |a| far below 2^53, through a division in doubles (much
-// cheaper than one in 64-bit integers), corrected to be exact.
-void Floor_Div_Rem(std::int64_t a, std::int64_t b, std::int64_t& q, std::int64_t& r) {
-    const double f = static_cast<double>(a) / static_cast<double>(b);
+// floor(a / b) and the remainder for b > 0 and |a| far below 2^50, from the reciprocal of b in doubles
+// (much cheaper than a division in 64-bit integers), corrected to be exact: the estimate is off by at
+// most one.
+void Floor_Div_Rem(std::int64_t a, std::int64_t b, double inv_b, std::int64_t& q, std::int64_t& r) {
+    const double f = static_cast<double>(a) * inv_b;
     q = static_cast<std::int64_t>(f);
     if (static_cast<double>(q) > f) --q;
     r = a - q * b;
-    if (r < 0) {
+    while (r < 0) {
         --q;
         r += b;
-    } else if (r >= b) {
+    }
+    while (r >= b) {
         ++q;
         r -= b;
     }
@@ -196,12 +198,13 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
     const float fx[3] = {vs[0]->x, vs[1]->x, vs[2]->x}, fy[3] = {vs[0]->y, vs[1]->y, vs[2]->y};
     const float det = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fx[2] - fx[0]) * (fy[1] - fy[0]);
     if (std::fabs(det) < 1e-12f) return;
+    const float inv_det = 1.0f / det;
     struct Plane {
         float dx, dy, base;
     };
     auto plane = [&](float a0, float a1, float a2) {
-        float dx = ((a1 - a0) * (fy[2] - fy[0]) - (a2 - a0) * (fy[1] - fy[0])) / det;
-        float dy = ((a2 - a0) * (fx[1] - fx[0]) - (a1 - a0) * (fx[2] - fx[0])) / det;
+        float dx = ((a1 - a0) * (fy[2] - fy[0]) - (a2 - a0) * (fy[1] - fy[0])) * inv_det;
+        float dy = ((a2 - a0) * (fx[1] - fx[0]) - (a1 - a0) * (fx[2] - fx[0])) * inv_det;
         return Plane{dx, dy, a0 - dx * fx[0] - dy * fy[0]};
     };
     const bool flat_color = va.r == vb.r && va.r == vc.r && va.g == vb.g && va.g == vc.g && va.b == vb.b &&
@@ -209,9 +212,10 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
     const bool flat_uv = va.u == vb.u && va.u == vc.u && va.v == vb.v && va.v == vc.v;
     const int size = atlas.Size();
     const std::uint8_t* tex = atlas.Pixels().data();
+    // Truncation is the floor here: below 0 the clamp takes over anyway.
     auto texel = [&](float u, float v) -> int {
-        int iu = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(size))), 0, size - 1);
-        int iv = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(size))), 0, size - 1);
+        int iu = std::clamp(static_cast<int>(u * static_cast<float>(size)), 0, size - 1);
+        int iv = std::clamp(static_cast<int>(v * static_cast<float>(size)), 0, size - 1);
         return tex[(static_cast<std::size_t>(iv) * size + iu) * 4 + 3];
     };
     Plane pr{}, pg{}, pb{}, pa{}, pu{}, pv{};
@@ -250,8 +254,9 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
         if (w.kind == 0) continue;
         w.d = Sub * (ed.a > 0 ? ed.a : -ed.a);
         const std::int64_t m = w.rest + ed.a * Half;
-        Floor_Div_Rem(m, w.d, w.f, w.r);
-        Floor_Div_Rem(w.step_rest, w.d, w.step_f, w.step_r);
+        const double inv_d = 1.0 / static_cast<double>(w.d);
+        Floor_Div_Rem(m, w.d, inv_d, w.f, w.r);
+        Floor_Div_Rem(w.step_rest, w.d, inv_d, w.step_f, w.step_r);
     }
     for (int y = y0; y <= y1; ++y) {
         std::int64_t xl = bx0, xr = bx1;
