@@ -80,7 +80,7 @@ inline int Fixed_Byte(std::int32_t v) {
 // A run of one colour: the colour's share is the same for every pixel, only the target's varies. The
 // target's alpha is 255 and stays so (255 a + 255 (255 - a) is 255 · 255), so all four bytes of a pixel
 // take the same steps, which lets the compiler do many at once.
-void Flat_Span(std::uint8_t* p, std::uint8_t* end, int r, int g, int b, int a) {
+inline void Flat_Span(std::uint8_t* p, std::uint8_t* end, int r, int g, int b, int a) {
     if (a >= 255) {
         const std::uint8_t px[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
                                     static_cast<std::uint8_t>(b), 255};
@@ -93,6 +93,14 @@ void Flat_Span(std::uint8_t* p, std::uint8_t* end, int r, int g, int b, int a) {
     const int k = 255 - a;
     const int share[4] = {r * a, g * a, b * a, 255 * a};
     const std::size_t n = static_cast<std::size_t>(end - p);
+    if (n <= 16) { // the soft rims: a pixel or a few, where the wide loop would not pay
+        for (; p < end; p += 4) {
+            p[0] = static_cast<std::uint8_t>(Div_255(share[0] + p[0] * k));
+            p[1] = static_cast<std::uint8_t>(Div_255(share[1] + p[1] * k));
+            p[2] = static_cast<std::uint8_t>(Div_255(share[2] + p[2] * k));
+        }
+        return;
+    }
     for (std::size_t i = 0; i < n; i += 4)
         for (std::size_t c = 0; c < 4; ++c)
             p[i + c] = static_cast<std::uint8_t>(Div_255(share[c] + p[i + c] * k));
@@ -237,43 +245,53 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
     const bool opaque = va.a == 255 && vb.a == 255 && vc.a == 255 && flat_cov == 255;
     // Each edge bounds the span of a row: a pixel x is inside when a * (x * Sub + Half) + rest >= 0, rest
     // = b * py + c + bias. With M = rest + a * Half and D = Sub * |a|, that is x >= -floor(M / D) for an
-    // edge with a > 0 and x <= floor(M / D) for one with a < 0. M grows by b * Sub a row, so floor(M / D)
-    // is stepped exactly with a quotient and a remainder, with no division in the loop.
+    // edge with a > 0 (a left end) and x <= floor(M / D) for one with a < 0 (a right end). M grows by
+    // b * Sub a row, so floor(M / D) is stepped exactly with a quotient and a remainder, with no division
+    // in the loop. An edge level with the rows (a = 0) bounds the rows instead.
     struct Walk {
-        int kind; // +1 bounds the left end, -1 the right end, 0 an edge level with the rows
         std::int64_t f, r, d, step_f, step_r;
-        std::int64_t rest, step_rest; // for a level edge: the row is outside while rest < 0
-    } walk[3];
-    for (int i = 0; i < 3; ++i) {
-        const Edge& ed = e[i];
-        Walk& w = walk[i];
-        const std::int64_t py = static_cast<std::int64_t>(y0) * Sub + Half;
-        w.rest = ed.b * py + ed.c + ed.bias;
-        w.step_rest = ed.b * Sub;
-        w.kind = ed.a > 0 ? 1 : (ed.a < 0 ? -1 : 0);
-        if (w.kind == 0) continue;
+        void Step() {
+            f += step_f;
+            r += step_r;
+            const std::int64_t carry = r >= d;
+            f += carry;
+            r -= carry * d;
+        }
+    } left[3], right[3];
+    int lefts = 0, rights = 0;
+    const std::int64_t py0 = static_cast<std::int64_t>(y0) * Sub + Half;
+    for (const Edge& ed : e) {
+        const std::int64_t rest = ed.b * py0 + ed.c + ed.bias, step_rest = ed.b * Sub;
+        if (ed.a == 0) { // rows where rest >= 0
+            if (step_rest > 0 && rest < 0) y0 += static_cast<int>(Ceil_Div(-rest, step_rest));
+            if (step_rest < 0) y1 = std::min<std::int64_t>(y1, y0 + Floor_Div(rest, -step_rest));
+            if (step_rest == 0 && rest < 0) return;
+            continue;
+        }
+        Walk& w = ed.a > 0 ? left[lefts++] : right[rights++];
         w.d = Sub * (ed.a > 0 ? ed.a : -ed.a);
-        const std::int64_t m = w.rest + ed.a * Half;
         const double inv_d = 1.0 / static_cast<double>(w.d);
-        Floor_Div_Rem(m, w.d, inv_d, w.f, w.r);
-        Floor_Div_Rem(w.step_rest, w.d, inv_d, w.step_f, w.step_r);
+        Floor_Div_Rem(rest + ed.a * Half, w.d, inv_d, w.f, w.r);
+        Floor_Div_Rem(step_rest, w.d, inv_d, w.step_f, w.step_r);
+    }
+    if (y0 > y1) return;
+    // The walks start at the first row of the bounding box, which a level edge may have moved down.
+    const int first_row = static_cast<int>((py0 - Half) / Sub);
+    for (int k = first_row; k < y0; ++k) {
+        for (int i = 0; i < lefts; ++i)
+            left[i].Step();
+        for (int i = 0; i < rights; ++i)
+            right[i].Step();
     }
     for (int y = y0; y <= y1; ++y) {
         std::int64_t xl = bx0, xr = bx1;
-        for (Walk& w : walk) {
-            if (w.kind > 0)
-                xl = std::max(xl, -w.f);
-            else if (w.kind < 0)
-                xr = std::min(xr, w.f);
-            else if (w.rest < 0)
-                xr = xl - 1;
-            w.rest += w.step_rest;
-            w.f += w.step_f;
-            w.r += w.step_r;
-            if (w.r >= w.d) {
-                w.r -= w.d;
-                ++w.f;
-            }
+        for (int i = 0; i < lefts; ++i) {
+            xl = std::max(xl, -left[i].f);
+            left[i].Step();
+        }
+        for (int i = 0; i < rights; ++i) {
+            xr = std::min(xr, right[i].f);
+            right[i].Step();
         }
         if (xl > xr) continue;
         std::uint8_t* row = &m_Pixels[(static_cast<std::size_t>(y) * m_Width) * 4];
