@@ -4,6 +4,7 @@
 // The play-like scene is in Play_Scene.h.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <sys/resource.h>
 
 #include "Play_Scene.h"
@@ -53,12 +54,18 @@ void Software_Frame_Play_Scene(benchmark::State& state) {
 }
 BENCHMARK(Software_Frame_Play_Scene)->Unit(benchmark::kMillisecond);
 
-// From nothing to the first drawn frame of the gallery: engine, fonts, atlas, scene, one frame drawn in
+// From nothing to the first drawn frame of the gallery: engine, fonts, atlas, skeletons, effects, the
+// sounds read back from the cache a first start left in the data directory, scene, one frame drawn in
 // software at the design size.
 void Startup_To_First_Gallery_Frame(benchmark::State& state) {
+    const std::filesystem::path cache = std::filesystem::temp_directory_path() / "shapefall_bench_cache";
+    {
+        host::Engine first; // the first start renders the sounds and fills the cache
+        app::Build_Gallery(first, cache);
+    }
     for (auto _ : state) {
         host::Engine e;
-        app::Build_Gallery(e);
+        app::Build_Gallery(e, cache);
         host::Software_Frame frame(720, 1280);
         e.Set_Draw_Hook([&] { frame.Render(e); });
         e.Frame(1.0f / 60);

@@ -43,14 +43,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "shapefall: %s\n", bad->c_str());
             return 1;
         }
-        // Until the lobby exists, the program shows the gallery with or without --gallery.
-        app::Build_Gallery(engine);
+        const std::filesystem::path data_dir =
+            cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
+        // Until the lobby exists, the program shows the gallery with or without --gallery; its sounds
+        // are rendered on the first start and read back from the data directory after.
+        app::Build_Gallery(engine, data_dir);
         if (cl.screenshot) {
             host::Render_Screenshot(engine, cl.frames, *cl.screenshot);
             return 0;
         }
         host::Sdl_Options options;
-        options.data_dir = cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
+        options.data_dir = data_dir;
         host::Sdl_Backend backend(engine, options);
         return backend.Run();
     } catch (const std::exception& e) {
