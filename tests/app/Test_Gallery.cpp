@@ -155,8 +155,11 @@ TEST(Gallery_Extras, EveryEffectEntryPlaysInTurnAndTheMusicSwitchWorks) {
 }
 
 int Run_Program(const std::string& args) {
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + SHAPEFALL_BINARY +
-                      "' " + args + " >/dev/null 2>&1";
+    // The program's data directory (where it keeps its rendered sounds) is one of the test's own.
+    const fs::path data = fs::path(::testing::TempDir()) / ("cli_data_" + std::to_string(getpid()));
+    std::string cmd = "SHAPEFALL_DATA_DIR='" + data.string() +
+                      "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + SHAPEFALL_BINARY + "' " + args +
+                      " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -174,6 +177,8 @@ TEST(Command_Line_Program, ScreenshotWritesAPngAndBadArgumentsExitWithTwo) {
     EXPECT_EQ(Run_Program("--help"), 0);
     EXPECT_EQ(Run_Program("--screenshot /proc/no/such/dir/x.png"), 1)
         << "a file that cannot be written is a failure";
+    fs::remove_all(fs::path(::testing::TempDir()) / ("cli_data_" + std::to_string(getpid())));
+    fs::remove(png);
 }
 
 } // namespace
