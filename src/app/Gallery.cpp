@@ -260,8 +260,8 @@ void Add_Skeleton(Node& parent, const std::shared_ptr<const host::Skeleton_Data>
 template <class F>
 void Add_Switch(Node& parent, Vec3 at, const std::string& on, const std::string& off, F apply) {
     Node& n = Place(parent, "Switch " + on, at);
-    n.Add<host::Sprite>("Button", 140, 46, Color{0.36f, 0.42f, 0.75f, 1}).order = 3;
-    auto& b = n.Add<host::Button>(140.0f, 46.0f);
+    n.Add<host::Sprite>("Button", 128, 44, Color{0.36f, 0.42f, 0.75f, 1}).order = 3;
+    auto& b = n.Add<host::Button>(128.0f, 44.0f);
     b.order = 3;
     auto& l = Place(n, "Label", {0, 2, 0}).Add<host::Label>("[b]" + on + "[/b]", 18, Palette::Text);
     l.order = 4;
@@ -308,11 +308,11 @@ void Extras(Node& root, host::Engine& engine) {
     music.volume = 0.8f;
     music.Play();
     host::Weak<host::Audio_Player> weak_music(&music);
-    Add_Switch(extras, {284, 24, 0}, "Music on", "Music off", [weak_music](bool on) {
+    Add_Switch(extras, {280, 24, 0}, "Music on", "Music off", [weak_music](bool on) {
         if (host::Audio_Player* m = weak_music.Get()) on ? m->Play() : m->Stop();
     });
     host::Weak<Effect_Stage> weak_shows(&shows);
-    Add_Switch(extras, {284, -32, 0}, "Sounds on", "Sounds off", [weak_shows](bool on) {
+    Add_Switch(extras, {280, -32, 0}, "Sounds on", "Sounds off", [weak_shows](bool on) {
         if (Effect_Stage* s = weak_shows.Get()) s->sounds = on;
     });
 }
