@@ -1,6 +1,6 @@
-// The desktop backend in a window without a display (SDL's offscreen video) with SDL's disk audio
-// driver, which writes the mix to a file as a sound card would play it: a scripted run loses and regains
-// the focus, and resizes the window, while a tone plays.
+// The desktop backend in a window without a display (SDL's dummy video with its software renderer) with
+// SDL's disk audio driver, which writes the mix to a file as a sound card would play it: a scripted run
+// loses and regains the focus, and resizes the window, while a tone plays.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -93,13 +93,14 @@ struct Env {
     ~Env() { unsetenv(name.c_str()); }
 };
 
-TEST(Sdl_Backend_Offscreen, SoundStopsWhileUnfocusedAndTheWindowLetterboxesWhenResized) {
+TEST(Sdl_Backend_Without_Display, SoundStopsWhileUnfocusedAndTheWindowLetterboxesWhenResized) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("sdl_run_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path raw = dir / "mix.raw";
-    // SDL's own software renderer: the offscreen driver's GL surface keeps the size the window had
-    // when it opened, while the software renderer draws into the window's surface, which follows it.
-    Env video("SDL_VIDEODRIVER", "offscreen"), render("SDL_RENDER_DRIVER", "software"),
+    // The dummy driver with SDL's software renderer, which draws into the window's surface and follows
+    // its size. (The offscreen driver's GL surface keeps the size the window opened with, and its GL
+    // libraries leave allocations behind that the leak checker reports.)
+    Env video("SDL_VIDEODRIVER", "dummy"), render("SDL_RENDER_DRIVER", "software"),
         audio("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw.string());
     host::Engine engine;
     host::Node& cam = engine.Scene().Create_Child("Camera");
