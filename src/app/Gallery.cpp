@@ -2,8 +2,15 @@
 // idle motion comes from the widgets' own tweens, so the gallery also shows that they run.
 #include "app/Gallery.h"
 
+#include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/anim/Skeleton.h"
+#include "platform/audio/Audio_Player.h"
+#include "platform/audio/Synth.h"
+#include "platform/fx/Particle_System.h"
 #include "platform/render/Art.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
@@ -181,6 +188,135 @@ void Widgets(Node& root) {
     Add_Sprite(root, "Ring", {290, -462, 0}, 50, 50, Caption, 3);
 }
 
+// The effect stage: each entry of every kind in turn, shown for `turn` seconds (emission stops a little
+// before the turn ends, so that looping entries end too), its name on the caption. An entry whose
+// particles stay in the world (a trail) is carried round a small circle so that the trail shows. Its
+// sound plays with it while `sounds` is on.
+class Effect_Stage : public host::Component {
+public:
+    static constexpr float Turn = 1.6f, Emit = 1.1f;
+    static constexpr float Start = 0.6f; // the first entry waits until the gallery has settled
+    bool sounds = true;
+
+    Effect_Stage(host::Weak<host::Label> caption) : m_Caption(caption) {}
+    unsigned Phases() const override { return host::Phase_Update; }
+
+    void Update(float dt) override {
+        Node& n = Owner();
+        if (n.Child_Count() == 0) return;
+        m_Time += dt;
+        if (m_Time >= (m_Index < 0 ? Start : Turn)) Next();
+        if (m_Index < 0) return;
+        Node& shown = n.Child(static_cast<std::size_t>(m_Index));
+        auto* ps = shown.Get<host::Particle_System>();
+        if (ps && ps->Is_Emitting() && m_Time >= Emit) ps->Stop();
+        if (m_Trail) {
+            const float a = m_Time * 5.0f;
+            shown.local_position = {std::cos(a) * 34.0f, std::sin(a) * 20.0f, 0};
+        }
+    }
+
+    int Index() const { return m_Index; }
+
+private:
+    void Next() {
+        Node& n = Owner();
+        if (m_Index >= 0) n.Child(static_cast<std::size_t>(m_Index)).Set_Active(false);
+        m_Index = (m_Index + 1) % static_cast<int>(n.Child_Count());
+        m_Time = 0;
+        Node& shown = n.Child(static_cast<std::size_t>(m_Index));
+        shown.local_position = {};
+        shown.Set_Active(true);
+        m_Trail = false;
+        if (auto* ps = shown.Get<host::Particle_System>()) {
+            for (const host::Emitter_Settings& e : ps->emitters)
+                m_Trail = m_Trail || e.world_space;
+            ps->Play();
+        }
+        if (auto* player = shown.Get<host::Audio_Player>(); player && sounds) player->Play();
+        if (host::Label* caption = m_Caption.Get()) caption->text = shown.Name();
+    }
+
+    host::Weak<host::Label> m_Caption;
+    int m_Index = -1;
+    float m_Time = 0;
+    bool m_Trail = false;
+};
+
+void Add_Skeleton(Node& parent, const std::shared_ptr<const host::Skeleton_Data>& data,
+                  const std::string& skin, Vec3 at, float scale, float phase) {
+    Node& n = Place(parent, skin, at);
+    n.local_scale = {scale, scale, 1};
+    auto& v = n.Add<host::Skeleton_View>();
+    v.Set_Data(data);
+    v.Set_Skin(skin);
+    v.Set_Animation(0, "animation", true);
+    v.Animate(phase); // neighbours out of step
+    v.order = 3;
+}
+
+// A small button with a caption that reads `on` or `off` as its state, which it flips on a click and
+// hands to `apply`.
+template <class F>
+void Add_Switch(Node& parent, Vec3 at, const std::string& on, const std::string& off, F apply) {
+    Node& n = Place(parent, "Switch " + on, at);
+    n.Add<host::Sprite>("Button", 128, 44, Color{0.36f, 0.42f, 0.75f, 1}).order = 3;
+    auto& b = n.Add<host::Button>(128.0f, 44.0f);
+    b.order = 3;
+    auto& l = Place(n, "Label", {0, 2, 0}).Add<host::Label>("[b]" + on + "[/b]", 18, Palette::Text);
+    l.order = 4;
+    host::Weak<host::Label> caption(&l);
+    auto state = std::make_shared<bool>(true);
+    b.on_click_functions.push_back([caption, state, on, off, apply] {
+        *state = !*state;
+        if (host::Label* c = caption.Get()) c->text = "[b]" + (*state ? on : off) + "[/b]";
+        apply(*state);
+    });
+}
+
+void Extras(Node& root, host::Engine& engine) {
+    host::Resources& res = engine.Assets();
+    Node& extras = Place(root, "Extras", {0, -570, 0});
+    auto block = res.Get_Object<host::Skeleton_Data>("Anim/Block");
+    auto tile = res.Get_Object<host::Skeleton_Data>("Anim/Tile");
+    const char* cells[] = {"Box", "Circle", "Triangle", "Square", "Disturb"};
+    for (int i = 0; i < 5; ++i)
+        Add_Skeleton(extras, block, cells[i], {-326.0f + 44.0f * static_cast<float>(i), 12, 0}, 0.8f,
+                     0.17f * static_cast<float>(i));
+    Add_Label(extras, "cells, skeletons", {-238, -32, 0}, 16, Caption);
+    const char* monsters[] = {"Circle", "Triangle", "Square"};
+    for (int i = 0; i < 3; ++i)
+        Add_Skeleton(extras, tile, monsters[i], {-92.0f + 70.0f * static_cast<float>(i), -18, 0}, 0.42f,
+                     0.4f * static_cast<float>(i));
+    Add_Label(extras, "monsters", {-22, -50, 0}, 16, Caption);
+
+    // The effect stage, its caption below it.
+    auto& caption = Add_Label(extras, "", {132, -50, 0}, 16, Caption);
+    Node& stage = Place(extras, "Effects", {132, 8, 0});
+    auto effects = res.Get_Object<host::Effect_Library>("Effect/Settings");
+    for (const auto& kind : effects->kinds)
+        for (const auto& entry : kind.entries) {
+            Node& n = stage.Add_Child(host::Make_Effect_Node(entry, res));
+            n.Set_Name(kind.name + "/" + entry.name);
+            n.Set_Active(false);
+        }
+    auto& shows = stage.Add<Effect_Stage>(host::Weak<host::Label>(&caption));
+
+    auto& music = extras.Add<host::Audio_Player>();
+    music.clip = res.Get_Object<host::Clip>("Audio/Music_0");
+    music.loop = true;
+    music.volume = 0.8f;
+    music.Play();
+    host::Weak<host::Audio_Player> weak_music(&music);
+    Add_Switch(extras, {280, 24, 0}, "Music on", "Music off", [weak_music](bool on) {
+        if (host::Audio_Player* m = weak_music.Get()) on ? m->Play() : m->Stop();
+    });
+    host::Weak<Effect_Stage> weak_shows(&shows);
+    Add_Switch(extras, {280, -32, 0}, "Sounds on", "Sounds off", [weak_shows](bool on) {
+        if (Effect_Stage* s = weak_shows.Get()) s->sounds = on;
+    });
+}
+
 // The back key leaves the gallery (and, while the gallery is all there is, the program).
 class Back_Quits : public host::Component {
 public:
@@ -193,7 +329,11 @@ public:
 
 } // namespace
 
-Node& Build_Gallery(host::Engine& engine) {
+Node& Build_Gallery(host::Engine& engine, const std::filesystem::path& sound_cache) {
+    host::Resources& res = engine.Assets();
+    host::Load_Skeletons(res, res.Asset_Root());
+    host::Load_Effects(res, res.Asset_Root());
+    host::Load_Sounds(res, res.Asset_Root(), sound_cache);
     Node& camera = engine.Scene().Create_Child("Camera");
     camera.Add<host::Ui_Camera>();
     camera.Add<host::Ui_Input>();
@@ -206,7 +346,7 @@ Node& Build_Gallery(host::Engine& engine) {
     Monsters(root);
     Texts(root);
     Widgets(root);
-    Place(root, "Extras", {0, -570, 0});
+    Extras(root, engine);
     return root;
 }
 

@@ -4,13 +4,19 @@
 //
 // Layout in interface units (720 × 1280, origin at the centre, y up), from the top: the title, the cells,
 // the monsters, the text styles, the widgets, and at the bottom the strip "Extras" (720 × 130 units,
-// centred at y = -570), left empty here: skeletons, particle effects and sounds add their rows there.
+// centred at y = -570): the cells and the monsters as their skeletons animate them, every effect entry
+// playing in turn with its name and its sound, and two buttons that switch the music and the effect
+// sounds on and off. The music plays from the start.
+#include <filesystem>
+
 #include "platform/Engine.h"
 
 namespace app {
 
-// Builds the gallery under the engine's scene (with its camera and touch input); returns its root.
-host::Node& Build_Gallery(host::Engine& engine);
+// Builds the gallery under the engine's scene (with its camera and touch input); returns its root. It
+// registers the skeletons, the effects and the sounds among the engine's resources; rendered sounds are
+// kept in `sound_cache` (the data directory) when one is given, so that the next start reads them back.
+host::Node& Build_Gallery(host::Engine& engine, const std::filesystem::path& sound_cache = {});
 
 // The node that later rows attach to (a child of the gallery root).
 host::Node& Gallery_Extras(host::Node& gallery_root);

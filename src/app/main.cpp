@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(data_dir);
         std::unique_ptr<Game_App> game;
         if (cl.gallery) {
-            app::Build_Gallery(engine);
+            app::Build_Gallery(engine, data_dir);
         } else {
             Game_Options options;
             options.data_dir = data_dir;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +15,13 @@
 #include <stb_image.h>
 
 #include "app/Gallery.h"
+#include "platform/audio/Audio_Player.h"
+#include "platform/fx/Particle_System.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Software_Frame.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Button.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +66,9 @@ TEST(Gallery_Screenshot, MatchesTheReferenceWithinATolerance) {
     EXPECT_LT(static_cast<double>(far) / pixels, 0.002) << "pixels far off; the frame drawn is at " << actual;
 }
 
-// Two translucent triangles that share an edge, and a translucent rounded panel cut into many: no pixel
-// may be blended twice (a visible seam) or left out (a crack).
+// Two translucent triangles that share an edge, a translucent rounded panel cut into many, and a bar
+// rounded all the way (its corners meet at the ends): no pixel may be blended twice (a visible seam) or
+// left out (a crack).
 TEST(Software_Raster, SharedEdgesAreFilledExactlyOnce) {
     host::Atlas atlas(64);
     host::Canvas canvas;
@@ -71,6 +77,7 @@ TEST(Software_Raster, SharedEdgesAreFilledExactlyOnce) {
     canvas.Pixel_Quad(4.3f, 3.7f, 27.6f, 30.2f, atlas.White_U(), atlas.White_V(), atlas.White_U(),
                       atlas.White_V(), half_red);
     canvas.Fill_Rounded_Rect(46, 46, 30.5f, 30.5f, 9, half_red);
+    canvas.Fill_Rounded_Rect(47.5f, 12.3f, 28, 14, 7, half_red);
     canvas.Finish();
     host::Screen_View whole;
     whole.width = whole.height = 64;
@@ -95,11 +102,64 @@ TEST(Software_Raster, SharedEdgesAreFilledExactlyOnce) {
                            std::max(std::abs(y + 0.5f - 46) - 6, 0.0f)) < 6.5f) {
                 ASSERT_NEAR(at(x, y), at(46, 46), 1) << x << ", " << y;
             }
+    for (int y = 5; y < 20; ++y)
+        for (int x = 33; x < 62; ++x)
+            if (std::hypot(std::max(std::abs(x + 0.5f - 47.5f) - 7, 0.0f), y + 0.5f - 12.3f) < 5.5f) {
+                ASSERT_NEAR(at(x, y), at(47, 12), 1) << x << ", " << y;
+            }
+}
+
+// The extras: every effect entry comes up in turn, with its name on the caption; the music plays from the
+// start and its switch stops and restarts it.
+TEST(Gallery_Extras, EveryEffectEntryPlaysInTurnAndTheMusicSwitchWorks) {
+    host::Engine engine;
+    host::Node& root = app::Build_Gallery(engine);
+    host::Node* extras = root.Find("Extras");
+    ASSERT_NE(extras, nullptr);
+    auto* music = extras->Get<host::Audio_Player>();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->Is_Playing());
+    host::Node* stage = extras->Find("Effects");
+    ASSERT_NE(stage, nullptr);
+    const auto lib = engine.Assets().Get_Object<host::Effect_Library>("Effect/Settings");
+    std::set<std::string> want, seen;
+    for (const auto& kind : lib->kinds)
+        for (const auto& entry : kind.entries)
+            want.insert(kind.name + "/" + entry.name);
+    ASSERT_EQ(stage->Child_Count(), want.size());
+    host::Label* caption = nullptr;
+    for (std::size_t i = 0; i < extras->Child_Count(); ++i)
+        if (auto* l = extras->Child(i).Get<host::Label>(); l && l->text.empty()) caption = l;
+    ASSERT_NE(caption, nullptr) << "the effect caption starts empty";
+    std::size_t most_shown = 0;
+    for (int frame = 0; frame < 60 * 50; ++frame) {
+        engine.Frame(1.0f / 60);
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < stage->Child_Count(); ++i)
+            if (stage->Child(i).Active_Self()) {
+                ++shown;
+                EXPECT_EQ(caption->text, stage->Child(i).Name());
+                if (auto* ps = stage->Child(i).Get<host::Particle_System>(); ps && ps->Is_Playing())
+                    seen.insert(stage->Child(i).Name());
+            }
+        most_shown = std::max(most_shown, shown);
+    }
+    EXPECT_EQ(most_shown, 1u) << "one entry at a time";
+    EXPECT_EQ(seen, want);
+
+    host::Button* music_switch = extras->Find("Switch Music on")->Get<host::Button>();
+    music_switch->Click();
+    EXPECT_FALSE(music->Is_Playing());
+    music_switch->Click();
+    EXPECT_TRUE(music->Is_Playing());
 }
 
 int Run_Program(const std::string& args) {
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + SHAPEFALL_BINARY +
-                      "' " + args + " >/dev/null 2>&1";
+    // The program's data directory (where it keeps its rendered sounds) is one of the test's own.
+    const fs::path data = fs::path(::testing::TempDir()) / ("cli_data_" + std::to_string(getpid()));
+    std::string cmd = "SHAPEFALL_DATA_DIR='" + data.string() +
+                      "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + SHAPEFALL_BINARY + "' " + args +
+                      " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -117,6 +177,8 @@ TEST(Command_Line_Program, ScreenshotWritesAPngAndBadArgumentsExitWithTwo) {
     EXPECT_EQ(Run_Program("--help"), 0);
     EXPECT_EQ(Run_Program("--screenshot /proc/no/such/dir/x.png"), 1)
         << "a file that cannot be written is a failure";
+    fs::remove_all(fs::path(::testing::TempDir()) / ("cli_data_" + std::to_string(getpid())));
+    fs::remove(png);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "platform/render/Canvas.h"
@@ -199,11 +200,13 @@ void Draw_Marker_Arrow(const Box& b) {
     b.cv.Fill_Rounded_Polygon(p, 3, 0.12f * b.w, Lighter(b.tint, 0.3f), b.tint);
 }
 
+// A halo that is brightest in its middle and fades to nothing at its rim, in one layer (the opacity
+// rises as six stacked discs of 12 % would, smoothed).
 void Draw_Glow(const Box& b) {
-    for (int i = 0; i < 6; ++i) {
-        float s = 1.0f - static_cast<float>(i) * 0.15f;
-        b.cv.Fill_Ellipse(0, 0, 0.5f * b.w * s, 0.5f * b.h * s, With_Alpha(b.tint, 0.12f));
-    }
+    const float radii[5] = {1.0f, 0.85f, 0.6f, 0.35f, 0.0f};
+    const Color colors[5] = {With_Alpha(b.tint, 0), With_Alpha(b.tint, 0.17f), With_Alpha(b.tint, 0.33f),
+                             With_Alpha(b.tint, 0.46f), With_Alpha(b.tint, 0.53f)};
+    b.cv.Fill_Radial(0, 0, 0.5f * b.w, 0.5f * b.h, radii, colors, 5);
 }
 
 void Draw_Star(const Box& b) {
@@ -370,65 +373,113 @@ void Draw_Board(const Box& b) {
 struct Entry {
     std::string_view name;
     void (*draw)(const Box&);
+    // Every colour of the drawing is the tint times a colour of its own (white for plain pieces), so one
+    // recording serves every tint.
+    bool tint_multiplies;
 };
 
 const Entry Entries[] = {
-    {"Box", Draw_Box},
-    {"Circle", Draw_Circle_Cell},
-    {"Triangle", Draw_Triangle_Cell},
-    {"Square", Draw_Square_Cell},
-    {"Disturb", Draw_Disturb_Cell},
-    {"Icon_Sound_On", Draw_Sound_On},
-    {"Icon_Sound_Off", Draw_Sound_Off},
-    {"Panel", Draw_Panel},
-    {"Button", Draw_Button},
-    {"Bar_Back", Draw_Bar_Back},
-    {"Bar_Fill", Draw_Bar_Fill},
-    {"Marker", Draw_Marker},
-    {"Marker_Arrow", Draw_Marker_Arrow},
-    {"Glow", Draw_Glow},
-    {"Star", Draw_Star},
-    {"Heart", Draw_Heart},
-    {"Monster_Circle", Draw_Monster_Circle},
-    {"Monster_Triangle", Draw_Monster_Triangle},
-    {"Monster_Square", Draw_Monster_Square},
-    {"Character_Circle", Draw_Character_Circle},
-    {"Character_Triangle", Draw_Character_Triangle},
-    {"Character_Square", Draw_Character_Square},
-    {"Eye", Draw_Eye},
-    {"Eye_Closed", Draw_Eye_Closed},
-    {"Mouth", Draw_Mouth},
-    {"Mouth_Open", Draw_Mouth_Open},
-    {"Fang", Draw_Fang},
-    {"Brow", Draw_Brow},
-    {"Cheek", Draw_Cheek},
-    {"Shine", Draw_Shine},
-    {"Round", Draw_Round},
-    {"Rect", Draw_Rect},
-    {"Ring", Draw_Ring},
-    {"Triangle_Plain", Draw_Triangle_Plain},
-    {"Diamond", Draw_Diamond},
-    {"Spark", Draw_Spark},
-    {"Background", Draw_Background},
-    {"Board", Draw_Board},
+    {"Box", Draw_Box, true},
+    {"Circle", Draw_Circle_Cell, true},
+    {"Triangle", Draw_Triangle_Cell, true},
+    {"Square", Draw_Square_Cell, true},
+    {"Disturb", Draw_Disturb_Cell, true},
+    {"Icon_Sound_On", Draw_Sound_On, true},
+    {"Icon_Sound_Off", Draw_Sound_Off, true},
+    {"Panel", Draw_Panel, false},
+    {"Button", Draw_Button, false},
+    {"Bar_Back", Draw_Bar_Back, false},
+    {"Bar_Fill", Draw_Bar_Fill, false},
+    {"Marker", Draw_Marker, true},
+    {"Marker_Arrow", Draw_Marker_Arrow, false},
+    {"Glow", Draw_Glow, true},
+    {"Star", Draw_Star, true},
+    {"Heart", Draw_Heart, true},
+    {"Monster_Circle", Draw_Monster_Circle, true},
+    {"Monster_Triangle", Draw_Monster_Triangle, true},
+    {"Monster_Square", Draw_Monster_Square, true},
+    {"Character_Circle", Draw_Character_Circle, true},
+    {"Character_Triangle", Draw_Character_Triangle, true},
+    {"Character_Square", Draw_Character_Square, true},
+    {"Eye", Draw_Eye, true},
+    {"Eye_Closed", Draw_Eye_Closed, true},
+    {"Mouth", Draw_Mouth, true},
+    {"Mouth_Open", Draw_Mouth_Open, true},
+    {"Fang", Draw_Fang, true},
+    {"Brow", Draw_Brow, true},
+    {"Cheek", Draw_Cheek, true},
+    {"Shine", Draw_Shine, true},
+    {"Round", Draw_Round, true},
+    {"Rect", Draw_Rect, true},
+    {"Ring", Draw_Ring, true},
+    {"Triangle_Plain", Draw_Triangle_Plain, true},
+    {"Diamond", Draw_Diamond, true},
+    {"Spark", Draw_Spark, true},
+    {"Background", Draw_Background, false},
+    {"Board", Draw_Board, false},
 };
+
+const Entry* Find_Entry(std::string_view name) {
+    for (const Entry& e : Entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+// Sizes and scales are recorded in steps of a 32nd of an octave (2.2 %): a piece drawn at any size within
+// a step reuses the step's tessellation stretched by at most 1.1 %, which leaves its outline where it is
+// (the stretch is to the exact size) and keeps its curves within their own tolerance.
+constexpr float Steps_Per_Octave = 32;
+
+std::int32_t Size_Step(float size) {
+    return static_cast<std::int32_t>(std::lround(std::log2(std::max(size, 1e-3f)) * Steps_Per_Octave));
+}
+float Step_Size(std::int32_t step) {
+    return std::exp2(static_cast<float>(step) / Steps_Per_Octave);
+}
+
+std::uint32_t Pack(Color c) {
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
+}
 
 } // namespace
 
 bool Draw_Art(Canvas& canvas, std::string_view name, float w, float h, Color tint) {
-    for (const Entry& e : Entries) {
-        if (e.name == name) {
-            e.draw(Box{canvas, w, h, tint});
-            return true;
-        }
+    const Entry* e = Find_Entry(name);
+    if (!e) return false;
+    if (!canvas.reuse_meshes) {
+        e->draw(Box{canvas, w, h, tint});
+        return true;
     }
-    return false;
+    const Transform2D& m = canvas.Pixel_Transform();
+    const float sx = m.Scale_X(), sy = m.Scale_Y();
+    if (!(std::fabs(w) * sx > 0) || !(std::fabs(h) * sy > 0) || !std::isfinite(w * sx) ||
+        !std::isfinite(h * sy))
+        return true;
+    // The key holds the box in units and the pixels per unit apart: a square piece is recorded square,
+    // so a piece squashed by its node is the piece squashed, and pieces with measures in units of their
+    // own (a panel's corner) keep them.
+    const Mesh_Key key{e,
+                       Size_Step(std::fabs(w)),
+                       Size_Step(std::fabs(h)),
+                       Size_Step(sx),
+                       Size_Step(sy),
+                       e->tint_multiplies ? 0u : Pack(tint)};
+    const Mesh* mesh = canvas.Find_Mesh(key);
+    if (!mesh) {
+        const float bw = Step_Size(key.w), bh = Step_Size(key.h);
+        const float kx = Step_Size(key.scale_x), ky = Step_Size(key.scale_y);
+        const Color recorded = e->tint_multiplies ? White : tint;
+        mesh = &canvas.Record_Mesh(key, bw * kx, bh * ky, kx, ky, [&] {
+            e->draw(Box{canvas, bw, bh, recorded});
+        });
+    }
+    canvas.Draw_Mesh(*mesh, w, h, e->tint_multiplies ? tint : White);
+    return true;
 }
 
 bool Has_Art(std::string_view name) {
-    for (const Entry& e : Entries)
-        if (e.name == name) return true;
-    return false;
+    return Find_Entry(name) != nullptr;
 }
 
 const std::vector<std::string_view>& Art_Names() {

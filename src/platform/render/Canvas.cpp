@@ -10,6 +10,8 @@ namespace host {
 namespace {
 constexpr float Pi = 3.14159265358979323846f;
 constexpr float Feather = 0.5f; // half of the soft edge, in pixels
+// Above this many vertices in all meshes, those not drawn in the last frame are dropped.
+constexpr std::size_t Mesh_Budget = 1 << 18;
 
 std::uint8_t To_Byte(float v) {
     v = v < 0 ? 0 : (v > 1 ? 1 : v);
@@ -44,6 +46,17 @@ void Canvas::Begin(int width, int height, const Transform2D& world_to_pixels, co
     m_Items.clear();
     m_Batches.clear();
     m_Open = false;
+    ++m_Frame;
+    if (m_Mesh_Corners > Mesh_Budget) {
+        for (auto it = m_Meshes.begin(); it != m_Meshes.end();) {
+            if (it->second.used + 1 < m_Frame) {
+                m_Mesh_Corners -= it->second.vertices.size();
+                it = m_Meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 void Canvas::Begin_Item(int order, int texture) {
@@ -86,8 +99,22 @@ std::uint32_t Canvas::Add_Vertex(Point p, Color c, float u, float v) {
 }
 
 // A star-shaped outline in pixels (every point seen from `center`), filled as a fan, with a soft ring.
-void Canvas::Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& colors, Point center,
+void Canvas::Fill_Path_Pixels(std::vector<Point>& px, std::vector<Color>& colors, Point center,
                               Color center_color) {
+    // Corners that meet (the ends of a fully rounded bar) would give their edge no direction, and the
+    // soft rim a kink that folds the fill over itself: they are merged first.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        const Point& last = kept ? px[kept - 1] : px.back();
+        if (std::fabs(px[i].x - last.x) < 1e-3f && std::fabs(px[i].y - last.y) < 1e-3f &&
+            (kept || i + 1 < px.size()))
+            continue;
+        px[kept] = px[i];
+        colors[kept] = colors[i];
+        ++kept;
+    }
+    px.resize(kept);
+    colors.resize(kept);
     const int n = static_cast<int>(px.size());
     if (n < 3) return;
     float area = 0;
@@ -141,21 +168,22 @@ void Canvas::Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& 
         m_Indices.insert(m_Indices.end(), {ci, base + 2 * i, base + 2 * ((i + 1) % n)});
 }
 
-// A convex outline is cut into triangles across its width, from the leftmost corner to the rightmost,
-// rather than as a fan from its centre: each triangle then spans one narrow slice, so that a rasteriser
-// that works over a triangle's bounding box (the software renderer) touches each pixel about once.
+// A convex outline is cut into triangles down its height, from the topmost corner to the lowest, rather
+// than as a fan from its centre: each triangle then spans only the rows between two corners, so that a
+// rasteriser that walks a triangle row by row (the software renderer) visits each row of the shape about
+// twice, not once for every triangle of a fan.
 void Canvas::Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base) {
     const int n = static_cast<int>(px.size());
-    int left = 0, right = 0;
+    int top = 0, bottom = 0;
     for (int i = 1; i < n; ++i) {
-        if (px[i].x < px[left].x) left = i;
-        if (px[i].x > px[right].x) right = i;
+        if (px[i].y < px[top].y) top = i;
+        if (px[i].y > px[bottom].y) bottom = i;
     }
     auto inner = [base](int i) { return base + 2 * static_cast<std::uint32_t>(i); };
-    int a = left, b = left; // a walks forward, b backward, both towards `right`
-    while (a != right || b != right) {
+    int a = top, b = top; // a walks forward, b backward, both towards `bottom`
+    while (a != bottom || b != bottom) {
         int na = (a + 1) % n, nb = (b + n - 1) % n;
-        bool step_a = b == right || (a != right && px[na].x <= px[nb].x);
+        bool step_a = b == bottom || (a != bottom && px[na].y <= px[nb].y);
         if (step_a) {
             m_Indices.insert(m_Indices.end(), {inner(a), inner(na), inner(b)});
             a = na;
@@ -283,6 +311,39 @@ void Canvas::Fill_Rounded_Polygon(const Point* pts, int n, float radius, Color t
     Fill_Local_Path(m_Path, top, bottom);
 }
 
+void Canvas::Fill_Radial(float cx, float cy, float rx, float ry, const float* radii, const Color* colors,
+                         int rings) {
+    if (rings < 2) return;
+    const int segs = Segments_For(std::max(rx, ry) * radii[0] * m_Pixel_Scale, 2 * Pi);
+    const auto base = static_cast<std::uint32_t>(m_Vertices.size());
+    const bool centre = radii[rings - 1] <= 0;
+    const int circles = centre ? rings - 1 : rings;
+    m_Path.resize(static_cast<std::size_t>(segs));
+    for (int i = 0; i < segs; ++i) {
+        const float a = 2 * Pi * static_cast<float>(i) / static_cast<float>(segs);
+        m_Path[static_cast<std::size_t>(i)] = {std::cos(a), std::sin(a)};
+    }
+    for (int k = 0; k < circles; ++k)
+        for (const Point& d : m_Path) {
+            Vec3 q = m_M.Apply({cx + rx * radii[k] * d.x, cy + ry * radii[k] * d.y, 0});
+            Add_Vertex({q.x, q.y}, colors[k]);
+        }
+    const auto n = static_cast<std::uint32_t>(segs);
+    for (int k = 0; k + 1 < circles; ++k) {
+        const std::uint32_t o = base + static_cast<std::uint32_t>(k) * n, in = o + n;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t j = (i + 1) % n;
+            m_Indices.insert(m_Indices.end(), {o + i, o + j, in + j, o + i, in + j, in + i});
+        }
+    }
+    if (!centre) return;
+    Vec3 q = m_M.Apply({cx, cy, 0});
+    const std::uint32_t c = Add_Vertex({q.x, q.y}, colors[rings - 1]);
+    const std::uint32_t last = base + static_cast<std::uint32_t>(circles - 1) * n;
+    for (std::uint32_t i = 0; i < n; ++i)
+        m_Indices.insert(m_Indices.end(), {c, last + i, last + (i + 1) % n});
+}
+
 void Canvas::Fill_Star(float cx, float cy, float outer, float inner, int points, float rotation_deg,
                        Color c) {
     m_Path.resize(static_cast<std::size_t>(points) * 2);
@@ -375,6 +436,78 @@ void Canvas::Stroke_Arc(float cx, float cy, float r, float from_deg, float to_de
         m_Px[i] = {q.x, q.y};
     }
     Stroke_Pixels(m_Px, width * m_Pixel_Scale, c, closed);
+}
+
+const Mesh* Canvas::Find_Mesh(const Mesh_Key& key) {
+    auto it = m_Meshes.find(key);
+    return it == m_Meshes.end() ? nullptr : &it->second;
+}
+
+void Canvas::Begin_Recording(float kx, float ky) {
+    if (!m_Open) Begin_Item(0);
+    m_Saved_M = m_M;
+    m_Saved_Scale = m_Pixel_Scale;
+    m_Saved_Alpha = m_Alpha;
+    m_M = Transform2D{kx, 0, 0, -ky, 0, 0, 0}; // y down as on the target
+    m_Pixel_Scale = std::sqrt(kx * ky);
+    m_Alpha = 1;
+    m_Record_Vertices = m_Vertices.size();
+    m_Record_Indices = m_Indices.size();
+}
+
+const Mesh& Canvas::End_Recording(const Mesh_Key& key, float w_px, float h_px) {
+    Mesh& mesh = m_Meshes[key];
+    m_Mesh_Corners -= mesh.vertices.size();
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    const float kx = 1.0f / w_px, ky = -1.0f / h_px;
+    for (std::size_t i = m_Record_Vertices; i < m_Vertices.size(); ++i) {
+        const Vertex& v = m_Vertices[i];
+        mesh.vertices.push_back({v.x * kx, v.y * ky, v.r, v.g, v.b, v.a});
+    }
+    const auto first = static_cast<std::uint32_t>(m_Record_Vertices);
+    for (std::size_t i = m_Record_Indices; i < m_Indices.size(); ++i)
+        mesh.indices.push_back(m_Indices[i] - first);
+    m_Mesh_Corners += mesh.vertices.size();
+    m_Vertices.resize(m_Record_Vertices);
+    m_Indices.resize(m_Record_Indices);
+    m_M = m_Saved_M;
+    m_Pixel_Scale = m_Saved_Scale;
+    m_Alpha = m_Saved_Alpha;
+    return mesh;
+}
+
+void Canvas::Draw_Mesh(const Mesh& mesh, float w, float h, Color tint) {
+    if (!m_Open) Begin_Item(0);
+    mesh.used = m_Frame;
+    // The box scale folded into the transform: one multiply-add pair per coordinate.
+    const float a = m_M.a * w, b = m_M.b * w, c = m_M.c * h, d = m_M.d * h, tx = m_M.tx, ty = m_M.ty;
+    // Colours times the tint in 1/256 steps (a factor of 256 leaves a byte as it is).
+    auto factor = [](float f) {
+        f = f < 0 ? 0 : (f > 1 ? 1 : f);
+        return static_cast<std::uint32_t>(f * 256.0f + 0.5f);
+    };
+    const std::uint32_t fr = factor(tint.r), fg = factor(tint.g), fb = factor(tint.b),
+                        fa = factor(tint.a * m_Alpha);
+    const float u = m_White_U, v = m_White_V;
+    const auto base = static_cast<std::uint32_t>(m_Vertices.size());
+    m_Vertices.resize(m_Vertices.size() + mesh.vertices.size());
+    Vertex* out = m_Vertices.data() + base;
+    for (const Mesh::Corner& k : mesh.vertices) {
+        *out++ = {a * k.x + c * k.y + tx,
+                  b * k.x + d * k.y + ty,
+                  static_cast<std::uint8_t>((k.r * fr) >> 8),
+                  static_cast<std::uint8_t>((k.g * fg) >> 8),
+                  static_cast<std::uint8_t>((k.b * fb) >> 8),
+                  static_cast<std::uint8_t>((k.a * fa) >> 8),
+                  u,
+                  v};
+    }
+    const std::size_t first = m_Indices.size();
+    m_Indices.resize(first + mesh.indices.size());
+    std::uint32_t* idx = m_Indices.data() + first;
+    for (std::uint32_t i : mesh.indices)
+        *idx++ = i + base;
 }
 
 void Canvas::Textured_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,

@@ -7,7 +7,14 @@
 // Shapes are given in the current local space (Set_Transform) and turned into pixels at once, so that
 // their edges can be softened by exactly one pixel: every filled shape gets a thin outer ring that fades
 // to transparent, which keeps vector art smooth at any window size without multisampling.
+//
+// Shapes that are drawn again and again (a board of cells, a shower of sparks) are recorded once as a
+// mesh and replayed under any transform: Record_Mesh keeps what a drawing adds, in a unit box, under a key
+// that names the drawing and the pixel size it was tessellated for; Draw_Mesh stretches it to the size
+// wanted and multiplies its colours. Meshes not used in the last frame are dropped when they grow many.
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
@@ -30,6 +37,28 @@ struct Vertex {
 struct Batch {
     int texture = 0;                    // 0 is the shared atlas
     std::uint32_t first = 0, count = 0; // a range of Canvas::Indices()
+};
+
+// A recorded drawing: positions in a unit box (the drawing's box is [-0.5, 0.5] on both axes), colours
+// as drawn, indices from 0.
+struct Mesh {
+    struct Corner {
+        float x, y;
+        std::uint8_t r, g, b, a;
+    };
+    std::vector<Corner> vertices;
+    std::vector<std::uint32_t> indices;
+    mutable std::uint64_t used = 0; // the frame that last drew it
+};
+
+// What a mesh was recorded from: a drawing, the pixel size of its box and the pixels per unit along x and
+// y (in steps of the drawing's choosing), and a packed colour where the colours of the drawing depend on
+// it in other ways than by a product.
+struct Mesh_Key {
+    const void* drawing;
+    std::int32_t w, h, scale_x, scale_y;
+    std::uint32_t color;
+    bool operator==(const Mesh_Key&) const = default;
 };
 
 class Canvas {
@@ -67,6 +96,12 @@ public:
     // A star of `points` tips between radius `outer` and `inner`.
     void Fill_Star(float cx, float cy, float outer, float inner, int points, float rotation_deg, Color c);
 
+    // A soft ellipse in one layer: `rings` rings from the rim inwards, ring k at the fraction `radii[k]`
+    // of the radii with the colour `colors[k]` (colours blend linearly between rings; radii decrease,
+    // the last may be 0 for the centre). No soft edge is added: the outer ring is usually transparent.
+    void Fill_Radial(float cx, float cy, float rx, float ry, const float* radii, const Color* colors,
+                     int rings);
+
     // Lines `width` local units wide.
     void Stroke(const Point* pts, int n, float width, Color c, bool closed);
     void Stroke_Arc(float cx, float cy, float r, float from_deg, float to_deg, float width, Color c);
@@ -77,6 +112,24 @@ public:
                        Color c);
     // The same in pixels of the target, untransformed (glyphs placed on whole pixels).
     void Pixel_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
+
+    // Whether drawings may be recorded and replayed (off: every drawing is tessellated anew, which the
+    // tests compare with).
+    bool reuse_meshes = true;
+    // The mesh recorded under `key`, or null.
+    const Mesh* Find_Mesh(const Mesh_Key& key);
+    // Runs `draw` in an upright space of kx × ky pixels per unit, and keeps what it adds as the mesh of a
+    // box of w_px × h_px pixels under `key`; nothing of it stays in the frame.
+    template <class F>
+    const Mesh& Record_Mesh(const Mesh_Key& key, float w_px, float h_px, float kx, float ky, F&& draw) {
+        Begin_Recording(kx, ky);
+        draw();
+        return End_Recording(key, w_px, h_px);
+    }
+    // Adds a mesh stretched to a w × h box of the current local space, its colours multiplied by `tint`
+    // and by the canvas' opacity.
+    void Draw_Mesh(const Mesh& mesh, float w, float h, Color tint);
+    std::size_t Mesh_Count() const { return m_Meshes.size(); }
 
     // The result of Finish().
     const std::vector<Vertex>& Vertices() const { return m_Vertices; }
@@ -98,12 +151,26 @@ private:
     std::uint32_t Add_Vertex(Point p, Color c, float u, float v);
     std::uint32_t Add_Vertex(Point p, Color c) { return Add_Vertex(p, c, m_White_U, m_White_V); }
     void Close_Item();
-    void Fill_Path_Pixels(std::vector<Point>& px, const std::vector<Color>& colors, Point center,
+    void Fill_Path_Pixels(std::vector<Point>& px, std::vector<Color>& colors, Point center,
                           Color center_color);
     void Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base);
     static bool Is_Convex(const std::vector<Point>& px);
     void Fill_Local_Path(const std::vector<Point>& local, Color top, Color bottom);
     void Stroke_Pixels(const std::vector<Point>& px, float width_px, Color c, bool closed);
+    void Begin_Recording(float kx, float ky);
+    const Mesh& End_Recording(const Mesh_Key& key, float w_px, float h_px);
+
+    struct Mesh_Hash {
+        std::size_t operator()(const Mesh_Key& k) const {
+            std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.drawing);
+            h = h * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint32_t>(k.w);
+            h = h * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint32_t>(k.h);
+            h = h * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint32_t>(k.scale_x);
+            h = h * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint32_t>(k.scale_y);
+            h = h * 0x9E3779B97F4A7C15ULL ^ k.color;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
 
     int m_Width = 0, m_Height = 0;
     Transform2D m_World_To_Pixels;
@@ -119,6 +186,14 @@ private:
     std::vector<Point> m_Path, m_Px, m_Inner;
     std::vector<Color> m_Colors;
     bool m_Open = false;
+
+    std::unordered_map<Mesh_Key, Mesh, Mesh_Hash> m_Meshes;
+    std::size_t m_Mesh_Corners = 0; // vertices held by all meshes
+    std::uint64_t m_Frame = 0;      // counts Begin
+    // The state put aside while a mesh is recorded.
+    Transform2D m_Saved_M;
+    float m_Saved_Scale = 1, m_Saved_Alpha = 1;
+    std::size_t m_Record_Vertices = 0, m_Record_Indices = 0;
 };
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/Engine.h"
@@ -22,10 +23,35 @@ std::int64_t Ceil_Div(std::int64_t a, std::int64_t b) {
     return -Floor_Div(-a, b);
 }
 
+// floor(a / b) and the remainder for b > 0 and |a| far below 2^50, from the reciprocal of b in doubles
+// (much cheaper than a division in 64-bit integers), corrected to be exact: the estimate is off by at
+// most one.
+void Floor_Div_Rem(std::int64_t a, std::int64_t b, double inv_b, std::int64_t& q, std::int64_t& r) {
+    const double f = static_cast<double>(a) * inv_b;
+    q = static_cast<std::int64_t>(f);
+    if (static_cast<double>(q) > f) --q;
+    r = a - q * b;
+    while (r < 0) {
+        --q;
+        r += b;
+    }
+    while (r >= b) {
+        ++q;
+        r -= b;
+    }
+}
+
 struct Fixed {
     std::int64_t x, y;
 };
 
+// x / 255 rounded to the nearest, for 0 <= x <= 255 * 255, without a division.
+inline int Div_255(int x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// "Source over" of one colour onto an opaque pixel.
 inline void Blend(std::uint8_t* d, int r, int g, int b, int a) {
     if (a >= 255) {
         d[0] = static_cast<std::uint8_t>(r);
@@ -34,14 +60,57 @@ inline void Blend(std::uint8_t* d, int r, int g, int b, int a) {
         return;
     }
     const int k = 255 - a;
-    d[0] = static_cast<std::uint8_t>((r * a + d[0] * k + 127) / 255);
-    d[1] = static_cast<std::uint8_t>((g * a + d[1] * k + 127) / 255);
-    d[2] = static_cast<std::uint8_t>((b * a + d[2] * k + 127) / 255);
+    d[0] = static_cast<std::uint8_t>(Div_255(r * a + d[0] * k));
+    d[1] = static_cast<std::uint8_t>(Div_255(g * a + d[1] * k));
+    d[2] = static_cast<std::uint8_t>(Div_255(b * a + d[2] * k));
 }
 
 inline int Clamp_Byte(float v) {
     int i = static_cast<int>(v + 0.5f);
     return i < 0 ? 0 : (i > 255 ? 255 : i);
+}
+
+// Channels along a span in 16.16 fixed point: a value at the first pixel and a step per pixel.
+constexpr float One = 65536.0f;
+inline int Fixed_Byte(std::int32_t v) {
+    v = (v + 0x8000) >> 16;
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// A run of one colour: the colour's share is the same for every pixel, only the target's varies. The
+// target's alpha is 255 and stays so (255 a + 255 (255 - a) is 255 · 255), so all four bytes of a pixel
+// take the same steps, which lets the compiler do many at once.
+inline void Flat_Span(std::uint8_t* p, std::uint8_t* end, int r, int g, int b, int a) {
+    if (a >= 255) {
+        const std::uint8_t px[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                    static_cast<std::uint8_t>(b), 255};
+        std::uint32_t word;
+        std::memcpy(&word, px, 4);
+        for (; p < end; p += 4)
+            std::memcpy(p, &word, 4);
+        return;
+    }
+    const int k = 255 - a;
+    const int share[4] = {r * a, g * a, b * a, 255 * a};
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    if (n <= 16) { // the soft rims: a pixel or a few, where the wide loop would not pay
+        for (; p < end; p += 4) {
+            p[0] = static_cast<std::uint8_t>(Div_255(share[0] + p[0] * k));
+            p[1] = static_cast<std::uint8_t>(Div_255(share[1] + p[1] * k));
+            p[2] = static_cast<std::uint8_t>(Div_255(share[2] + p[2] * k));
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n; i += 4)
+        for (std::size_t c = 0; c < 4; ++c)
+            p[i + c] = static_cast<std::uint8_t>(Div_255(share[c] + p[i + c] * k));
+}
+
+// Rounds to the nearest integer without a call into the maths library.
+inline std::int64_t Round(float v) {
+    const float h = v + 0.5f;
+    auto t = static_cast<std::int64_t>(h);
+    return t > h ? t - 1 : t;
 }
 } // namespace
 
@@ -66,12 +135,10 @@ Image Raster::Rgb() const {
 }
 
 void Raster::Draw(const Canvas& canvas, const Atlas& atlas, const Screen_View& view) {
-    for (std::size_t i = 0; i < m_Pixels.size(); i += 4) {
-        m_Pixels[i] = Bar_Color[0];
-        m_Pixels[i + 1] = Bar_Color[1];
-        m_Pixels[i + 2] = Bar_Color[2];
-        m_Pixels[i + 3] = 255;
-    }
+    const std::uint8_t bar[4] = {Bar_Color[0], Bar_Color[1], Bar_Color[2], 255};
+    std::memcpy(m_Pixels.data(), bar, 4);
+    for (std::size_t done = 4; done < m_Pixels.size(); done *= 2) // doubling copies: a fill at memcpy speed
+        std::memcpy(m_Pixels.data() + done, m_Pixels.data(), std::min(done, m_Pixels.size() - done));
     m_Clip_X0 = std::clamp(static_cast<int>(std::lround(view.Left())), 0, m_Width);
     m_Clip_Y0 = std::clamp(static_cast<int>(std::lround(view.Top())), 0, m_Height);
     m_Clip_X1 = std::clamp(static_cast<int>(std::lround(view.Left() + Ui_Camera::Design_Width * view.scale)),
@@ -91,7 +158,7 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
         if (!std::isfinite(vs[i]->x) || !std::isfinite(vs[i]->y) || std::fabs(vs[i]->x) > 1e6f ||
             std::fabs(vs[i]->y) > 1e6f)
             return;
-        p[i] = {std::llround(vs[i]->x * Sub), std::llround(vs[i]->y * Sub)};
+        p[i] = {Round(vs[i]->x * Sub), Round(vs[i]->y * Sub)};
     }
     std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
     if (area == 0) return;
@@ -139,12 +206,13 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
     const float fx[3] = {vs[0]->x, vs[1]->x, vs[2]->x}, fy[3] = {vs[0]->y, vs[1]->y, vs[2]->y};
     const float det = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fx[2] - fx[0]) * (fy[1] - fy[0]);
     if (std::fabs(det) < 1e-12f) return;
+    const float inv_det = 1.0f / det;
     struct Plane {
         float dx, dy, base;
     };
     auto plane = [&](float a0, float a1, float a2) {
-        float dx = ((a1 - a0) * (fy[2] - fy[0]) - (a2 - a0) * (fy[1] - fy[0])) / det;
-        float dy = ((a2 - a0) * (fx[1] - fx[0]) - (a1 - a0) * (fx[2] - fx[0])) / det;
+        float dx = ((a1 - a0) * (fy[2] - fy[0]) - (a2 - a0) * (fy[1] - fy[0])) * inv_det;
+        float dy = ((a2 - a0) * (fx[1] - fx[0]) - (a1 - a0) * (fx[2] - fx[0])) * inv_det;
         return Plane{dx, dy, a0 - dx * fx[0] - dy * fy[0]};
     };
     const bool flat_color = va.r == vb.r && va.r == vc.r && va.g == vb.g && va.g == vc.g && va.b == vb.b &&
@@ -152,9 +220,10 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
     const bool flat_uv = va.u == vb.u && va.u == vc.u && va.v == vb.v && va.v == vc.v;
     const int size = atlas.Size();
     const std::uint8_t* tex = atlas.Pixels().data();
+    // Truncation is the floor here: below 0 the clamp takes over anyway.
     auto texel = [&](float u, float v) -> int {
-        int iu = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(size))), 0, size - 1);
-        int iv = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(size))), 0, size - 1);
+        int iu = std::clamp(static_cast<int>(u * static_cast<float>(size)), 0, size - 1);
+        int iv = std::clamp(static_cast<int>(v * static_cast<float>(size)), 0, size - 1);
         return tex[(static_cast<std::size_t>(iv) * size + iu) * 4 + 3];
     };
     Plane pr{}, pg{}, pb{}, pa{}, pu{}, pv{};
@@ -171,39 +240,119 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
     const int flat_cov = flat_uv ? texel(va.u, va.v) : 255;
     if (flat_uv && flat_cov == 0) return;
 
+    // Spans of one colour, of a shaded colour over flat texture (the vector art), and of one colour over
+    // a texture (glyphs) have loops of their own in integers; anything else takes the general one.
+    const bool opaque = va.a == 255 && vb.a == 255 && vc.a == 255 && flat_cov == 255;
+    // Each edge bounds the span of a row: a pixel x is inside when a * (x * Sub + Half) + rest >= 0, rest
+    // = b * py + c + bias. With M = rest + a * Half and D = Sub * |a|, that is x >= -floor(M / D) for an
+    // edge with a > 0 (a left end) and x <= floor(M / D) for one with a < 0 (a right end). M grows by
+    // b * Sub a row, so floor(M / D) is stepped exactly with a quotient and a remainder, with no division
+    // in the loop. An edge level with the rows (a = 0) bounds the rows instead.
+    struct Walk {
+        std::int64_t f, r, d, step_f, step_r;
+        void Step() {
+            f += step_f;
+            r += step_r;
+            const std::int64_t carry = r >= d;
+            f += carry;
+            r -= carry * d;
+        }
+    } left[3], right[3];
+    int lefts = 0, rights = 0;
+    const std::int64_t py0 = static_cast<std::int64_t>(y0) * Sub + Half;
+    for (const Edge& ed : e) {
+        const std::int64_t rest = ed.b * py0 + ed.c + ed.bias, step_rest = ed.b * Sub;
+        if (ed.a == 0) { // rows where rest >= 0
+            if (step_rest > 0 && rest < 0) y0 += static_cast<int>(Ceil_Div(-rest, step_rest));
+            if (step_rest < 0) y1 = std::min<std::int64_t>(y1, y0 + Floor_Div(rest, -step_rest));
+            if (step_rest == 0 && rest < 0) return;
+            continue;
+        }
+        Walk& w = ed.a > 0 ? left[lefts++] : right[rights++];
+        w.d = Sub * (ed.a > 0 ? ed.a : -ed.a);
+        const double inv_d = 1.0 / static_cast<double>(w.d);
+        Floor_Div_Rem(rest + ed.a * Half, w.d, inv_d, w.f, w.r);
+        Floor_Div_Rem(step_rest, w.d, inv_d, w.step_f, w.step_r);
+    }
+    if (y0 > y1) return;
+    // The walks start at the first row of the bounding box, which a level edge may have moved down.
+    const int first_row = static_cast<int>((py0 - Half) / Sub);
+    for (int k = first_row; k < y0; ++k) {
+        for (int i = 0; i < lefts; ++i)
+            left[i].Step();
+        for (int i = 0; i < rights; ++i)
+            right[i].Step();
+    }
     for (int y = y0; y <= y1; ++y) {
-        const std::int64_t py = static_cast<std::int64_t>(y) * Sub + Half;
         std::int64_t xl = bx0, xr = bx1;
-        for (const Edge& ed : e) {
-            // a * px + rest >= 0, with px = x * Sub + Half.
-            const std::int64_t rest = ed.b * py + ed.c + ed.bias;
-            if (ed.a > 0)
-                xl = std::max(xl, Ceil_Div(Ceil_Div(-rest, ed.a) - Half, Sub));
-            else if (ed.a < 0)
-                xr = std::min(xr, Floor_Div(Floor_Div(rest, -ed.a) - Half, Sub));
-            else if (rest < 0)
-                xr = xl - 1;
+        for (int i = 0; i < lefts; ++i) {
+            xl = std::max(xl, -left[i].f);
+            left[i].Step();
+        }
+        for (int i = 0; i < rights; ++i) {
+            xr = std::min(xr, right[i].f);
+            right[i].Step();
         }
         if (xl > xr) continue;
         std::uint8_t* row = &m_Pixels[(static_cast<std::size_t>(y) * m_Width) * 4];
+        std::uint8_t* p = row + xl * 4;
+        std::uint8_t* end = row + (xr + 1) * 4;
         const float cy = static_cast<float>(y) + 0.5f;
+        const float cx = static_cast<float>(xl) + 0.5f;
         if (flat_color && flat_uv) {
-            const int a = va.a * flat_cov / 255;
-            for (std::int64_t x = xl; x <= xr; ++x)
-                Blend(row + x * 4, va.r, va.g, va.b, a);
+            Flat_Span(p, end, va.r, va.g, va.b, Div_255(va.a * flat_cov));
             continue;
         }
-        const float cx = static_cast<float>(xl) + 0.5f;
+        if (flat_uv) { // shaded
+            std::int32_t r = static_cast<std::int32_t>((pr.base + pr.dx * cx + pr.dy * cy) * One);
+            std::int32_t g = static_cast<std::int32_t>((pg.base + pg.dx * cx + pg.dy * cy) * One);
+            std::int32_t b = static_cast<std::int32_t>((pb.base + pb.dx * cx + pb.dy * cy) * One);
+            const auto dr = static_cast<std::int32_t>(pr.dx * One),
+                       dg = static_cast<std::int32_t>(pg.dx * One),
+                       db = static_cast<std::int32_t>(pb.dx * One);
+            std::int32_t a = static_cast<std::int32_t>((pa.base + pa.dx * cx + pa.dy * cy) * One);
+            const auto da = static_cast<std::int32_t>(pa.dx * One);
+            if (dr == 0 && dg == 0 && db == 0 && da == 0) { // a gradient upright: one colour a row
+                Flat_Span(p, end, Fixed_Byte(r), Fixed_Byte(g), Fixed_Byte(b),
+                          Div_255(Fixed_Byte(a) * flat_cov));
+                continue;
+            }
+            if (opaque) {
+                for (; p < end; p += 4, r += dr, g += dg, b += db) {
+                    p[0] = static_cast<std::uint8_t>(Fixed_Byte(r));
+                    p[1] = static_cast<std::uint8_t>(Fixed_Byte(g));
+                    p[2] = static_cast<std::uint8_t>(Fixed_Byte(b));
+                }
+                continue;
+            }
+            for (; p < end; p += 4, r += dr, g += dg, b += db, a += da) {
+                const int alpha = Div_255(Fixed_Byte(a) * flat_cov);
+                if (alpha > 0) Blend(p, Fixed_Byte(r), Fixed_Byte(g), Fixed_Byte(b), alpha);
+            }
+            continue;
+        }
+        float u = pu.base + pu.dx * cx + pu.dy * cy;
+        float v = pv.base + pv.dx * cx + pv.dy * cy;
+        if (flat_color && std::fabs(pv.dx) < 1e-9f) { // a glyph upright: one row of texels
+            const int iv =
+                std::clamp(static_cast<int>(std::floor(v * static_cast<float>(size))), 0, size - 1);
+            const std::uint8_t* texels = tex + static_cast<std::size_t>(iv) * size * 4 + 3;
+            std::int32_t tu = static_cast<std::int32_t>(u * static_cast<float>(size) * One);
+            const auto dtu = static_cast<std::int32_t>(pu.dx * static_cast<float>(size) * One);
+            for (; p < end; p += 4, tu += dtu) {
+                const int iu = std::clamp(tu >> 16, 0, size - 1);
+                const int alpha = Div_255(va.a * texels[static_cast<std::size_t>(iu) * 4]);
+                if (alpha > 0) Blend(p, va.r, va.g, va.b, alpha);
+            }
+            continue;
+        }
         float r = flat_color ? va.r : pr.base + pr.dx * cx + pr.dy * cy;
         float g = flat_color ? va.g : pg.base + pg.dx * cx + pg.dy * cy;
         float b = flat_color ? va.b : pb.base + pb.dx * cx + pb.dy * cy;
         float a = flat_color ? va.a : pa.base + pa.dx * cx + pa.dy * cy;
-        float u = flat_uv ? 0 : pu.base + pu.dx * cx + pu.dy * cy;
-        float v = flat_uv ? 0 : pv.base + pv.dx * cx + pv.dy * cy;
-        for (std::int64_t x = xl; x <= xr; ++x) {
-            int cov = flat_uv ? flat_cov : texel(u, v);
-            int alpha = Clamp_Byte(a) * cov / 255;
-            if (alpha > 0) Blend(row + x * 4, Clamp_Byte(r), Clamp_Byte(g), Clamp_Byte(b), alpha);
+        for (; p < end; p += 4) {
+            int alpha = Div_255(Clamp_Byte(a) * texel(u, v));
+            if (alpha > 0) Blend(p, Clamp_Byte(r), Clamp_Byte(g), Clamp_Byte(b), alpha);
             r += pr.dx;
             g += pg.dx;
             b += pb.dx;

@@ -1,5 +1,6 @@
 #include "platform/text/Font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -104,13 +105,49 @@ void Font_Library::Begin_Frame() {
     }
 }
 
-const Font_Library::Glyph* Font_Library::Get(bool bold, std::uint32_t cp, int px) {
+namespace {
+// The bitmap grown by `half_pixels` / 2 pixels all round: each pixel takes the most coverage found
+// within that distance, weighted down over the last pixel so that the outline's own edge is soft.
+std::vector<unsigned char> Grow(const std::vector<unsigned char>& src, int w, int h, int half_pixels,
+                                int& grow) {
+    const float radius = static_cast<float>(half_pixels) * 0.5f;
+    grow = static_cast<int>(std::ceil(radius + 0.5f));
+    const int ow = w + 2 * grow, oh = h + 2 * grow;
+    struct Tap {
+        int dx, dy, weight; // weight in 1/256
+    };
+    std::vector<Tap> taps;
+    for (int dy = -grow; dy <= grow; ++dy)
+        for (int dx = -grow; dx <= grow; ++dx) {
+            float wgt =
+                std::clamp(radius + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+            if (wgt > 0) taps.push_back({dx, dy, static_cast<int>(wgt * 256.0f + 0.5f)});
+        }
+    std::vector<unsigned char> out(static_cast<std::size_t>(ow) * oh, 0);
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            int best = 0;
+            for (const Tap& t : taps) {
+                const int sx = x - grow + t.dx, sy = y - grow + t.dy;
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                best = std::max(best, src[static_cast<std::size_t>(sy) * w + sx] * t.weight);
+            }
+            out[static_cast<std::size_t>(y) * ow + x] = static_cast<unsigned char>(std::min(255, best >> 8));
+        }
+    return out;
+}
+} // namespace
+
+const Font_Library::Glyph* Font_Library::Get(bool bold, std::uint32_t cp, int px, int outline) {
     if (m_Generation != m_Atlas.Generation()) {
         m_Cache.clear();
         m_Generation = m_Atlas.Generation();
     }
-    std::uint64_t key =
-        (static_cast<std::uint64_t>(bold) << 63) | (static_cast<std::uint64_t>(px) << 32) | cp;
+    outline = std::clamp(outline, 0, 255);
+    px = std::clamp(px, 1, (1 << 22) - 1);
+    const std::uint64_t key = (static_cast<std::uint64_t>(bold) << 63) |
+                              (static_cast<std::uint64_t>(outline) << 52) |
+                              (static_cast<std::uint64_t>(px) << 30) | (cp & 0x3FFFFFFF);
     auto it = m_Cache.find(key);
     if (it != m_Cache.end()) return &it->second;
     if (m_Full) return nullptr;
@@ -120,13 +157,24 @@ const Font_Library::Glyph* Font_Library::Get(bool bold, std::uint32_t cp, int px
     int x0, y0, x1, y1;
     stbtt_GetCodepointBitmapBox(&f.info, static_cast<int>(cp), scale, scale, &x0, &y0, &x1, &y1);
     if (x1 > x0 && y1 > y0) {
+        int w = x1 - x0, h = y1 - y0;
+        std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
+        stbtt_MakeCodepointBitmap(&f.info, bitmap.data(), w, h, w, scale, scale, static_cast<int>(cp));
+        if (outline > 0) {
+            int grow = 0;
+            bitmap = Grow(bitmap, w, h, outline, grow);
+            w += 2 * grow;
+            h += 2 * grow;
+            x0 -= grow;
+            y0 -= grow;
+            x1 += grow;
+            y1 += grow;
+        }
         Atlas::Region r;
-        if (!m_Atlas.Allocate(x1 - x0, y1 - y0, r)) {
+        if (!m_Atlas.Allocate(w, h, r)) {
             m_Full = true;
             return nullptr;
         }
-        std::vector<unsigned char> bitmap(static_cast<std::size_t>(r.w) * r.h);
-        stbtt_MakeCodepointBitmap(&f.info, bitmap.data(), r.w, r.h, r.w, scale, scale, static_cast<int>(cp));
         m_Atlas.Put(r, bitmap.data(), r.w);
         float inv = 1.0f / static_cast<float>(m_Atlas.Size());
         g = {x0, y0, x1, y1, r.x * inv, r.y * inv, (r.x + r.w) * inv, (r.y + r.h) * inv, false};

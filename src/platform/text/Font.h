@@ -38,8 +38,10 @@ public:
         bool empty = true; // a space: nothing to draw
     };
     // The glyph rasterised at `pixel_size`; nullptr when the atlas is full this frame (it is cleared at
-    // the next Begin_Frame and the glyph comes back then).
-    const Glyph* Get(bool bold, std::uint32_t codepoint, int pixel_size);
+    // the next Begin_Frame and the glyph comes back then). With an `outline` (in half pixels) the bitmap
+    // is the glyph grown by that much all round with a soft edge: what is drawn under the glyph as its
+    // outline, in one pass.
+    const Glyph* Get(bool bold, std::uint32_t codepoint, int pixel_size, int outline = 0);
     // Start of a frame's drawing: clears the atlas if it filled up during the last one.
     void Begin_Frame();
 

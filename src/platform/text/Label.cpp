@@ -100,31 +100,30 @@ void Label::Draw(Canvas& canvas, const Draw_State&) {
     if (text.empty() || font_size <= 0) return;
     Font_Library& fonts = Engine::Current()->Fonts();
     Layout();
-    if (outline.a > 0) {
-        const float o = outline_width;
-        const float d = o * 0.7071f;
-        const float offsets[8][2] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
-        for (const auto& off : offsets)
-            Draw_Pass(canvas, fonts, off[0], off[1], outline);
-    }
+    if (outline.a > 0 && outline_width > 0) Draw_Pass(canvas, fonts, 0, 0, outline, outline_width);
     if (shadow.a > 0) Draw_Pass(canvas, fonts, 0, -shadow_offset, shadow);
     Draw_Pass(canvas, fonts, 0, 0, color);
 }
 
-void Label::Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, Color c) {
+void Label::Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, Color c, float outline) {
     const Transform2D& m = canvas.Pixel_Transform();
     const float ppu = canvas.Pixel_Scale();
     const float px = static_cast<float>(font_size) * ppu;
     if (px < 1.0f) return;
     const int q = Font_Library::Quantize(px);
     const float k = px / static_cast<float>(q); // bitmap pixels -> target pixels
+    // The outline in half pixels of the bitmap (at least one, so that a thin outline still shows).
+    const int grow = outline > 0
+                         ? std::max(1, static_cast<int>(std::lround(2.0f * outline * static_cast<float>(q) /
+                                                                    static_cast<float>(font_size))))
+                         : 0;
     const bool upright = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f && m.a > 0 && m.d < 0 &&
                          std::fabs(m.a + m.d) < 1e-3f * m.a && std::fabs(k - 1.0f) < 1e-3f;
     if (upright) {
         // Whole pixels: the text origin and every pen position are snapped, glyph bitmaps drawn 1:1.
         const float ox = std::round(m.tx + dx * m.a), oy = std::round(m.ty + dy * m.d);
         for (const Text_Glyph& g : m_Layout.glyphs) {
-            const Font_Library::Glyph* gl = fonts.Get(g.bold, g.codepoint, q);
+            const Font_Library::Glyph* gl = fonts.Get(g.bold, g.codepoint, q, grow);
             if (!gl || gl->empty) continue;
             float x = std::round(ox + g.x * m.a) + static_cast<float>(gl->x0);
             float y = std::round(oy + g.baseline * m.d) + static_cast<float>(gl->y0);
@@ -135,7 +134,7 @@ void Label::Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, C
     }
     const float unit = static_cast<float>(font_size) / static_cast<float>(q); // local units per bitmap pixel
     for (const Text_Glyph& g : m_Layout.glyphs) {
-        const Font_Library::Glyph* gl = fonts.Get(g.bold, g.codepoint, q);
+        const Font_Library::Glyph* gl = fonts.Get(g.bold, g.codepoint, q, grow);
         if (!gl || gl->empty) continue;
         float x0 = dx + g.x + static_cast<float>(gl->x0) * unit,
               x1 = dx + g.x + static_cast<float>(gl->x1) * unit;

@@ -58,7 +58,9 @@ public:
     void Draw(Canvas& canvas, const Draw_State& state) override;
 
 private:
-    void Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, Color c);
+    // One drawing of the glyphs, moved by (dx, dy) units; with `outline` units of outline, the grown
+    // glyphs instead.
+    void Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, Color c, float outline = 0);
     Text_Layout m_Layout;
     std::string m_Laid_Text;
     int m_Laid_Size = -1;

@@ -1,0 +1,124 @@
+// Art drawn from recorded meshes must look like art tessellated anew: same place, same size, same
+// colours, under any transform, after other sizes and tints of the same piece were recorded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/render/Art.h"
+#include "platform/render/Atlas.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Software_Frame.h"
+
+namespace {
+
+using host::Color;
+
+struct Art_Case {
+    const char* name;
+    float w, h;
+    float scale_x, scale_y, rotation_deg;
+    Color tint;
+};
+
+void PrintTo(const Art_Case& k, std::ostream* os) {
+    *os << k.name << " " << k.w << " x " << k.h << " scaled " << k.scale_x << ", " << k.scale_y << " turned "
+        << k.rotation_deg;
+}
+
+constexpr int Side = 200;
+
+// The piece drawn at the centre of a Side × Side target, after the same piece was drawn off the target at
+// its own size and others, in another tint.
+std::vector<std::uint8_t> Draw(const Art_Case& k, bool reuse, host::Canvas& canvas,
+                               const host::Atlas& atlas) {
+    canvas.reuse_meshes = reuse;
+    canvas.Begin(Side, Side, host::Transform2D{1, 0, 0, -1, Side * 0.5f + 0.3f, Side * 0.5f + 0.6f, 0},
+                 &atlas);
+    const float r = k.rotation_deg * host::Deg_To_Rad, c = std::cos(r), s = std::sin(r);
+    for (int i = 0; i < 3; ++i) { // other sizes and tints, drawn far off the target
+        canvas.Begin_Item(0);
+        canvas.Set_Transform(host::Transform2D{1, 0, 0, 1, 1000, 1000, 0});
+        host::Draw_Art(canvas, k.name, k.w * (1.0f + 0.5f * static_cast<float>(i)), k.h,
+                       Color{0.2f * static_cast<float>(i), 0.9f, 0.4f, 0.7f});
+    }
+    canvas.Begin_Item(1);
+    canvas.Set_Transform(
+        host::Transform2D{c * k.scale_x, s * k.scale_x, -s * k.scale_y, c * k.scale_y, 0, 0, 0});
+    host::Draw_Art(canvas, k.name, k.w, k.h, k.tint);
+    canvas.Finish();
+    host::Screen_View whole;
+    whole.width = whole.height = Side;
+    whole.scale = 1;
+    whole.center_x = 360; // the design area from pixel (0, 0): nothing clipped
+    whole.center_y = 640;
+    host::Raster raster;
+    raster.Resize(Side, Side);
+    raster.Draw(canvas, atlas, whole);
+    return raster.Pixels();
+}
+
+class Art_Meshes : public ::testing::TestWithParam<Art_Case> {};
+
+TEST_P(Art_Meshes, ReplayedPiecesMatchPiecesTessellatedAnew) {
+    const Art_Case& k = GetParam();
+    host::Atlas atlas(64);
+    host::Canvas fresh, reused;
+    const std::vector<std::uint8_t> want = Draw(k, false, fresh, atlas);
+    Draw(k, true, reused, atlas); // the first frame records
+    const std::vector<std::uint8_t> got = Draw(k, true, reused, atlas);
+    int off = 0, worst = 0, painted = 0;
+    for (std::size_t i = 0; i < want.size(); i += 4) {
+        int d = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            d = std::max(d, std::abs(int(want[i + ch]) - int(got[i + ch])));
+        worst = std::max(worst, d);
+        if (d > 32) ++off;
+        if (want[i] != host::Bar_Color[0] || want[i + 1] != host::Bar_Color[1]) ++painted;
+    }
+    EXPECT_GT(painted, 50) << "the piece is on the target";
+    // Curves are within a quarter pixel of the true outline either way, which is up to 64 levels on an
+    // edge pixel; more than that, or many edge pixels off, is a piece out of place or of the wrong colour.
+    EXPECT_LE(off, painted / 100) << "pixels off by more than 32 levels; worst " << worst;
+    EXPECT_LE(worst, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Art_Meshes,
+    ::testing::Values(Art_Case{"Circle", 128, 128, 1, 1, 0, {1, 1, 1, 1}},                   // on a step
+                      Art_Case{"Circle", 137, 137, 1, 1, 0, {1, 1, 1, 1}},                   // between steps
+                      Art_Case{"Triangle", 90, 90, 1, 1, 33, {1, 1, 1, 1}},                  // turned
+                      Art_Case{"Character_Circle", 150, 150, 1.05f, 0.95f, 0, {1, 1, 1, 1}}, // squashed
+                      Art_Case{"Character_Square", 120, 120, -1, 1, 0, {1, 1, 1, 1}},        // mirrored
+                      Art_Case{"Disturb", 60, 60, 2.5f, 2.5f, 0, {1, 1, 1, 1}},              // scaled up
+                      Art_Case{"Round", 50, 80, 1, 1, 0, {0.3f, 0.8f, 1, 0.6f}},             // tinted
+                      Art_Case{"Spark", 9, 31, 1, 1, 70, {1, 0.84f, 0.25f, 1}},              // a small streak
+                      Art_Case{"Panel", 180, 120, 0.8f, 0.8f, 0, {0.22f, 0.25f, 0.45f, 1}},  // own measures
+                      Art_Case{
+                          "Button", 170, 60, 1, 1, 0, {0.95f, 0.55f, 0.15f, 0.5f}}), // tint not a product
+    [](const auto& info) { return std::string(info.param.name) + "_" + std::to_string(info.index); });
+
+TEST(Art_Mesh_Cache, OneRecordingServesEveryTintOfAPlainPieceAndStaysBounded) {
+    host::Atlas atlas(64);
+    host::Canvas canvas;
+    canvas.Begin(64, 64, host::Transform2D{}, &atlas);
+    for (float t = 0; t < 1; t += 0.1f)
+        host::Draw_Art(canvas, "Round", 20, 20, Color{t, 1 - t, 0.5f, 1});
+    EXPECT_EQ(canvas.Mesh_Count(), 1u);
+    for (float t = 0; t < 1; t += 0.1f)
+        host::Draw_Art(canvas, "Button", 100, 40, Color{t, 1 - t, 0.5f, 1});
+    EXPECT_EQ(canvas.Mesh_Count(), 11u) << "a button's colours are not a product of its tint";
+    // A bar whose colour and width change every frame: the meshes of old frames do not pile up.
+    for (int frame = 0; frame < 400; ++frame) {
+        canvas.Begin(64, 64, host::Transform2D{}, &atlas);
+        for (int i = 0; i < 10; ++i)
+            host::Draw_Art(canvas, "Bar_Fill", 100.0f + static_cast<float>(frame % 50), 20,
+                           Color{static_cast<float>(frame * 10 + i) / 4000.0f, 0.5f, 0.5f, 1});
+    }
+    EXPECT_LT(canvas.Mesh_Count(), 3000u);
+}
+
+} // namespace
