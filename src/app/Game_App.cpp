@@ -120,6 +120,18 @@ void Game_App::Wire_Controls() {
     On_Click(s.lobby.achievements, gm, "Google_ShowToGoogleBoard", {std::string("Achievement")});
     On_Click(s.lobby.sign_out, gm, "Google_LogOut");
 
+    On_Click(lobby.Game_Start_Button, gm, "GameStart");
+    On_Click(lobby.Game_Continue_Button, gm, "Select_RewardAD", {std::string("Continue")});
+
+    On_Click(s.ui->Ingame->Option_Button, gm, "Option_Page", {true});
+
+    Controller_Result& result = *s.ui->Result;
+    On_Click(result.Clear, gm, "Game_Stage_Next");
+    On_Click(result.Fail, gm, "Back_Stage", {true});
+    On_Click(result.Fail_Retry_Button, gm, "Select_RewardAD", {std::string("ReStart")});
+    On_Click(result.Fail_Continue_Button, gm, "Select_RewardAD", {std::string("Retry_Continue")});
+
+    On_Click(s.option.back_stage, gm, "Back_Stage", {false});
     On_Click(s.option.sound, gm, "Sound_Switch", {true});
     On_Click(s.option.quit, gm, "GameQuit");
     On_Click(s.option.terms, gm, "Open_Info", {std::string("Service")});
@@ -132,4 +144,5 @@ void Game_App::Wire_Controls() {
 
     auto* tutorial = s.ui->Ingame->Tutorial->Get<Controller_Tutorial>();
     On_Click(s.tutorial.next, *tutorial, "Tutorial_01_Play");
+    On_Click(s.tutorial.close, gm, "Show_Tutorial", {false, 0});
 }

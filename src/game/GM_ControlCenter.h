@@ -27,6 +27,7 @@
 // Everything runs on the engine's one thread: the entries, the controls, the service answers and the
 // stepped routines, which share these fields without locks. m_GameState keeps them apart: piece input
 // and the drop timer act only in Game_Playing_BlockSelect.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -226,6 +227,20 @@ public:
     // record was set aside and where it was kept. Filled by PlayerData_Load; see Take_PlayerData_Notice.
     std::optional<std::string> PlayerData_Notice;
 
+    // ---- Watching the game: tools and tests ------------------------------------------------------------
+    // Told of each effect, floating text and stage result as it starts, with its arguments; unset in the
+    // game itself. Effect_Play, Text_Send and Game_Result call them first.
+    struct Game_Watch {
+        std::function<void(const std::string& kind, int number, host::Vec3 pos, host::Vec3 next_pos,
+                           bool sound)>
+            effect;
+        std::function<void(const std::string& message, int fontsize, host::Color color, bool combo,
+                           const std::string& align)>
+            text;
+        std::function<void(bool win)> result;
+    };
+    Game_Watch m_Watch;
+
     // ---- Engine entries: game/controller/Startup.cpp ------------------------------------------------
     // At creation: GM_DataLoad::Dataload, then the games service's set-up (InitiatePlayGames). At start,
     // before the first frame: Game_Init, then the sign-in (Google_Login). The start entry is overridden
@@ -240,7 +255,13 @@ public:
     // Phases names both; like the start entry, they join this section with their definitions.
     unsigned Phases() const override;
     void Update(float dt) override;
+    void Fixed_Update(float step) override;
+    // The frame's one touch, while the player steers: begins, steps, taps and drops.
+    void Touch_Gesture();
     void On_Touch_Check(bool check);
+    // A step of the per-frame entry: away from the game, silence and, in play, the option page.
+    void Away_Check();
+    bool m_Away = false; // the window lost the player's attention and has not had it back since
     // With a node: that panel has just been opened. With none: the back action.
     void BackSpace(host::Node* nextOpen);
 
@@ -249,6 +270,10 @@ public:
     void Game_Start_Continue();
     void Select_RewardAD(const std::string& name);
     void Game_StagePlay_Ready(int stageNumber, bool stage_Init);
+    // Game_StagePlay_Ready without its tutorial or banner: the row, the monsters (when stage_Init), the
+    // board, the preview and the piece. An index outside the table prepares the nearest stage; returns
+    // the index prepared. The scenario runner starts play from here.
+    int Stage_Prepare(int stageNumber, bool stage_Init);
     host::Routine GameStart_Title_Tween();
     host::Routine Start_Title();
     void Show_Tutorial(bool show, int first);

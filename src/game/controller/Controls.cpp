@@ -13,6 +13,13 @@ bool GM_ControlCenter::Call(std::string_view method, const host::Args& args) {
             .Add("Text_Off", &GM_ControlCenter::Text_Off)
             .Add("Google_Login", &GM_ControlCenter::Google_Login)
             .Add("Google_ShowToGoogleBoard", &GM_ControlCenter::Google_ShowToGoogleBoard)
-            .Add("Google_LogOut", &GM_ControlCenter::Google_LogOut);
+            .Add("Google_LogOut", &GM_ControlCenter::Google_LogOut)
+            // The stage flow and the monsters' buttons.
+            .Add("GameStart", &GM_ControlCenter::GameStart)
+            .Add("Select_RewardAD", &GM_ControlCenter::Select_RewardAD)
+            .Add("Show_Tutorial", &GM_ControlCenter::Show_Tutorial)
+            .Add("Game_Stage_Next", &GM_ControlCenter::Game_Stage_Next)
+            .Add("Back_Stage", &GM_ControlCenter::Back_Stage)
+            .Add("Change_Tile_Pivot", &GM_ControlCenter::Change_Tile_Pivot);
     return table.Call(*this, method, args);
 }

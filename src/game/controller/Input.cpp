@@ -1,15 +1,36 @@
 // The player's input: once per frame the run-start event, the piece's gestures and keys, and the back
-// key with its stack of open panels.
+// key with its stack of open panels; once per fixed step the drop timer.
+//
+// A gesture begins with one finger inside the touch area (the middle half of the width, from 5 % to 60 %
+// of the height, bounds included). While it lasts, every 4.1 % of the width sideways from the reference
+// is one step, and the reference moves to the finger, whether or not the edge let the piece move; a
+// finger more than 1.5 % of the height below the reference makes no step. Lifted within 3.5 % of the
+// width of where it began the gesture is a tap and turns the piece; lifted 11.5 % of the height or more
+// below the reference it drops the piece. Keys act after the gesture, first match only, and only if the
+// gesture has not dropped the piece. Piece input and the timer act only in Game_Playing_BlockSelect.
+//
+// The drop timer counts whole fixed steps: when the counted time has reached the stage's time for one
+// piece, the piece drops (a limit of 0 drops it on the first step the player has it); otherwise the bar
+// shows the time left and one step is counted.
 //
 // The back stack holds the panels in the order they were opened (the record panel in the lobby; the
 // tutorial or the option page in play); the back key closes the last one, and in play an empty stack
 // gives the option page. Closing the last panel in play restores the state of play the page took away.
+//
+// Away from the game (the window in the background or minimised) the sound is silent and, in play, the
+// option page opens as soon as the player holds the piece, and the drop timer stands still until then,
+// so that it never runs while nobody is there. Coming back gives the sound its setting again; the page
+// stays until it is closed.
+#include <cmath>
+
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
+#include "platform/audio/Mixer.h"
+#include "platform/ui/Sprite.h"
 #include "views/GM_UI.h"
 
 unsigned GM_ControlCenter::Phases() const {
-    return host::Phase_Update;
+    return host::Phase_Update | host::Phase_Fixed;
 }
 
 void GM_ControlCenter::Update(float) {
@@ -17,7 +38,73 @@ void GM_ControlCenter::Update(float) {
         Analytics_Event(m_AnalyticsTokens.run_start);
         adjust_Finish = true;
     }
-    if (m_Engine.Input().Key_Down(host::Key::Escape)) BackSpace(nullptr);
+    Away_Check();
+    const host::Input_State& input = m_Engine.Input();
+    if (m_GameState == GameState::Game_Playing_BlockSelect && input.touches.size() == 1) Touch_Gesture();
+    if (m_GameState == GameState::Game_Playing_BlockSelect) {
+        if (input.Key_Down(host::Key::Right))
+            Block_Move("Right");
+        else if (input.Key_Down(host::Key::Left))
+            Block_Move("Left");
+        else if (input.Key_Down(host::Key::Down))
+            Block_Move("Down");
+        else if (input.Key_Down(host::Key::Left_Shift))
+            Block_Move("Rotation");
+    }
+    if (input.Key_Down(host::Key::Escape)) BackSpace(nullptr);
+}
+
+void GM_ControlCenter::Touch_Gesture() {
+    const host::Input_State& input = m_Engine.Input();
+    const host::Touch& touch = input.touches.front();
+    const float W = static_cast<float>(input.screen_width);
+    const float H = static_cast<float>(input.screen_height);
+    const float x = touch.x;
+    const float y = touch.y;
+    if (touch.phase == host::Touch_Phase::Began && x >= 0.25f * W && x <= 0.75f * W && y >= 0.05f * H &&
+        y <= 0.6f * H) {
+        On_Touch_Check(true);
+    } else if ((touch.phase == host::Touch_Phase::Moved || touch.phase == host::Touch_Phase::Stationary) &&
+               Touch_Check) {
+        if (std::fabs(OriginPos.x - x) >= 0.041f * W && OriginPos.y - y <= 0.015f * H) {
+            Block_Move(x < OriginPos.x ? "Left" : "Right");
+            OriginPos = {x, y, 0};
+        }
+    } else if (touch.phase == host::Touch_Phase::Ended && Touch_Check) {
+        if (std::hypot(OriginPos_Init.x - x, OriginPos_Init.y - y) < 0.035f * W)
+            Block_Move("Rotation");
+        else if (OriginPos.y - y >= 0.115f * H)
+            Block_Move("Down");
+        Touch_Check = false;
+    }
+}
+
+void GM_ControlCenter::Fixed_Update(float step) {
+    if (m_GameState != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused) return;
+    if (BlockDown.Timer <= BlockDown.Timer_Check) {
+        BlockDown.Timer_Check = 0;
+        Block_Move("Down");
+        return;
+    }
+    if (auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>())
+        bar->Set_Value(1 - BlockDown.Timer_Check / BlockDown.Timer);
+    BlockDown.Timer_Check += step;
+}
+
+void GM_ControlCenter::Away_Check() {
+    if (m_Engine.Input().focused) {
+        if (m_Away) {
+            m_Away = false;
+            Sound_Switch(false);
+        }
+        return;
+    }
+    m_Away = true;
+    // The page opens in the first frame that allows it: a landing, a turn or the banner runs on, and the
+    // page comes up as soon as the piece is the player's again.
+    if (m_GameMode == GameMode::Game_Ingame && m_GameState == GameState::Game_Playing_BlockSelect)
+        Option_Page(true);
+    m_Engine.Audio().Set_Master_Volume(0);
 }
 
 void GM_ControlCenter::On_Touch_Check(bool check) {

@@ -1,7 +1,91 @@
 // The stage result and the records.
+//
+// Game_Result runs once per finished stage, called by the turn. It adds the stage score to the run,
+// fills the result screen with the controls that fit (next stage after a win; back, retry and, once
+// per retry, continue after a loss), and after a win advances the stage index and the records: the
+// furthest stage, the best single stage score, the stage reached for the leaderboard and the milestone
+// achievements. Win or loss, the record is saved; the screen does not wait for the save.
+//
+// The subtle point is the last stage: its win leaves the index where it is, so the next-stage control
+// would replay it; the screen shows "Clear all Stage" with the back control alone instead.
 #include "game/GM_ControlCenter.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Tween.h"
 #include "views/GM_UI.h"
+
+void GM_ControlCenter::Game_Result(bool win) {
+    if (m_Watch.result) m_Watch.result(win);
+    Controller_Result& r = *m_UI->Result;
+    Total_Score += Stage_Score;
+    r.Stage_Number->text = std::to_string(m_Stage_Property.StageTile_Idx + 1);
+    r.Score_Number->text = std::to_string(Total_Score);
+    r.new_Stage_Number->Set_Active(false);
+    r.new_Score_Number->Set_Active(false);
+    // The panel's entrance plays again from its beginning.
+    if (auto* alpha = r.Tween->Get<host::Tween_Alpha>()) alpha->Restart();
+    if (auto* scale = r.Tween->Get<host::Tween_Scale>()) scale->Restart();
+
+    if (win) {
+        r.Result_Label->text = "Clear";
+        r.Clear->Set_Active(true);
+        r.Fail->Set_Active(false);
+        r.Fail_Continue_Button->Set_Active(false);
+        r.Fail_Retry_Button->Set_Active(false);
+        const int stages = static_cast<int>(m_DataLoad.Stage_PropertyList.size());
+        if (m_Stage_Property.StageTile_Idx + 1 < stages) {
+            ++m_Stage_Property.StageTile_Idx;
+        } else {
+            r.Result_Label->text = "Clear all Stage";
+            r.Fail->local_position = {0, -132, 0};
+            r.Clear->Set_Active(false);
+            r.Fail->Set_Active(true);
+        }
+        Player_Property& p = m_PlayerProperty;
+        if (p.Level_Max < m_Stage_Property.StageTile_Idx) p.Level_Max = m_Stage_Property.StageTile_Idx;
+        if (p.Score_Max < Stage_Score) p.Score_Max = Stage_Score;
+        p.Level_Continued_Current = m_Stage_Property.StageTile_Idx;
+
+        struct Milestone {
+            int level;
+            const std::string* achievement;
+            const std::string* event;
+        };
+        const Milestone milestones[] = {
+            {10, &m_GamesIds.achievement_10_stage_clear, &m_AnalyticsTokens.stage_10},
+            {20, &m_GamesIds.achievement_20_stage_clear, &m_AnalyticsTokens.stage_20},
+            {40, &m_GamesIds.achievement_40_stage_clear, &m_AnalyticsTokens.stage_40},
+            {60, &m_GamesIds.achievement_60_stage_clear, &m_AnalyticsTokens.stage_60},
+            {80, &m_GamesIds.achievement_80_stage_clear, &m_AnalyticsTokens.stage_80},
+            // The 100-stage milestone has no event of its own: the 80-stage one goes again.
+            {100, &m_GamesIds.achievement_100_stage_clear, &m_AnalyticsTokens.stage_80},
+            {200, &m_GamesIds.achievement_max_stage_clear, &m_AnalyticsTokens.stage_200},
+        };
+        for (const Milestone& m : milestones) {
+            if (p.Level_Continued_Current != m.level) continue;
+            Analytics_Event(*m.event);
+            Google_SendMessageToGoogle("Achievement", *m.achievement, 0);
+        }
+        Google_SendMessageToGoogle("LeaderBoard", m_GamesIds.leaderboard_ranking, p.Level_Continued_Current);
+    } else {
+        r.Result_Label->text = "Fail";
+        r.Clear->Set_Active(false);
+        r.Fail->Set_Active(true);
+        r.Fail_Retry_Button->Set_Active(true);
+        if (continue_Switch) {
+            r.Fail_Retry_Button->local_position = {128, -132, 0};
+            r.Fail_Continue_Button->local_position = {0, -132, 0};
+            r.Fail->local_position = {-128, -132, 0};
+            r.Fail_Continue_Button->Set_Active(true);
+            continue_Switch = false;
+        } else {
+            r.Fail->local_position = {-64, -132, 0};
+            r.Fail_Retry_Button->local_position = {64, -132, 0};
+            r.Fail_Continue_Button->Set_Active(false);
+        }
+    }
+    DataSave(false, "");
+    r.Owner().Set_Active(true);
+}
 
 void GM_ControlCenter::Show_Record(bool show) {
     if (!show) {

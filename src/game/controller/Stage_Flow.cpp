@@ -1,0 +1,178 @@
+// From the lobby into play and from one stage to the next.
+//
+// Every way into a stage goes through Game_StagePlay_Ready: a new game (stage 1), a continue from the
+// lobby (the furthest stage reached), the next stage after a win, a retry (new monsters), a continue after
+// a loss (the monsters as they were, on a fresh board) and the way back to stage 1. It prepares the stage
+// (Stage_Prepare: its row, its monsters, its board, the preview and the piece) and then either shows the
+// tutorial, on the very first game, or runs the 2-second banner after which the player gets the piece.
+//
+// The subtle point is the state of play. Preparing a stage does not change it: during the banner it is
+// whatever the previous flow left (a result state after a result, so nothing acts; Game_Playing_BlockSelect
+// after leaving the option page, so the player may already act). Only the banner's end, the tutorial's
+// close and the end of the monsters' turn hand the piece to the player.
+#include <algorithm>
+
+#include "game/GM_ControlCenter.h"
+#include "platform/Engine.h"
+#include "platform/clip/Clip_Player.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Tween.h"
+#include "util/GeneralClass.h"
+#include "views/GM_UI.h"
+
+namespace {
+
+constexpr const char* First_Tutorial = "Tutorial_Idx_00";
+constexpr const char* Tutorial_Done = "Tutorial_Idx_01";
+
+void Restart_Tweens(host::Node& node) {
+    for (const auto& c : node.Components())
+        if (auto* tween = dynamic_cast<host::Tween*>(c.get())) tween->Restart();
+}
+
+} // namespace
+
+void GM_ControlCenter::GameStart() {
+    m_GameMode = GameMode::Game_Ingame;
+    Total_Score = 0;
+    Stage_Score = 0;
+    Controller_Lobby& lobby = *m_UI->Lobby;
+    lobby.Game_Start_Button->Set_Active(false);
+    lobby.Game_Option_Button->Set_Active(false);
+    lobby.Game_Continue_Button->Set_Active(false);
+    BackSpace_List.clear();
+    Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, true);
+    GameStart_Title_Tween();
+}
+
+void GM_ControlCenter::Game_Start_Continue() {
+    m_GameMode = GameMode::Game_Ingame;
+    Total_Score = 0;
+    Stage_Score = 0;
+    Controller_Lobby& lobby = *m_UI->Lobby;
+    lobby.Game_Start_Button->Set_Active(false);
+    lobby.Game_Option_Button->Set_Active(false);
+    lobby.Game_Continue_Button->Set_Active(false);
+    BackSpace_List.clear();
+    m_Stage_Property.StageTile_Idx = m_PlayerProperty.Level_Max;
+    Game_StagePlay_Ready(m_PlayerProperty.Level_Max, true);
+    GameStart_Title_Tween();
+}
+
+void GM_ControlCenter::Select_RewardAD(const std::string& name) {
+    AD_Name = name;
+    if (name == "Continue")
+        Game_Start_Continue();
+    else if (name == "Retry_Continue")
+        Game_Stage_Continue();
+    else if (name == "ReStart")
+        Game_Stage_Retry();
+}
+
+int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
+    // A stage beyond the table (a save from a build with more stages, a test stage left at -1) plays the
+    // nearest stage there is.
+    const int last = static_cast<int>(m_DataLoad.Stage_PropertyList.size()) - 1;
+    stageNumber = std::clamp(stageNumber, 0, std::max(last, 0));
+
+    m_UI->Ingame->Stage_Level->text = "Stage " + std::to_string(stageNumber + 1);
+    Stage_Score = 0;
+    const GM_DataLoad::Stage_Property& R =
+        m_DataLoad.Stage_PropertyList.at(static_cast<std::size_t>(stageNumber));
+    m_Stage_Property.StageTile_Idx = stageNumber;
+    m_Stage_Property.Tile_Monster_Number = R.Tile_Monster_Number;
+    m_Stage_Property.Tile_Probability = GeneralClass::CopyList(&R.Tile_Probability);
+    m_Stage_Property.StageTile_BasicLife = R.StageTile_BasicLife;
+    m_Stage_Property.Limit_ControlTime = R.Limit_ControlTime;
+    m_Stage_Property.Map_Property = R.Map_Property;
+    BlockDown.Timer = static_cast<float>(R.Limit_ControlTime);
+    if (stage_Init) Stage_Block_Init_Setting();
+    Block_All_Init();
+    Block_NextMake();
+    Block_Make();
+    return stageNumber;
+}
+
+void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, bool stage_Init) {
+    Stage_Prepare(stageNumber, stage_Init);
+    if (m_PlayerProperty.Tutorial_Idx == First_Tutorial)
+        Show_Tutorial(true, 0);
+    else
+        Start_Title();
+}
+
+host::Routine GM_ControlCenter::GameStart_Title_Tween() {
+    m_UI->Lobby->Lobby_Title_Tween->Play_Forward();
+    m_UI->Lobby->Lobby_Title_Tween->Reset_To_Beginning();
+    m_UI->Ingame->Owner().Set_Active(true);
+    co_await host::Wait_Seconds(0.5);
+    m_UI->Lobby->Owner().Set_Active(false);
+    co_await host::Wait_Seconds(0.5);
+}
+
+host::Routine GM_ControlCenter::Start_Title() {
+    // The banner's entrance plays again from its beginning each time it is shown.
+    Controller_Start& start = *m_UI->Start;
+    if (auto* alpha = start.StartSprite->Get<host::Tween_Alpha>()) alpha->Restart();
+    start.StartLabel->Get<host::Label>()->text =
+        "Stage\n" + std::to_string(m_Stage_Property.StageTile_Idx + 1);
+    Restart_Tweens(*start.StartLabel);
+    start.Owner().Set_Active(true);
+    co_await host::Wait_Seconds(2.0);
+    m_UI->Start->Owner().Set_Active(false);
+    m_GameState = GameState::Game_Playing_BlockSelect;
+}
+
+void GM_ControlCenter::Show_Tutorial(bool show, int first) {
+    host::Node* tutorial = m_UI->Ingame->Tutorial;
+    if (show) {
+        m_GameState = GameState::Game_Pause;
+        if (auto* player = tutorial->Get<host::Clip_Player>())
+            player->Play(first != 0 ? "Animation_1" : "Animation");
+        tutorial->Set_Active(true);
+        BackSpace(tutorial);
+        return;
+    }
+    if (m_PlayerProperty.Tutorial_Idx == First_Tutorial) {
+        m_PlayerProperty.Tutorial_Idx = Tutorial_Done;
+        if (!BackSpace_List.empty() && BackSpace_List.back() == tutorial) {
+            BackSpace(nullptr);
+        } else {
+            // Not on top of the back stack (closed twice): the back action would open the option page.
+            tutorial->Set_Active(false);
+            m_GameState = GameState::Game_Playing_BlockSelect;
+        }
+        DataSave(false, "");
+        Start_Title();
+        return;
+    }
+    tutorial->Set_Active(false);
+    m_GameState = GameState::Game_Playing_BlockSelect;
+}
+
+void GM_ControlCenter::Game_Stage_Next() {
+    m_UI->Option_Page->Set_Active(false);
+    m_UI->Result->Owner().Set_Active(false);
+    Game_StagePlay_Ready(m_Stage_Property.StageTile_Idx, true);
+}
+
+void GM_ControlCenter::Game_Stage_Retry() {
+    m_Block_Type.Circle = m_Block_Type.Square = m_Block_Type.Triangle = 0;
+    continue_Switch = true;
+    m_UI->Result->Owner().Set_Active(false);
+    Game_StagePlay_Ready(m_Stage_Property.StageTile_Idx, true);
+}
+
+void GM_ControlCenter::Game_Stage_Continue() {
+    m_Block_Type.Circle = m_Block_Type.Square = m_Block_Type.Triangle = 0;
+    m_UI->Result->Owner().Set_Active(false);
+    Game_StagePlay_Ready(m_Stage_Property.StageTile_Idx, false);
+}
+
+void GM_ControlCenter::Back_Stage(bool stage) {
+    if (stage)
+        m_UI->Result->Owner().Set_Active(false);
+    else
+        BackSpace(nullptr);
+    Game_StagePlay_Ready(0, true);
+}
