@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "data/GM_DataLoad.h"
+#include "game/rules/Board_Codes.h"
 #include "persist/Player_Property.h"
 #include "persist/Save_Location.h"
 #include "platform/Math.h"
@@ -398,16 +399,35 @@ public:
     bool Stage_Tile_Check();
 
     // ---- Monster skill scheduling: game/monsters/Skill_Scheduling.cpp ----------------------------------
+    // The monsters' turn. Once a skill's own turn resolution has decided the stage, no further monster
+    // acts and the decided state stays; otherwise the turn ends in Game_Playing_BlockSelect.
     host::Routine Monster_Skill_Check();
     host::Routine Monster_SkillUse(int idx, int skillNumber, int skillPower);
     void Monster_Skill_Effect_Check();
     void Monster_Skill_Effect_Init();
+    // The monster of slot idx in the interface camera's frame: where its skills start their flights.
+    host::Vec3 Monster_Position(int idx) const;
+    // Whether the slot's Select_Number names a skill (-1 or an index beyond its lists names none).
+    bool Monster_Skill_Ready(const Stage_Block_Property& slot) const;
 
     // ---- Monster skill effects: game/monsters/Skill_Effects.cpp -----------------------------------------
     // The skill routine: its frame, the dispatch on the skill number, and the skills that change cells in
     // place or heal (1, 3, 4, 5, 7, 8, 12, 14). The falling-cell skills (0, 2, 6, 15) are its branches in
     // game/monsters/Falling_Skills.cpp.
     host::Routine Monster_Skill(int idx, int skillNumber, int skillPower);
+    // The steps that the skills share: the board as codes, positions of board and preview cells in the
+    // frame of the effects, a flight ("Tail" number) and a board cell turned into an obstacle.
+    Rules::Board Skill_Board() const;
+    host::Vec3 Board_Cell_Position(int idx) const;
+    host::Vec3 Next_Cell_Position(int idx) const;
+    void Skill_Flight(host::Vec3 from, host::Vec3 to, int number);
+    void Skill_Disturb(int idx);
+    // A board cell takes `code` and the look of its name.
+    void Skill_Set_Cell(int idx, int code);
+
+    // ---- Falling-cell skills: game/monsters/Falling_Skills.cpp ------------------------------------------
+    // Skills 0, 2, 6 and 15 of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
+    host::Routine Monster_Skill_Falling(int skillNumber, int skillPower, host::Vec3 targetPos);
 
 private:
     host::Engine& m_Engine;

@@ -1,0 +1,92 @@
+// The skills that drop new cells onto the board: 0 (an obstacle into every column), 2 (obstacles into
+// different random columns), 6 (obstacles one after another into one column) and 15 (cells whose codes
+// match none of their landing neighbours, then a turn resolution).
+//
+// Every dropped cell first shows as a flight from the monster to the cell of row DeadLine above its
+// column; after 0.8 s the cells enter that row and fall one row every 0.02 s until they rest on a cell or
+// on the bottom row, with a landing effect where they come to rest. The falls are Rules::Cell_Fall passes
+// on the board's codes; each pass is copied to the views at once. A column filled up to row DeadLine
+// receives nothing.
+#include "game/GM_ControlCenter.h"
+#include "game/rules/Landing.h"
+#include "game/rules/Skills.h"
+#include "platform/Engine.h"
+
+namespace {
+
+constexpr double Flight_Seconds = 0.8;
+constexpr double Row_Seconds = 0.02;
+
+// One pass of a fall on the board's codes, copied to the cells and their views. A cell that comes to rest
+// plays its landing effect; only the first landing of a pass sounds, so that a row of obstacles lands
+// with one sound.
+bool Fall_Pass(GM_ControlCenter& gm, Rules::Cell_Fall& fall) {
+    Rules::Board board = gm.Skill_Board();
+    Rules::Pass_Steps steps;
+    const bool falling = fall.Pass(board, &steps);
+    bool sound = true;
+    for (const Rules::Fall_Step& s : steps) {
+        if (s.Left >= 0) gm.Skill_Set_Cell(s.Left, Rules::Code::Empty);
+        if (s.Entered >= 0) gm.Skill_Set_Cell(s.Entered, s.Code);
+        if (s.Rest >= 0) {
+            gm.Effect_Play("Block", s.Code + 4, gm.Board_Cell_Position(s.Rest), {0, 0, 0}, sound);
+            sound = false;
+        }
+    }
+    return falling;
+}
+
+// All cells of `drop` fall together, one row per pass, with a wait between passes.
+host::Routine Group_Fall(GM_ControlCenter* gm, Rules::Skill_Drop drop) {
+    Rules::Cell_Fall fall;
+    for (int k = 0; k < drop.Columns.Size(); ++k)
+        fall.Add({k, gm->DeadLine, drop.Columns[k], drop.Codes[k]});
+    while (Fall_Pass(*gm, fall))
+        co_await host::Wait_Seconds(Row_Seconds);
+}
+
+// Skill 6's fall: cell after cell into one column, each from row DeadLine, with a wait after every pass
+// (a cell that cannot enter the column any more still costs one).
+host::Routine Column_Fall(GM_ControlCenter* gm, int column, int count) {
+    for (int k = 0; k < count; ++k) {
+        Rules::Cell_Fall fall;
+        fall.Add({k, gm->DeadLine, column, Rules::Code::Disturb});
+        bool falling = true;
+        while (falling) {
+            falling = Fall_Pass(*gm, fall);
+            co_await host::Wait_Seconds(Row_Seconds);
+        }
+    }
+}
+
+} // namespace
+
+host::Routine GM_ControlCenter::Monster_Skill_Falling(int skillNumber, int skillPower, host::Vec3 targetPos) {
+    host::Random& random = m_Engine.Rng();
+    const int entry_row = DeadLine;
+
+    if (skillNumber == 6) {
+        const int column = random.Range(0, Width_AllBlock_Count);
+        Skill_Flight(targetPos, Board_Cell_Position(entry_row * Width_AllBlock_Count + column), 4);
+        co_await host::Wait_Seconds(Flight_Seconds);
+        co_await Column_Fall(this, column, skillPower);
+        co_return;
+    }
+
+    Rules::Skill_Drop drop;
+    if (skillNumber == 0)
+        drop = Rules::Obstacle_Row();
+    else if (skillNumber == 2)
+        drop = Rules::Obstacles_In_Columns(skillPower, random);
+    else
+        drop = Rules::Unmatched_Drops(Skill_Board(), skillPower, random);
+
+    for (int k = 0; k < drop.Columns.Size(); ++k)
+        Skill_Flight(targetPos, Board_Cell_Position(entry_row * Width_AllBlock_Count + drop.Columns[k]),
+                     drop.Codes[k]);
+    co_await host::Wait_Seconds(Flight_Seconds);
+    co_await Group_Fall(this, drop);
+
+    // Skill 15's cells may have formed runs: they clear now, also when nothing was dropped.
+    if (skillNumber == 15) co_await Turn_Pass(false, true);
+}
