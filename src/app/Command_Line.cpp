@@ -86,6 +86,8 @@ Command_Line Command_Line::Parse(const std::vector<std::string>& args, std::stri
 
 std::string Command_Line::Usage() {
     return "usage: shapefall [options]\n"
+           "       shapefall sim FILE.json [--trace] [--screenshot FILE.png]   play a scenario headless\n"
+           "       shapefall save show|write|check FILE ...                    the save-file tool\n"
            "\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"

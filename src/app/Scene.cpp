@@ -22,6 +22,7 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Ui_Camera.h"
+#include "views/Controller_Shake.h"
 #include "views/Controller_Tutorial.h"
 
 using namespace host;
@@ -169,6 +170,7 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     auto& pools = ingame.Add<GM_PoolManager>();
     refs.pools = &pools;
     pools.Block_Tris = &ingame.Create_Child("Block_Tris");
+    pools.Block_Tris->Add<Controller_Shake>().Amount_Unit = 640;
     pools.Block_Next_Tris = &ingame.Create_Child("Block_Next_Tris");
     pools.Block_Current_Tris = &ingame.Create_Child("Block_Current_Tris");
     Node& effects = ingame.Create_Child("Effect");

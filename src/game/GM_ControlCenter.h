@@ -331,11 +331,31 @@ public:
     // first free set of EffectLists at pos (local under GM_PoolManager.Effect); "Tail" flies to next_pos.
     void Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
                      bool sound);
+    // Told of every effect as it is asked for, with the game time (tests and tools; unset in play).
+    struct Effect_Note {
+        double Time;
+        std::string Kind;
+        int Number;
+        host::Vec3 Pos, Next_Pos;
+        bool Sound;
+    };
+    std::function<void(const Effect_Note&)> On_Effect_Play;
 
     // ---- Floating texts: game/controller/Floating_Texts.cpp --------------------------------------------
     // color (0, 0, 0, 0) keeps the label's colour; align "Left", "Right", "Center", anything else keeps it.
     void Text_Send(const std::string& message, int fontsize, host::Vec3 pre_pos, host::Vec3 next_pos,
                    host::Color color, bool combo, const std::string& align);
+    // Told of every floating text as it is asked for, with the game time (tests and tools; unset in play).
+    struct Text_Note {
+        double Time;
+        std::string Message;
+        int Font_Size;
+        host::Vec3 Pre_Pos, Next_Pos;
+        host::Color Color;
+        bool Combo;
+        std::string Align;
+    };
+    std::function<void(const Text_Note&)> On_Text_Send;
     void Text_Off();
 
     // ---- Operations invoked by name (buttons, animations): game/controller/Controls.cpp ---------------

@@ -14,7 +14,7 @@ void Controller_Shake::Awake() {
 
 void Controller_Shake::Fixed_Update(float step) {
     if (Shake > 0) {
-        Owner().Set_World_Position(OriginalPos + rng->Inside_Unit_Sphere() * ShakeAmount);
+        Owner().Set_World_Position(OriginalPos + rng->Inside_Unit_Sphere() * (ShakeAmount * Amount_Unit));
         Shake -= step * DecreaseFactor;
     } else {
         Shake = 0;

@@ -11,10 +11,13 @@ class Random;
 // replaces the time and amount of one still running.
 class Controller_Shake : public host::Component {
 public:
-    float Shake = 0;             // seconds of shaking left
-    float ShakeAmount = 0.7f;    // radius of the random offset, world units
-    float DecreaseFactor = 1;    // how fast Shake runs down per second of fixed-step time
-    host::Vec3 OriginalPos;      // centre of the shake, world coordinates
+    float Shake = 0;          // seconds of shaking left
+    float ShakeAmount = 0.7f; // radius of the random offset, world units
+    float DecreaseFactor = 1; // how fast Shake runs down per second of fixed-step time
+    host::Vec3 OriginalPos;   // centre of the shake, world coordinates
+    // World units per unit of ShakeAmount. The game's amounts are fractions of half the screen's height
+    // (0.015 is a light jolt); a scene in interface units sets half its design height here.
+    float Amount_Unit = 1;
     host::Random* rng = nullptr; // the game's generator; the running engine's when unset
 
     void CameraShake(float amount);

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/rules/Board_Codes.h"
 
@@ -40,8 +41,8 @@ inline char Cell_Char(int code) {
     return code >= 0 && code < static_cast<int>(chars.size()) ? chars[static_cast<std::size_t>(code)] : '?';
 }
 
-template <typename G>
-G Grid_From_Text(std::initializer_list<std::string_view> rows) {
+template <typename G, typename Rows>
+G Grid_From_Rows(const Rows& rows) {
     if (rows.size() > static_cast<std::size_t>(G::Height))
         throw std::invalid_argument("drawing has " + std::to_string(rows.size()) + " rows, the grid " +
                                     std::to_string(G::Height));
@@ -65,6 +66,17 @@ G Grid_From_Text(std::initializer_list<std::string_view> rows) {
         ++row;
     }
     return g;
+}
+
+template <typename G>
+G Grid_From_Text(std::initializer_list<std::string_view> rows) {
+    return Grid_From_Rows<G>(rows);
+}
+// The same from rows kept in a table of cases (an initializer_list member would not outlive the table's
+// initialisation).
+template <typename G>
+G Grid_From_Text(const std::vector<std::string>& rows) {
+    return Grid_From_Rows<G>(rows);
 }
 
 inline Rules::Board Board_From_Text(std::initializer_list<std::string_view> rows) {

@@ -54,26 +54,32 @@ void GM_ControlCenter::Update(float) {
     if (input.Key_Down(host::Key::Escape)) BackSpace(nullptr);
 }
 
+// The bounds are fractions of the screen in thousandths, compared as exact products so that a touch on a
+// bound counts as the description of the gesture says (a float 0.6 x 1280 is not quite 768).
 void GM_ControlCenter::Touch_Gesture() {
     const host::Input_State& input = m_Engine.Input();
     const host::Touch& touch = input.touches.front();
-    const float W = static_cast<float>(input.screen_width);
-    const float H = static_cast<float>(input.screen_height);
-    const float x = touch.x;
-    const float y = touch.y;
-    if (touch.phase == host::Touch_Phase::Began && x >= 0.25f * W && x <= 0.75f * W && y >= 0.05f * H &&
-        y <= 0.6f * H) {
+    const double W = input.screen_width;
+    const double H = input.screen_height;
+    const double x = touch.x;
+    const double y = touch.y;
+    const double dx = OriginPos.x - x;
+    const double down = OriginPos.y - y; // how far the finger is below the reference
+    if (touch.phase == host::Touch_Phase::Began && 1000 * x >= 250 * W && 1000 * x <= 750 * W &&
+        1000 * y >= 50 * H && 1000 * y <= 600 * H) {
         On_Touch_Check(true);
     } else if ((touch.phase == host::Touch_Phase::Moved || touch.phase == host::Touch_Phase::Stationary) &&
                Touch_Check) {
-        if (std::fabs(OriginPos.x - x) >= 0.041f * W && OriginPos.y - y <= 0.015f * H) {
+        if (1000 * std::fabs(dx) >= 41 * W && 1000 * down <= 15 * H) {
             Block_Move(x < OriginPos.x ? "Left" : "Right");
-            OriginPos = {x, y, 0};
+            OriginPos = {touch.x, touch.y, 0};
         }
     } else if (touch.phase == host::Touch_Phase::Ended && Touch_Check) {
-        if (std::hypot(OriginPos_Init.x - x, OriginPos_Init.y - y) < 0.035f * W)
+        const double ix = OriginPos_Init.x - x;
+        const double iy = OriginPos_Init.y - y;
+        if (1000000 * (ix * ix + iy * iy) < 35 * 35 * W * W)
             Block_Move("Rotation");
-        else if (OriginPos.y - y >= 0.115f * H)
+        else if (1000 * down >= 115 * H)
             Block_Move("Down");
         Touch_Check = false;
     }

@@ -1,0 +1,705 @@
+// The scenario runner: read and check the whole scenario first (a bad one never starts the game), then
+// build the game on the headless backend, prepare the stage, lay the overrides over it, run the
+// commands, and report.
+//
+// The stage is prepared as a fresh stage is (its row, its monsters, its board, the preview and the
+// piece) but without the banner or the tutorial: play starts at once. The overrides then replace what
+// the preparation drew, in the order board, piece, preview, pivot, monsters, target, state, and the
+// landing guides are drawn again for the final board and piece. The data directory is a fresh one that
+// goes at the end, so a scenario neither reads nor changes the player's own record.
+#include "app/Scenario.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/Game_App.h"
+#include "game/GM_ControlCenter.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/backend/headless/Headless_Backend.h"
+#include "platform/render/Software_Frame.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Sprite.h"
+#include "views/Controller_Block.h"
+#include "views/Controller_Tile.h"
+#include "views/GM_UI.h"
+
+using json = nlohmann::json;
+using GameState = GM_ControlCenter::GameState;
+
+namespace {
+
+constexpr int Exit_Ok = 0;
+constexpr int Exit_Failed = 1;
+constexpr int Exit_Bad = 2;
+constexpr double Settle_Limit = 60;
+
+struct Bad_Scenario : std::runtime_error {
+    Bad_Scenario(const std::string& field, const std::string& problem)
+        : std::runtime_error(field + ": " + problem) {}
+};
+
+const char* const State_Names[] = {"Game_Playing_BlockSelect", "Game_Playing_BlockCheck", "Game_Pause",
+                                   "Game_Result_Lose", "Game_Result_Win"};
+const char* const Mode_Names[] = {"Game_Menu", "Game_Option", "Game_Ingame", "Game_Ingame_Option"};
+constexpr const char* Cell_Chars = ".CTSX";
+
+struct Monster {
+    int type = 1, life = 0, life_max = 0;
+    std::vector<int> skill{-1}, skill_power{0}, skill_turn{0};
+    int select = 0, cooltime = 0;
+};
+
+struct Command {
+    enum Kind { Move, Target, Key, Touch, Frames, Wait, Settle, Skill } kind;
+    std::string word; // the move, the key or the touch phase
+    int n = 0;
+    int skill = 0, power = 0; // Skill: the skill number and its power for slot n
+    double x = 0, y = 0;
+    std::string text; // as written, for the trace
+};
+
+struct Scenario {
+    std::uint64_t seed = 1;
+    int stage = 0;
+    std::optional<std::vector<std::string>> board, piece, preview;
+    std::optional<int> pivot, target;
+    std::optional<std::vector<Monster>> monsters;
+    std::optional<GameState> state;
+    std::optional<std::pair<int, int>> screen;
+    std::vector<Command> commands;
+};
+
+// ---- Reading ----------------------------------------------------------------------------------------
+
+int Int_Field(const json& v, const std::string& field, int lo, int hi) {
+    if (!v.is_number_integer()) throw Bad_Scenario(field, "must be a whole number");
+    const auto n = v.get<long long>();
+    if (n < lo || n > hi)
+        throw Bad_Scenario(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                                      ", not " + std::to_string(n));
+    return static_cast<int>(n);
+}
+
+std::vector<int> Int_List(const json& v, const std::string& field) {
+    if (!v.is_array() || v.empty()) throw Bad_Scenario(field, "must be a list of whole numbers");
+    std::vector<int> out;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        out.push_back(Int_Field(v[i], field + "[" + std::to_string(i) + "]", -1000000, 1000000));
+    return out;
+}
+
+std::vector<std::string> Grid_Field(const json& v, const std::string& field, int width, int height) {
+    if (!v.is_array() || v.size() != static_cast<std::size_t>(height))
+        throw Bad_Scenario(field, "must be a list of " + std::to_string(height) + " strings");
+    std::vector<std::string> rows;
+    for (int r = 0; r < height; ++r) {
+        const std::string where = field + "[" + std::to_string(r) + "]";
+        if (!v[static_cast<std::size_t>(r)].is_string()) throw Bad_Scenario(where, "must be a string");
+        std::string row;
+        for (char ch : v[static_cast<std::size_t>(r)].get<std::string>()) {
+            if (ch == ' ') continue;
+            if (std::string_view(Cell_Chars).find(ch) == std::string_view::npos)
+                throw Bad_Scenario(where, std::string("unknown cell '") + ch + "' (one of . C T S X)");
+            row += ch;
+        }
+        if (row.size() != static_cast<std::size_t>(width))
+            throw Bad_Scenario(where, "must have " + std::to_string(width) + " cells, not " +
+                                          std::to_string(row.size()));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+Monster Monster_Field(const json& v, const std::string& field) {
+    if (!v.is_object()) throw Bad_Scenario(field, "must be an object");
+    Monster m;
+    for (const auto& [key, value] : v.items()) {
+        const std::string f = field + "." + key;
+        if (key == "type")
+            m.type = Int_Field(value, f, 1, 3);
+        else if (key == "life")
+            m.life = Int_Field(value, f, 0, 1000000);
+        else if (key == "life_max")
+            m.life_max = Int_Field(value, f, 0, 1000000);
+        else if (key == "skill")
+            m.skill = Int_List(value, f);
+        else if (key == "skill_power")
+            m.skill_power = Int_List(value, f);
+        else if (key == "skill_turn")
+            m.skill_turn = Int_List(value, f);
+        else if (key == "select")
+            m.select = Int_Field(value, f, 0, 1000);
+        else if (key == "cooltime")
+            m.cooltime = Int_Field(value, f, 0, 1000000);
+        else
+            throw Bad_Scenario(f, "unknown field");
+    }
+    if (!v.contains("type")) throw Bad_Scenario(field + ".type", "missing");
+    if (!v.contains("life")) throw Bad_Scenario(field + ".life", "missing");
+    if (!v.contains("life_max")) m.life_max = m.life;
+    if (m.skill_power.size() != m.skill.size() || m.skill_turn.size() != m.skill.size())
+        throw Bad_Scenario(field, "skill, skill_power and skill_turn must have the same length");
+    if (static_cast<std::size_t>(m.select) >= m.skill.size())
+        throw Bad_Scenario(field + ".select",
+                           "must be below the number of skills (" + std::to_string(m.skill.size()) + ")");
+    return m;
+}
+
+Command Command_Field(const json& v, const std::string& field) {
+    if (!v.is_string()) throw Bad_Scenario(field, "must be a string");
+    Command c;
+    c.text = v.get<std::string>();
+    std::istringstream in(c.text);
+    std::string word, rest;
+    in >> word;
+    auto number = [&](double& out) {
+        if (!(in >> out) || !std::isfinite(out))
+            throw Bad_Scenario(field, "\"" + c.text + "\": a number is missing");
+    };
+    if (word == "Left" || word == "Right" || word == "Rotation" || word == "Down") {
+        c.kind = Command::Move;
+        c.word = word;
+    } else if (word == "Target") {
+        c.kind = Command::Target;
+        double k = 0;
+        number(k);
+        if (k != std::floor(k) || k < 0 || k > 2)
+            throw Bad_Scenario(field, "\"" + c.text + "\": the slot is 0, 1 or 2");
+        c.n = static_cast<int>(k);
+    } else if (word == "Key") {
+        c.kind = Command::Key;
+        in >> c.word;
+        if (c.word != "Right" && c.word != "Left" && c.word != "Down" && c.word != "LeftShift" &&
+            c.word != "Escape")
+            throw Bad_Scenario(field,
+                               "\"" + c.text + "\": the key is Right, Left, Down, LeftShift or Escape");
+    } else if (word == "Touch") {
+        c.kind = Command::Touch;
+        in >> c.word;
+        if (c.word != "began" && c.word != "moved" && c.word != "stationary" && c.word != "ended")
+            throw Bad_Scenario(field, "\"" + c.text + "\": the phase is began, moved, stationary or ended");
+        number(c.x);
+        number(c.y);
+    } else if (word == "Frames") {
+        c.kind = Command::Frames;
+        double n = 0;
+        number(n);
+        if (n != std::floor(n) || n < 0 || n > 1e6)
+            throw Bad_Scenario(field, "\"" + c.text + "\": frames from 0 to 1000000");
+        c.n = static_cast<int>(n);
+    } else if (word == "Wait") {
+        c.kind = Command::Wait;
+        number(c.x);
+        if (c.x < 0 || c.x > 1e5) throw Bad_Scenario(field, "\"" + c.text + "\": seconds from 0 to 100000");
+    } else if (word == "Settle") {
+        c.kind = Command::Settle;
+    } else if (word == "Skill") {
+        c.kind = Command::Skill;
+        double k = 0, n = 0, p = 0;
+        number(k);
+        number(n);
+        number(p);
+        if (k != std::floor(k) || k < 0 || k > 2)
+            throw Bad_Scenario(field, "\"" + c.text + "\": the slot is 0, 1 or 2");
+        if (n != std::floor(n) || p != std::floor(p) || std::abs(n) > 1e6 || std::abs(p) > 1e6)
+            throw Bad_Scenario(field, "\"" + c.text + "\": the skill and its power are whole numbers");
+        c.n = static_cast<int>(k);
+        c.skill = static_cast<int>(n);
+        c.power = static_cast<int>(p);
+    } else {
+        throw Bad_Scenario(field, "\"" + c.text + "\": unknown command");
+    }
+    if (in >> rest) throw Bad_Scenario(field, "\"" + c.text + "\": unexpected \"" + rest + "\"");
+    return c;
+}
+
+Scenario Read_Scenario(const json& j, int stages) {
+    if (!j.is_object()) throw Bad_Scenario("scenario", "must be a JSON object");
+    Scenario s;
+    for (const auto& [key, v] : j.items()) {
+        if (key == "seed") {
+            if (!v.is_number_unsigned()) throw Bad_Scenario(key, "must be a whole number from 0");
+            s.seed = v.get<std::uint64_t>();
+        } else if (key == "stage") {
+            s.stage = Int_Field(v, key, 0, stages - 1);
+        } else if (key == "board") {
+            s.board = Grid_Field(v, key, 7, 13);
+        } else if (key == "piece") {
+            s.piece = Grid_Field(v, key, 3, 3);
+        } else if (key == "preview") {
+            s.preview = Grid_Field(v, key, 2, 3);
+        } else if (key == "pivot") {
+            s.pivot = Int_Field(v, key, -2, 6);
+        } else if (key == "target") {
+            s.target = Int_Field(v, key, 0, 2);
+        } else if (key == "monsters") {
+            if (!v.is_array() || v.empty() || v.size() > 3)
+                throw Bad_Scenario(key, "must be a list of 1 to 3 monsters");
+            std::vector<Monster> list;
+            for (std::size_t i = 0; i < v.size(); ++i)
+                list.push_back(Monster_Field(v[i], key + "[" + std::to_string(i) + "]"));
+            s.monsters = list;
+        } else if (key == "state") {
+            if (!v.is_string()) throw Bad_Scenario(key, "must be a string");
+            for (int i = 0; i < 5; ++i)
+                if (v.get<std::string>() == State_Names[i]) s.state = static_cast<GameState>(i);
+            if (!s.state) throw Bad_Scenario(key, "unknown state \"" + v.get<std::string>() + "\"");
+        } else if (key == "screen") {
+            if (!v.is_array() || v.size() != 2) throw Bad_Scenario(key, "must be [width, height]");
+            s.screen = {Int_Field(v[0], key + "[0]", 1, 16384), Int_Field(v[1], key + "[1]", 1, 16384)};
+        } else if (key == "commands") {
+            if (!v.is_array()) throw Bad_Scenario(key, "must be a list of strings");
+            for (std::size_t i = 0; i < v.size(); ++i)
+                s.commands.push_back(Command_Field(v[i], key + "[" + std::to_string(i) + "]"));
+        } else {
+            throw Bad_Scenario(key, "unknown field");
+        }
+    }
+    if (!j.contains("seed")) throw Bad_Scenario("seed", "missing");
+    if (!j.contains("stage")) throw Bad_Scenario("stage", "missing");
+    if (s.pivot) {
+        // The piece's filled columns must stand over the board.
+        const std::vector<std::string> piece = s.piece.value_or(std::vector<std::string>{});
+        for (int c = 0; c < 3 && !piece.empty(); ++c)
+            for (int r = 0; r < 3; ++r)
+                if (piece[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != '.' &&
+                    (*s.pivot + c < 0 || *s.pivot + c > 6))
+                    throw Bad_Scenario("pivot", "puts column " + std::to_string(c) +
+                                                    " of the piece outside the board");
+    }
+    if (s.target) {
+        const std::size_t count = s.monsters ? s.monsters->size() : 3;
+        if (static_cast<std::size_t>(*s.target) >= count)
+            throw Bad_Scenario("target", "names no monster slot in use");
+        if (s.monsters && (*s.monsters)[static_cast<std::size_t>(*s.target)].life <= 0)
+            throw Bad_Scenario("target", "names a monster without life");
+    }
+    return s;
+}
+
+// ---- Laying the overrides ---------------------------------------------------------------------------
+
+int Code_Of(char ch) {
+    return static_cast<int>(std::string_view(Cell_Chars).find(ch));
+}
+
+void Show_Cell(GM_ControlCenter::Block_Property& cell, int code, bool hide_empty) {
+    cell.Block_Type = code;
+    cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(code));
+    if (hide_empty) cell.Block_GameObject->Set_Active(code != 0);
+}
+
+void Set_Marker(GM_ControlCenter& gm, int slot, host::Color color, bool target) {
+    const auto k = static_cast<std::size_t>(slot);
+    if (auto* sprite = gm.m_UI->Ingame->Monster_PosList[k]->Get<host::Sprite>()) sprite->color = color;
+    gm.m_UI->Ingame->Monster_PosEffectList[k]->Set_Active(target);
+}
+
+void Apply_Overrides(GM_ControlCenter& gm, const Scenario& s) {
+    gm.Arrow_Init();
+    if (s.board)
+        for (int i = 0; i < 91; ++i)
+            Show_Cell(gm.Block_All[static_cast<std::size_t>(i)],
+                      Code_Of((*s.board)[static_cast<std::size_t>(i / 7)][static_cast<std::size_t>(i % 7)]),
+                      false);
+    if (s.piece)
+        for (int i = 0; i < 9; ++i)
+            Show_Cell(gm.Block_Current[static_cast<std::size_t>(i)],
+                      Code_Of((*s.piece)[static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)]),
+                      true);
+    if (s.preview)
+        for (int i = 0; i < 6; ++i)
+            Show_Cell(gm.Block_Next[static_cast<std::size_t>(i)],
+                      Code_Of((*s.preview)[static_cast<std::size_t>(i / 2)][static_cast<std::size_t>(i % 2)]),
+                      true);
+    if (s.pivot) {
+        gm.Block_Pivot_Index = *s.pivot;
+        gm.Block_Pivot_Pos = *s.pivot - 3;
+        gm.m_PoolManager->Block_Current_Tris->local_position = {
+            gm.Block_PixelSize * static_cast<float>(gm.Block_Pivot_Pos), gm.Block_PixelSize, 0};
+    }
+    const host::Color grey{0.5f, 0.5f, 0.5f, 1};
+    const host::Color living{1, 248.0f / 255, 0, 1};
+    const host::Color violet{135.0f / 255, 0, 1, 1};
+    if (s.monsters) {
+        gm.m_Stage_Property.Tile_Monster_Number = static_cast<int>(s.monsters->size());
+        gm.Tile_Pivot_Index = 0;
+        for (int k = 0; k < 3; ++k) {
+            GM_ControlCenter::Stage_Block_Property& slot = gm.Block_Stage[static_cast<std::size_t>(k)];
+            auto* tile = slot.Block_GameObject->Get<Controller_Tile>();
+            if (k >= static_cast<int>(s.monsters->size())) {
+                slot.Life = 0;
+                slot.Block_GameObject->Set_Active(false);
+                Set_Marker(gm, k, grey, false);
+                continue;
+            }
+            const Monster& m = (*s.monsters)[static_cast<std::size_t>(k)];
+            slot.Index = k;
+            slot.Type = m.type;
+            slot.Life = m.life;
+            slot.Life_Max = m.life_max;
+            slot.Skill = m.skill;
+            slot.Skill_Power = m.skill_power;
+            slot.Skill_Turn = m.skill_turn;
+            slot.Skill_Info.Select_Number = m.select;
+            slot.Skill_Info.CoolTime = m.cooltime;
+            const std::string name = GM_ControlCenter::Block_SpriteName(m.type);
+            tile->Background_Effect_Switch(name);
+            tile->m_character->ReplaceSkel(name);
+            tile->Character_Life->text = std::to_string(m.life);
+            const bool skilled = m.skill[0] != -1;
+            tile->Character_Skill_Count->Owner().Set_Active(skilled);
+            if (skilled)
+                tile->Character_Skill_Count->text =
+                    std::to_string(m.skill_turn[static_cast<std::size_t>(m.select)] - m.cooltime);
+            slot.Block_GameObject->Set_Active(m.life > 0);
+            Set_Marker(gm, k, m.life > 0 ? living : grey, false);
+        }
+        if (!s.target) Set_Marker(gm, 0, violet, true);
+    }
+    if (s.target) {
+        Set_Marker(gm, gm.Tile_Pivot_Index,
+                   gm.Block_Stage[static_cast<std::size_t>(gm.Tile_Pivot_Index)].Life > 0 ? living : grey,
+                   false);
+        gm.Tile_Pivot_Index = *s.target;
+        Set_Marker(gm, *s.target, violet, true);
+    }
+    gm.Arrow_Indicate(true);
+    if (s.state) gm.m_GameState = *s.state;
+}
+
+// ---- Reporting --------------------------------------------------------------------------------------
+
+std::string Hex_Color(host::Color c) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s;
+    for (float f : {c.r, c.g, c.b, c.a}) {
+        const int v = static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+        s += digits[v >> 4];
+        s += digits[v & 15];
+    }
+    return s;
+}
+
+json Vec(host::Vec3 v) {
+    return json::array({v.x, v.y, v.z});
+}
+
+template <class Cells>
+json Grid_Rows(const Cells& cells, int width) {
+    json rows = json::array();
+    for (std::size_t i = 0; i < cells.size(); i += static_cast<std::size_t>(width)) {
+        std::string row;
+        for (std::size_t c = 0; c < static_cast<std::size_t>(width); ++c) {
+            const int code = cells[i + c].Block_Type;
+            row += code >= 0 && code <= 4 ? Cell_Chars[code] : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+json Report(GM_ControlCenter& gm, host::Engine& engine, const json& results, const json& effects,
+            const json& texts) {
+    json out;
+    out["board"] = Grid_Rows(gm.Block_All, 7);
+    out["piece"] = Grid_Rows(gm.Block_Current, 3);
+    out["preview"] = Grid_Rows(gm.Block_Next, 2);
+    out["pivot"] = gm.Block_Pivot_Index;
+    out["pivot_pos"] = gm.Block_Pivot_Pos;
+    out["state"] = State_Names[static_cast<int>(gm.m_GameState)];
+    out["mode"] = Mode_Names[static_cast<int>(gm.m_GameMode)];
+    json monsters = json::array();
+    for (int k = 0; k < 3; ++k) {
+        const auto& slot = gm.Block_Stage[static_cast<std::size_t>(k)];
+        auto* tile = slot.Block_GameObject->Get<Controller_Tile>();
+        const auto* marker =
+            gm.m_UI->Ingame->Monster_PosList[static_cast<std::size_t>(k)]->Get<host::Sprite>();
+        monsters.push_back(
+            {{"type", slot.Type},
+             {"life", slot.Life},
+             {"life_max", slot.Life_Max},
+             {"select", slot.Skill_Info.Select_Number},
+             {"cooltime", slot.Skill_Info.CoolTime},
+             {"life_text", tile->Character_Life->text},
+             {"skill_text", tile->Character_Skill_Count->text},
+             {"skill_shown", tile->Character_Skill_Count->Owner().Active_Self()},
+             {"shown", slot.Block_GameObject->Active_Self()},
+             {"marker", marker ? Hex_Color(marker->color) : ""},
+             {"marker_effect",
+              gm.m_UI->Ingame->Monster_PosEffectList[static_cast<std::size_t>(k)]->Active_Self()}});
+    }
+    out["monsters"] = monsters;
+    out["target"] = gm.Tile_Pivot_Index;
+    out["damage"] = {{"circle", gm.m_Block_Type.Circle},
+                     {"triangle", gm.m_Block_Type.Triangle},
+                     {"square", gm.m_Block_Type.Square}};
+    out["check_combo"] = gm.Check_Combo;
+    out["stage"] = gm.m_Stage_Property.StageTile_Idx;
+    out["stage_score"] = gm.Stage_Score;
+    out["total_score"] = gm.Total_Score;
+    const Player_Property& p = gm.m_PlayerProperty;
+    out["record"] = {{"Level_Max", p.Level_Max},
+                     {"Level_Continued_Current", p.Level_Continued_Current},
+                     {"Score_Max", p.Score_Max},
+                     {"Sound_Switch", p.Sound_Switch},
+                     {"Tutorial_Idx", p.Tutorial_Idx}};
+    out["results"] = results;
+    out["effects"] = effects;
+    out["texts"] = texts;
+    out["time"] = engine.Time();
+    return out;
+}
+
+// A fresh data directory for one run, removed with everything in it at the end.
+struct Run_Dir {
+    std::filesystem::path path;
+    Run_Dir() {
+        std::random_device rd;
+        for (;;) {
+            path = std::filesystem::temp_directory_path() / ("shapefall-sim-" + std::to_string(rd()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(path, ec)) break;
+            if (ec) throw std::runtime_error("cannot make a data directory: " + ec.message());
+        }
+    }
+    ~Run_Dir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// "Skill i n p": slot i uses skill n with power p as the monsters' turn would (its effect, its animation,
+// the skill's flights, waits, falls and its own turn resolution), and the piece is handed back unless
+// the skill decided the stage. What it changed: the cells of the board and the preview, and the lives.
+template <class Frame>
+json Run_Skill(GM_ControlCenter& gm, const Command& c, Frame& frame) {
+    const auto board = gm.Block_All;
+    const auto preview = gm.Block_Next;
+    std::vector<int> lives;
+    for (const auto& slot : gm.Block_Stage)
+        lives.push_back(slot.Life);
+    host::Routine r = gm.Monster_SkillUse(c.n, c.skill, c.power);
+    const double end = gm.Engine().Time() + Settle_Limit;
+    while (!r.Done() && gm.Engine().Time() < end)
+        frame();
+    if (gm.m_GameState == GameState::Game_Playing_BlockCheck)
+        gm.m_GameState = GameState::Game_Playing_BlockSelect;
+
+    auto changes = [](const auto& before, const auto& after, int width) {
+        json list = json::array();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (before[i].Block_Type != after[i].Block_Type)
+                list.push_back({{"cell", {static_cast<int>(i) / width, static_cast<int>(i) % width}},
+                                {"from", std::string(1, Cell_Chars[before[i].Block_Type])},
+                                {"to", std::string(1, Cell_Chars[after[i].Block_Type])}});
+        return list;
+    };
+    json life = json::array();
+    for (std::size_t k = 0; k < gm.Block_Stage.size(); ++k)
+        if (gm.Block_Stage[k].Life != lives[k])
+            life.push_back({{"slot", k}, {"from", lives[k]}, {"to", gm.Block_Stage[k].Life}});
+    return {{"command", c.text},
+            {"finished", r.Done()},
+            {"board", changes(board, gm.Block_All, 7)},
+            {"preview", changes(preview, gm.Block_Next, 2)},
+            {"life", life}};
+}
+
+const char* Usage = "usage: shapefall sim FILE.json [--trace] [--screenshot FILE.png]\n";
+
+int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
+         const std::optional<std::string>& screenshot, std::ostream& out, std::ostream& err) {
+    host::Engine_Config config;
+    config.asset_root = asset_root;
+    config.seed = s.seed;
+    host::Engine engine(config);
+    host::Headless_Backend backend(engine);
+    Run_Dir dir;
+    Game_Options options;
+    options.data_dir = dir.path;
+    options.services = false;
+    options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-sound-cache";
+    Game_App app(engine, options);
+    GM_ControlCenter& gm = app.Controller();
+
+    json results = json::array(), effects = json::array(), texts = json::array(), skills = json::array();
+    auto event = [&](json e) {
+        if (trace) err << e.dump() << "\n" << std::flush;
+    };
+    gm.m_Watch.effect = [&](const std::string& kind, int number, host::Vec3 pos, host::Vec3 next,
+                            bool sound) {
+        json e = {{"time", engine.Time()}, {"kind", kind},          {"number", number},
+                  {"pos", Vec(pos)},       {"next_pos", Vec(next)}, {"sound", sound}};
+        effects.push_back(e);
+        e["event"] = "effect";
+        event(e);
+    };
+    gm.m_Watch.text = [&](const std::string& message, int size, host::Color color, bool combo,
+                          const std::string& align) {
+        json e = {{"time", engine.Time()},     {"message", message}, {"font_size", size},
+                  {"color", Hex_Color(color)}, {"combo", combo},     {"align", align}};
+        texts.push_back(e);
+        e["event"] = "text";
+        event(e);
+    };
+    gm.m_Watch.result = [&](bool win) {
+        results.push_back(win);
+        event({{"event", "result"}, {"time", engine.Time()}, {"win", win}});
+    };
+
+    if (s.screen) backend.Set_Screen(s.screen->first, s.screen->second);
+    backend.Run_Frame(); // the start: the lobby
+    gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
+    gm.m_UI->Lobby->Owner().Set_Active(false);
+    gm.m_UI->Ingame->Owner().Set_Active(true);
+    gm.Stage_Prepare(s.stage, true);
+    gm.m_GameState = GameState::Game_Playing_BlockSelect;
+    Apply_Overrides(gm, s);
+
+    GameState last = gm.m_GameState;
+    auto frame = [&] {
+        if (s.screen) backend.Set_Screen(s.screen->first, s.screen->second);
+        backend.Run_Frame();
+        if (gm.m_GameState != last) {
+            last = gm.m_GameState;
+            event({{"event", "state"},
+                   {"time", engine.Time()},
+                   {"state", State_Names[static_cast<int>(last)]}});
+        }
+    };
+    for (const Command& c : s.commands) {
+        event({{"event", "command"}, {"time", engine.Time()}, {"command", c.text}});
+        switch (c.kind) {
+        case Command::Move:
+            gm.Block_Move(c.word);
+            break;
+        case Command::Target:
+            gm.Change_Tile_Pivot(c.n);
+            break;
+        case Command::Key: {
+            const host::Key key = c.word == "Right"       ? host::Key::Right
+                                  : c.word == "Left"      ? host::Key::Left
+                                  : c.word == "Down"      ? host::Key::Down
+                                  : c.word == "LeftShift" ? host::Key::Left_Shift
+                                                          : host::Key::Escape;
+            backend.Press(key);
+            frame();
+            break;
+        }
+        case Command::Touch: {
+            const host::Touch_Phase phase = c.word == "began"        ? host::Touch_Phase::Began
+                                            : c.word == "moved"      ? host::Touch_Phase::Moved
+                                            : c.word == "stationary" ? host::Touch_Phase::Stationary
+                                                                     : host::Touch_Phase::Ended;
+            backend.Touch(phase, static_cast<float>(c.x), static_cast<float>(c.y));
+            frame();
+            break;
+        }
+        case Command::Frames:
+            for (int i = 0; i < c.n; ++i)
+                frame();
+            break;
+        case Command::Wait: {
+            const double end = engine.Time() + c.x - 1e-9;
+            while (engine.Time() < end)
+                frame();
+            break;
+        }
+        case Command::Settle: {
+            const double end = engine.Time() + Settle_Limit;
+            while (engine.Routines().Live_Routines() > 0 && engine.Time() < end)
+                frame();
+            break;
+        }
+        case Command::Skill:
+            skills.push_back(Run_Skill(gm, c, frame));
+            event({{"event", "skill"}, {"time", engine.Time()}, {"skill", skills.back()}});
+            break;
+        }
+        if (gm.m_GameState != last) {
+            last = gm.m_GameState;
+            event({{"event", "state"},
+                   {"time", engine.Time()},
+                   {"state", State_Names[static_cast<int>(last)]}});
+        }
+    }
+
+    if (screenshot) {
+        const int w = s.screen ? s.screen->first : 720;
+        const int h = s.screen ? s.screen->second : 1280;
+        host::Software_Frame picture(w, h);
+        picture.Render(engine);
+        if (host::File_Result written = host::Write_Png(*screenshot, picture.Capture()); !written.ok)
+            throw std::runtime_error(written.error);
+    }
+    json report = Report(gm, engine, results, effects, texts);
+    report["skills"] = skills;
+    out << report.dump() << "\n";
+    gm.m_Watch = {};
+    return Exit_Ok;
+}
+
+} // namespace
+
+int Run_Scenario(const std::vector<std::string>& args, const std::filesystem::path& asset_root,
+                 std::ostream& out, std::ostream& err) {
+    std::optional<std::string> file, screenshot;
+    bool trace = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--trace") {
+            trace = true;
+        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
+            screenshot = args[++i];
+        } else if (!file && !args[i].empty() && args[i][0] != '-') {
+            file = args[i];
+        } else {
+            err << "shapefall sim: unexpected argument '" << args[i] << "'\n" << Usage;
+            return Exit_Bad;
+        }
+    }
+    if (!file) {
+        err << Usage;
+        return Exit_Bad;
+    }
+    Scenario scenario;
+    try {
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) throw Bad_Scenario(*file, "cannot be read");
+        json j;
+        try {
+            j = json::parse(in);
+        } catch (const json::parse_error& e) {
+            throw Bad_Scenario(*file, std::string("not JSON: ") + e.what());
+        }
+        host::Engine_Config config;
+        config.asset_root = asset_root;
+        GM_DataLoad tables;
+        {
+            host::Engine probe(config);
+            tables.AssetDataLoad(probe.Assets());
+        }
+        scenario = Read_Scenario(j, static_cast<int>(tables.Stage_PropertyList.size()));
+    } catch (const Bad_Scenario& e) {
+        err << "shapefall sim: " << e.what() << "\n";
+        return Exit_Bad;
+    } catch (const std::exception& e) {
+        err << "shapefall sim: " << e.what() << "\n"; // the game's own tables
+        return Exit_Failed;
+    }
+    try {
+        return Play(scenario, asset_root, trace, screenshot, out, err);
+    } catch (const std::exception& e) {
+        err << "shapefall sim: " << e.what() << "\n";
+        return Exit_Failed;
+    }
+}

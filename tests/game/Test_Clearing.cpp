@@ -1,0 +1,156 @@
+// Clearing and collapse on the real game: bursts, flights to the target and their arrival, combo texts,
+// obstacles beside the runs, the collapse of the columns and the board's shake.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/Play_Setup.h"
+#include "views/Controller_Shake.h"
+
+namespace {
+
+constexpr int I(int row, int col) {
+    return row * 7 + col;
+}
+
+int Sounding(const std::vector<GM_ControlCenter::Effect_Note>& v) {
+    int n = 0;
+    for (const auto& e : v)
+        n += e.Sound ? 1 : 0;
+    return n;
+}
+
+TEST(Clearing, ARunBurstsFliesToTheTargetArrivesLaterAndTheColumnsFall) {
+    Game_Fixture f;
+    Play_Setup play(f);
+    GM_ControlCenter& gm = f.gm();
+    play.Board(Board_From_Text({".T.....", "CCC...."}));
+    ASSERT_FALSE(gm.Block_Check());
+    play.effects.clear();
+    const double t0 = f.engine.Time();
+    EXPECT_TRUE(gm.Block_LeftMove());
+    EXPECT_EQ(play.Board_Codes(), Board_From_Text({".T....."}));
+    EXPECT_TRUE(gm.Block_Clear.empty());
+
+    const host::Vec3 P = gm.m_UICamera->World_To_Local(gm.Block_Stage[0].Block_GameObject->World_Position());
+    const auto bursts = play.Effects("Block");
+    const auto tails = play.Effects("Tail");
+    ASSERT_EQ(bursts.size(), 3u);
+    ASSERT_EQ(tails.size(), 3u);
+    EXPECT_EQ(Sounding(bursts), 1);
+    EXPECT_TRUE(bursts[2].Sound);
+    for (int k = 0; k < 3; ++k) {
+        const host::Vec3 L =
+            gm.Block_All[static_cast<std::size_t>(I(12, k))].Block_GameObject->local_position;
+        EXPECT_EQ(bursts[static_cast<std::size_t>(k)].Number, 1);
+        EXPECT_EQ(bursts[static_cast<std::size_t>(k)].Pos, L);
+        EXPECT_EQ(tails[static_cast<std::size_t>(k)].Pos, L);
+        EXPECT_EQ(tails[static_cast<std::size_t>(k)].Next_Pos, P);
+    }
+    EXPECT_TRUE(play.Effects("Stock").empty()); // the arrival comes 0.7 s later
+    f.backend.Run_Seconds(0.75);
+    const auto stocks = play.Effects("Stock");
+    ASSERT_EQ(stocks.size(), 3u);
+    EXPECT_EQ(Sounding(stocks), 1);
+    for (const auto& s : stocks) {
+        EXPECT_EQ(s.Pos, P);
+        EXPECT_NEAR(s.Time - t0, 0.7, 1.0 / 60 + 1e-6);
+    }
+}
+
+TEST(Clearing, ACrossingCellClearsOnceAndItsSecondListingCarriesNoSound) {
+    Game_Fixture f;
+    Play_Setup play(f);
+    GM_ControlCenter& gm = f.gm();
+    play.Board(Board_From_Text({"..C....", "..C....", "CCC...."}));
+    ASSERT_FALSE(gm.Block_Check());
+    ASSERT_EQ(gm.Block_Clear.back(), I(12, 2)); // listed by both runs, last
+    play.effects.clear();
+    gm.Block_LeftMove();
+    EXPECT_EQ(play.Effects("Block").size(), 5u);
+    EXPECT_EQ(play.Effects("Tail").size(), 5u);
+    EXPECT_EQ(Sounding(play.Effects("Block")), 0);
+    f.backend.Run_Seconds(0.75);
+    EXPECT_EQ(play.Effects("Stock").size(), 5u);
+    EXPECT_EQ(Sounding(play.Effects("Stock")), 0);
+    EXPECT_EQ(play.Board_Codes(), Rules::Board{});
+}
+
+TEST(Clearing, CombosShowOverTheirRunsAndObstaclesBesideThemGo) {
+    Game_Fixture f;
+    Play_Setup play(f);
+    GM_ControlCenter& gm = f.gm();
+    play.Board(Board_From_Text({"X......", "T...S..", "T..XSX.", "TCCCSX."}));
+    gm.Check_Combo = 0;
+    ASSERT_FALSE(gm.Block_Check());
+    play.effects.clear();
+    gm.Block_LeftMove();
+    ASSERT_EQ(play.texts.size(), 3u);
+    const int firsts[3] = {I(12, 1), I(10, 0), I(10, 4)};
+    for (int k = 0; k < 3; ++k) {
+        const auto& t = play.texts[static_cast<std::size_t>(k)];
+        const host::Vec3 at =
+            gm.Block_All[static_cast<std::size_t>(firsts[k])].Block_GameObject->local_position;
+        EXPECT_EQ(t.Message, "[b]x" + std::to_string(k + 1) + "[/b]");
+        EXPECT_EQ(t.Font_Size, 50);
+        EXPECT_EQ(t.Pre_Pos, at);
+        EXPECT_EQ(t.Next_Pos, at);
+        EXPECT_EQ(t.Color, host::Color(1, 1, 1, 1));
+        EXPECT_TRUE(t.Combo);
+        EXPECT_EQ(t.Align, "");
+    }
+    // Obstacles: (11,3) above the row run, (9,0) above the first column, (11,3) again, (11,5) and (12,5)
+    // beside the last column; each listing bursts as effect 4, and (11,3) does so twice.
+    EXPECT_EQ(gm.Block_Disturb_Clear, (std::vector<int>{I(11, 3), I(9, 0), I(11, 3), I(11, 5), I(12, 5)}));
+    std::vector<GM_ControlCenter::Effect_Note> obstacle_bursts;
+    for (const auto& e : play.Effects("Block"))
+        if (e.Number == 4) obstacle_bursts.push_back(e);
+    EXPECT_EQ(obstacle_bursts.size(), gm.Block_Disturb_Clear.size());
+    EXPECT_EQ(Sounding(obstacle_bursts), 1);
+    EXPECT_TRUE(obstacle_bursts.back().Sound);
+    EXPECT_EQ(play.Board_Codes(), Rules::Board{});
+}
+
+TEST(Clearing, WithNothingListedOnlyTheShakeAndTheCollapseHappen) {
+    Game_Fixture f;
+    Play_Setup play(f);
+    GM_ControlCenter& gm = f.gm();
+    Rules::Board b;
+    b.At(0, 2) = Rules::Code::Square;
+    b.At(2, 2) = Rules::Code::Disturb;
+    play.Board(b);
+    gm.Block_Clear.clear();
+    gm.Block_Disturb_Clear.clear();
+    gm.Combo_ScoreList.clear();
+    play.effects.clear();
+    EXPECT_FALSE(gm.Block_LeftMove());
+    EXPECT_GT(gm.m_PoolManager->Block_Tris->Get<Controller_Shake>()->Shake, 0);
+    EXPECT_TRUE(play.effects.empty());
+    EXPECT_EQ(play.Board_Codes(), Board_From_Text({"..S....", "..X...."}));
+    for (int i = 0; i < 91; ++i) { // every view shows its cell's code
+        const auto& cell = gm.Block_All[static_cast<std::size_t>(i)];
+        EXPECT_EQ(cell.Block_GameObject->Get<Controller_Block>()->m_Skel->Skin_Name(),
+                  GM_ControlCenter::Block_SpriteName(cell.Block_Type));
+    }
+}
+
+TEST(Clearing, TheBoardShakesVisiblyAndComesBackToRest) {
+    Game_Fixture f;
+    Play_Setup play(f);
+    GM_ControlCenter& gm = f.gm();
+    play.Board(Board_From_Text({"CCC...."}));
+    ASSERT_FALSE(gm.Block_Check());
+    gm.Block_LeftMove();
+    host::Node& board = *gm.m_PoolManager->Block_Tris;
+    float furthest = 0;
+    for (int k = 0; k < 18; ++k) { // 0.3 s
+        f.backend.Run_Frame();
+        furthest = std::max(furthest, board.World_Position().Length());
+    }
+    EXPECT_GT(furthest, 1.0f); // a jolt the player sees: more than a fiftieth of a cell
+    EXPECT_LE(furthest, 0.015f * 640 + 1e-3f);
+    f.backend.Run_Seconds(0.2);
+    EXPECT_EQ(board.World_Position(), host::Vec3(0, 0, 0));
+}
+
+} // namespace

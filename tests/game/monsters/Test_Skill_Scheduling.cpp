@@ -1,0 +1,137 @@
+// The monsters' turn on the real game: counting down, using a due skill with its effect and animation,
+// one monster after another, the dead and the idle left alone, and the end of the turn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Skill_Stage.h"
+#include "views/Controller_Effect.h"
+
+namespace {
+
+using GameState = GM_ControlCenter::GameState;
+
+int Playing(GM_ControlCenter& gm, const std::string& kind, int number) {
+    int n = 0;
+    for (host::Node* set : gm.EffectLists) {
+        if (!set->Active_Self()) continue;
+        const auto* e = set->Get<Controller_Effect>();
+        if (e->Effect_Name == kind && e->Effect_Number + 1 == number) ++n;
+    }
+    return n;
+}
+
+std::string Animation_Of(Skill_Stage& s, int slot) {
+    const auto* a = s.Tile(slot).m_character->m_Skel->Current_Animation();
+    return a ? a->name : "";
+}
+
+TEST(Skill_Scheduling, CountsDownOnTheLabelAndActsOnTheLastTurn) {
+    // Skill 9 does nothing, so only the counting shows. Turn count 3: 3, 2, 1, then the skill; after it a
+    // new skill is drawn from the two and its full count is shown.
+    Skill_Stage s;
+    s.Set_Monster(0, {1, 50, 100, {9, 9}, {0, 0}, {3, 2}, 0});
+    EXPECT_EQ(s.Count_Label(0), "3");
+    for (const char* label : {"2", "1"}) {
+        const int frame = static_cast<int>(s.f.engine.Frame_Count());
+        host::Routine r = s.gm().Monster_Skill_Check();
+        // A turn in which no skill is due ends at once and gives the piece back.
+        EXPECT_TRUE(r.Done());
+        EXPECT_EQ(static_cast<int>(s.f.engine.Frame_Count()), frame);
+        EXPECT_EQ(s.Count_Label(0), label);
+        EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+        EXPECT_EQ(Playing(s.gm(), "Tile", 4), 0);
+        s.gm().m_GameState = GameState::Game_Playing_BlockCheck;
+    }
+    host::Random probe = s.rng();
+    const int next = probe.Range(0, 2);
+    host::Routine r = s.gm().Monster_Skill_Check();
+    EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
+    ASSERT_TRUE(s.Finish(r));
+    EXPECT_EQ(s.Slot(0).Skill_Info.CoolTime, 0);
+    EXPECT_EQ(s.Slot(0).Skill_Info.Select_Number, next);
+    EXPECT_EQ(s.Count_Label(0), next == 0 ? "3" : "2");
+    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+}
+
+TEST(Skill_Scheduling, TurnCountOfOneOrLessActsEveryTurn) {
+    for (int turns : {1, 0, -2}) {
+        Skill_Stage s;
+        s.Set_Monster(0, {2, 50, 100, {5}, {3}, {turns}, 0});
+        for (int k = 1; k <= 3; ++k) {
+            s.gm().m_GameState = GameState::Game_Playing_BlockCheck;
+            ASSERT_TRUE(s.Finish(s.gm().Monster_Skill_Check()));
+            EXPECT_EQ(s.Slot(0).Life, 50 + 3 * k) << "turn count " << turns;
+        }
+    }
+}
+
+TEST(Skill_Scheduling, TheMonsterShowsItActsWhileItsSkillRuns) {
+    Skill_Stage s;
+    s.Set_Monster(1, {3, 50, 100, {5}, {3}, {1}, 0});
+    host::Routine r = s.gm().Monster_Skill_Check();
+    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockCheck);
+    EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
+    EXPECT_EQ(Animation_Of(s, 1), "attack");
+    EXPECT_EQ(Animation_Of(s, 0), "");
+    ASSERT_TRUE(s.Finish(r));
+    EXPECT_EQ(Animation_Of(s, 1), "animation");
+    EXPECT_TRUE(s.Tile(1).m_character->m_Skel->Track_Loops());
+}
+
+TEST(Skill_Scheduling, TwoDueMonstersActOneAfterTheOther) {
+    // Both heal after 0.5 s of their own skill: the second heals only after the first has finished.
+    Skill_Stage s;
+    s.Set_Monster(0, {1, 50, 100, {5}, {10}, {1}, 0});
+    s.Set_Monster(1, {2, 50, 100, {5}, {10}, {1}, 0});
+    host::Routine r = s.gm().Monster_Skill_Check();
+    EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
+    ASSERT_TRUE(s.f.backend.Run_Until([&] { return s.Slot(0).Life == 60; }, 2));
+    EXPECT_EQ(s.Slot(1).Life, 50);
+    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockCheck);
+    s.f.backend.Run_Seconds(0.3);
+    EXPECT_EQ(s.Slot(1).Life, 50);
+    ASSERT_TRUE(s.Finish(r));
+    EXPECT_EQ(s.Slot(1).Life, 60);
+    EXPECT_GE(s.f.engine.Time(), 1.0);
+    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+}
+
+TEST(Skill_Scheduling, DeadIdleAndOutOfPlayMonstersNeverCount) {
+    Skill_Stage s;
+    // Slot 0 is dead, slot 1 prepares -1; slot 2 lies beyond the stage's monster count.
+    s.Set_Monster(0, {1, 50, 100, {5}, {10}, {2}, 0});
+    s.Slot(0).Life = 0;
+    s.Set_Monster(1, {2, 50, 100, {5, -1}, {10, 0}, {1, 1}, 1});
+    s.Set_Monster(2, {3, 50, 100, {5}, {10}, {1}, 0});
+    s.gm().m_Stage_Property.Tile_Monster_Number = 2;
+    s.Tile(1).Character_Skill_Count->text = "7";
+    for (int k = 0; k < 3; ++k) {
+        s.gm().m_GameState = GameState::Game_Playing_BlockCheck;
+        host::Routine r = s.gm().Monster_Skill_Check();
+        EXPECT_TRUE(r.Done());
+    }
+    EXPECT_EQ(s.Slot(0).Skill_Info.CoolTime, 0);
+    EXPECT_EQ(s.Count_Label(0), "2");
+    EXPECT_EQ(s.Slot(1).Skill_Info.CoolTime, 0);
+    EXPECT_EQ(s.Count_Label(1), "7");
+    EXPECT_EQ(s.Slot(2).Skill_Info.CoolTime, 0);
+    EXPECT_EQ(s.Slot(2).Life, 50);
+    EXPECT_EQ(Playing(s.gm(), "Tile", 4), 0);
+}
+
+TEST(Skill_Scheduling, ALeftOverSelectionBeyondTheListsMeansNoSkill) {
+    // The slot's previous monster had three skills and was preparing its third; the new one has none.
+    Skill_Stage s;
+    s.Set_Monster(0, {1, 50, 100, {-1}, {0}, {1}, 0});
+    s.Slot(0).Skill_Info = {2, 1};
+    s.Tile(0).Character_Skill_Count->text = "4";
+    host::Routine r = s.gm().Monster_Skill_Check();
+    EXPECT_TRUE(r.Done());
+    EXPECT_EQ(s.Slot(0).Skill_Info.CoolTime, 1);
+    EXPECT_EQ(s.Count_Label(0), "4");
+    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+}
+
+} // namespace
