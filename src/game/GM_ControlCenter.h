@@ -259,6 +259,8 @@ public:
     void Fixed_Update(float step) override;
     // The frame's one touch, while the player steers: begins, steps, taps and drops.
     void Touch_Gesture();
+    // The drop timer's bar at the frame's time (the fixed steps set it at theirs).
+    void Timer_Bar_Show();
     void On_Touch_Check(bool check);
     // A step of the per-frame entry: away from the game, silence and, in play, the option page.
     void Away_Check();

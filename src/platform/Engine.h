@@ -66,6 +66,8 @@ public:
     double Time() const { return m_Time; }
     float Delta_Time() const { return m_Delta; }
     float Fixed_Step() const { return m_Config.fixed_step; }
+    // Game time since the last fixed step (0 up to one step), for showing fixed-step state every frame.
+    float Fixed_Remainder() const { return static_cast<float>(m_Accumulator); }
     std::uint64_t Frame_Count() const { return m_Frame; }
     // Fixed steps run so far (for tests and tools).
     std::uint64_t Fixed_Step_Count() const { return m_Fixed_Steps; }

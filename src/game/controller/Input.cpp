@@ -11,7 +11,7 @@
 //
 // The drop timer counts whole fixed steps: when the counted time has reached the stage's time for one
 // piece, the piece drops (a limit of 0 drops it on the first step the player has it); otherwise the bar
-// shows the time left and one step is counted.
+// shows the time left and one step is counted. Each frame the bar is brought up to the frame's time.
 //
 // The back stack holds the panels in the order they were opened (the record panel in the lobby; the
 // tutorial or the option page in play); the back key closes the last one, and in play an empty stack
@@ -52,6 +52,18 @@ void GM_ControlCenter::Update(float) {
             Block_Move("Rotation");
     }
     if (input.Key_Down(host::Key::Escape)) BackSpace(nullptr);
+    if (m_GameState == GameState::Game_Playing_BlockSelect) Timer_Bar_Show();
+}
+
+// The fixed steps count the piece's time at 50 a second, the screen shows 60 frames: between steps the
+// bar goes on from the step's value by the time since that step, so it drains on every frame. It never
+// runs ahead of the next step's value.
+void GM_ControlCenter::Timer_Bar_Show() {
+    if (BlockDown.Timer <= 0) return;
+    auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>();
+    if (!bar) return;
+    const float counted = BlockDown.Timer_Check - m_Engine.Fixed_Step() + m_Engine.Fixed_Remainder();
+    bar->Set_Value(1 - counted / BlockDown.Timer);
 }
 
 // The bounds are fractions of the screen in thousandths, compared as exact products so that a touch on a
