@@ -416,6 +416,9 @@ public:
     // ---- Monster tiles: game/monsters/Monster_Tiles.cpp --------------------------------------------------
     void Stage_Block_Init_Setting();
     void Tile_Setting(int Tileidx);
+    // The monster kind for a draw r (0 to 99999): the first kind whose cumulative threshold is at least r,
+    // kind 0 when none is.
+    static int Tile_Kind(const std::vector<int>& thresholds, int r);
     void Change_Tile_Pivot(int idx);
     // True when the target is still alive afterwards (or no damage was due).
     bool Stage_Tile_Check();

@@ -64,19 +64,18 @@ void GM_ControlCenter::Stage_Block_Init_Setting() {
     Mark_Slot(ingame, 0, GeneralClass::HexToColor(Target_Marker), true);
 }
 
+int GM_ControlCenter::Tile_Kind(const std::vector<int>& thresholds, int r) {
+    for (std::size_t i = 0; i < thresholds.size(); ++i)
+        if (thresholds[i] >= r) return static_cast<int>(i);
+    return 0;
+}
+
 void GM_ControlCenter::Tile_Setting(int Tileidx) {
     Stage_Block_Property& s = Block_Stage.at(static_cast<std::size_t>(Tileidx));
     host::Random& rng = m_Engine.Rng();
 
-    const int r = rng.Range(0, 100000);
-    std::size_t kind = 0;
-    const std::vector<int>& chances = m_Stage_Property.Tile_Probability;
-    for (std::size_t i = 0; i < chances.size(); ++i) {
-        if (chances[i] >= r) {
-            kind = i;
-            break;
-        }
-    }
+    const auto kind =
+        static_cast<std::size_t>(Tile_Kind(m_Stage_Property.Tile_Probability, rng.Range(0, 100000)));
     const GM_DataLoad::Tile_Property& K = m_DataLoad.Tile_PropertyList.at(kind);
 
     s.Index = Tileidx;
