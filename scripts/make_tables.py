@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the first version of the stage and monster tables (assets/data/*.tsv).
+"""Writes the stage and monster tables (assets/data/*.tsv), content v2.
 
 The tables are game content; this script is how their first curve was drawn, so that it can be redrawn
-by changing a number below. A bot tunes the values later, and the tuned tables are edited directly: do
-not rerun this script over them without looking at the difference.
+by changing a number below. The numbers were tuned with the bot's balance report (docs/balance/); after
+changing one, run the bot over the whole table and look at the chart before shipping the result.
 
 The curve:
   - monsters: one at first, two from stage 9, three from stage 36; every 25th stage is a boss stage with
@@ -55,13 +55,23 @@ LAYOUT_NAMES = {
 
 KIND_NAMES = ["circle", "triangle", "square"]
 
+# Content v2, tuned with the bot (shapefall bot --stages 1-201 --runs 50): life ramps up towards the
+# end, and the stage after anything new is gentler.
+LIFE_RAMP = 0.55
+LIFE_RAMP_POWER = 1.5
+GENTLE_LIFE = 0.85
+# Some boards are harder than their tier for the same life (the bot's win rate against its neighbours):
+# their monsters get less life, and the easiest of the late boards a little more.
+LAYOUT_LIFE = {14: 0.7, 12: 0.78, 9: 0.85, 6: 0.9, 4: 0.93, 16: 1.05, 11: 1.1}
+
 
 def round_half_up(x):
     return int(math.floor(x + 0.5))
 
 
 def is_boss(n):
-    return n % 25 == 0
+    # The last stages are the full game, three monsters: no boss among them.
+    return n % 25 == 0 and n < STAGES - 10
 
 
 def monsters(n):
@@ -108,11 +118,19 @@ def kinds_in_play(n):
     return list(range(len(kind_shares(n))))
 
 
+def life_ramp(n):
+    """Life grows faster than the stage number towards the end, where the bot's win rate must fall."""
+    return 1 + LIFE_RAMP * ((n - 1) / (STAGES - 1)) ** LIFE_RAMP_POWER
+
+
 def basic_life(n):
-    base = 8 + 0.42 * (n - 1)
+    base = (8 + 0.42 * (n - 1)) * life_ramp(n)
     if is_boss(n):
         return round_half_up(base * 2.4)
-    return round_half_up(base * {1: 1.0, 2: 0.8, 3: 0.7}[monsters(n)])
+    life = base * {1: 1.0, 2: 0.8, 3: 0.7}[monsters(n)] * LAYOUT_LIFE.get(layout(n), 1.0)
+    if is_gentle(n):
+        life *= GENTLE_LIFE
+    return round_half_up(life)
 
 
 def time_limit(n):
@@ -139,6 +157,24 @@ def layout(n):
         t -= 1
     options = TIERS[t]
     return options[(n - TIER_STARTS[tier(n)]) % len(options)]
+
+
+def intro_text(n):
+    """What stage n brings for the first time, or None."""
+    if n == 1:
+        return None
+    if monsters(n) > monsters(n - 1) and not is_boss(n):
+        return "%s monster" % ("a second" if monsters(n) == 2 else "a third")
+    if len(kind_shares(n)) > len(kind_shares(n - 1)) and not is_boss(n):
+        return "the %ss" % KIND_NAMES[len(kind_shares(n)) - 1]
+    if layout(n) not in {layout(m) for m in range(1, n)}:
+        return "a new board"
+    return None
+
+
+def is_gentle(n):
+    """The stage after something new is a little gentler, so that the new thing is learnt first."""
+    return n > 2 and intro_text(n - 1) is not None and intro_text(n) is None and not is_boss(n)
 
 
 def mix_text(n):
@@ -170,6 +206,8 @@ def note(n, seen_layouts):
     if is_boss(n):
         kind = KIND_NAMES[boss_kind(n)]
         head = "Boss: one tough %s on an open board, about %d life" % (kind, basic_life(n))
+    elif is_gentle(n):
+        head = "Gentler, after %s: less life" % intro_text(n - 1)
     elif is_breather(n):
         head = "Breather: an easier board"
     else:
@@ -201,15 +239,15 @@ def stage_rows():
 
 # Monster kinds: row k is shape code k + 1. Skills by number; see the monsters' skill effects.
 KINDS = [
-    (0, 6, [1, 4, 5, 7], [2, 1, 6, 3], [4, 5, 6, 5],
-     "Circle, the gentle one: two shape cells to obstacles, one spoilt cell of the next piece, heals 6, "
-     "or recolours up to three cells"),
-    (1, 10, [3, 8, 2, 12], [2, 3, 2, 3], [5, 4, 5, 6],
-     "Triangle: caps the two highest columns, buries three cells of one column, drops obstacles into two "
-     "columns, or walls three rows of one column"),
-    (2, 14, [0, 6, 14, 15], [1, 3, 1, 3], [7, 5, 6, 6],
-     "Square, the heavy one: a whole row of obstacles, a stack of three in one column, caps every column, "
-     "or drops three cells that match nothing"),
+    (0, 6, [1, 4, 5, 7], [3, 2, 10, 4], [2, 3, 3, 3],
+     "Circle, the gentle one: three shape cells to obstacles, two spoilt cells of the next piece, heals 10, "
+     "or recolours up to four cells; acts every 2 or 3 turns"),
+    (1, 10, [3, 8, 2, 12], [3, 4, 3, 4], [2, 2, 3, 3],
+     "Triangle: caps the three highest columns, buries four cells of one column, drops obstacles into three "
+     "columns, or walls four rows of one column; acts every 2 or 3 turns"),
+    (2, 14, [0, 6, 14, 15], [1, 4, 1, 4], [3, 2, 3, 3],
+     "Square, the heavy one: a whole row of obstacles, a stack of four in one column, caps every column, "
+     "or drops four cells that match nothing; acts every 2 or 3 turns"),
 ]
 
 

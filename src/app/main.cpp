@@ -12,6 +12,7 @@
 #include "app/Game_App.h"
 #include "app/Save_Tool.h"
 #include "app/Scenario.h"
+#include "app/bot/Bot_Tool.h"
 #include "data/GM_DataLoad.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "save")
         return Run_Save_Tool(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    if (!args.empty() && args[0] == "bot")
+        return Run_Bot_Tool({args.begin() + 1, args.end()}, host::Resources::Find_Asset_Root(argv[0]),
+                            std::cout, std::cerr);
     if (!args.empty() && args[0] == "sim")
         return Run_Scenario(std::vector<std::string>(args.begin() + 1, args.end()),
                             host::Resources::Find_Asset_Root(argv[0]), std::cout, std::cerr);

@@ -1,0 +1,237 @@
+// The balance report (see Balance_Report.h): counting, the curve's rules, and the two files. The chart
+// is plain SVG written by hand, so that it shows in any browser and in the README without a plotting
+// library; numbers are printed with snprintf (no floating-point to_chars on every platform we build for).
+#include "app/bot/Balance_Report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/Files.h"
+
+namespace Bot {
+
+namespace {
+
+constexpr double First_Min = 0.95;
+constexpr double Wall_Points = 0.15;
+constexpr double Last_Min = 0.20;
+constexpr double Last_Max = 0.40;
+
+std::string Num(double v, int decimals = 1) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string Percent(double rate) {
+    return Num(rate * 100, 0) + " %";
+}
+
+} // namespace
+
+void Stage_Stats::Add(const Stage_Outcome& o) {
+    ++Runs;
+    Turns += o.Turns;
+    Damage += o.Damage;
+    if (o.Win) {
+        ++Wins;
+        Win_Turns += o.Turns;
+    } else {
+        ++Losses[static_cast<std::size_t>(o.Cause)];
+    }
+}
+
+double Neighbour_Mean(const std::vector<Stage_Stats>& stages, std::size_t i) {
+    double sum = 0;
+    int n = 0;
+    for (int d = -Curve_Neighbours; d <= Curve_Neighbours; ++d) {
+        const long j = static_cast<long>(i) + d;
+        if (d == 0 || j < 0 || j >= static_cast<long>(stages.size())) continue;
+        sum += stages[static_cast<std::size_t>(j)].Win_Rate();
+        ++n;
+    }
+    return n > 0 ? sum / n : -1;
+}
+
+std::vector<Curve_Break> Curve_Breaks(const Report& r) {
+    std::vector<Curve_Break> out;
+    const std::size_t n = r.Stages.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Stage_Stats& s = r.Stages[i];
+        const std::string name = "stage " + std::to_string(s.Stage + 1);
+        if (i < static_cast<std::size_t>(Curve_Ends) && s.Win_Rate() < First_Min)
+            out.push_back({s.Stage, "first_stages",
+                           name + " is won in " + Percent(s.Win_Rate()) + ", below " + Percent(First_Min)});
+        const double mean = Neighbour_Mean(r.Stages, i);
+        if (mean >= 0 && s.Win_Rate() < mean - Wall_Points - 1e-9)
+            out.push_back({s.Stage, "wall",
+                           name + " is won in " + Percent(s.Win_Rate()) + ", its neighbours in " +
+                               Percent(mean) + " on average"});
+        if (n >= static_cast<std::size_t>(2 * Curve_Ends) && i + Curve_Ends >= n &&
+            (s.Win_Rate() < Last_Min - 1e-9 || s.Win_Rate() > Last_Max + 1e-9))
+            out.push_back({s.Stage, "last_stages",
+                           name + " is won in " + Percent(s.Win_Rate()) + ", outside " + Percent(Last_Min) +
+                               " to " + Percent(Last_Max)});
+    }
+    return out;
+}
+
+nlohmann::json To_Json(const Report& r) {
+    using nlohmann::json;
+    json stages = json::array();
+    for (const Stage_Stats& s : r.Stages) {
+        json losses = json::object();
+        for (int c = 0; c < Loss_Cause_Count; ++c)
+            losses[Loss_Cause_Name(static_cast<Loss_Cause>(c))] = s.Losses[static_cast<std::size_t>(c)];
+        stages.push_back({{"stage", s.Stage + 1},
+                          {"runs", s.Runs},
+                          {"wins", s.Wins},
+                          {"win_rate", s.Win_Rate()},
+                          {"mean_turns", s.Mean_Turns()},
+                          {"mean_turns_won", s.Wins > 0 ? static_cast<double>(s.Win_Turns) / s.Wins : 0.0},
+                          {"mean_damage", s.Mean_Damage()},
+                          {"losses", losses}});
+    }
+    json breaks = json::array();
+    for (const Curve_Break& b : Curve_Breaks(r))
+        breaks.push_back({{"stage", b.Stage + 1}, {"rule", b.Rule}, {"text", b.Text}});
+    std::int64_t runs = 0;
+    for (const Stage_Stats& s : r.Stages)
+        runs += s.Runs;
+    return {{"seed", r.Seed},
+            {"runs_per_stage", r.Runs},
+            {"stages_played", runs},
+            {"seconds", r.Seconds},
+            {"game_seconds", r.Game_Time},
+            {"stages_per_second", r.Seconds > 0 ? static_cast<double>(runs) / r.Seconds : 0.0},
+            {"curve_breaks", breaks},
+            {"stages", stages}};
+}
+
+std::string To_Svg(const Report& r) {
+    const double W = 1200, H = 520, left = 64, right = 64, top = 64, bottom = 64;
+    const double pw = W - left - right, ph = H - top - bottom;
+    const std::size_t n = r.Stages.size();
+    double max_turns = 10;
+    for (const Stage_Stats& s : r.Stages)
+        max_turns = std::max(max_turns, s.Mean_Turns());
+    max_turns = std::ceil(max_turns / 10) * 10;
+    const double step = n > 0 ? pw / static_cast<double>(n) : pw;
+    auto x = [&](std::size_t i) { return left + step * (static_cast<double>(i) + 0.5); };
+    auto y_rate = [&](double rate) { return top + ph * (1 - rate); };
+    auto y_turns = [&](double t) { return top + ph * (1 - t / max_turns); };
+
+    std::string svg;
+    auto add = [&svg](const std::string& s) { svg += s + "\n"; };
+    add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(W, 0) + "\" height=\"" + Num(H, 0) +
+        "\" viewBox=\"0 0 " + Num(W, 0) + " " + Num(H, 0) + "\" font-family=\"DejaVu Sans, sans-serif\">");
+    add("<rect width=\"100%\" height=\"100%\" fill=\"#15171e\"/>");
+    add("<text x=\"" + Num(left, 0) +
+        "\" y=\"30\" fill=\"#f2f2f2\" font-size=\"18\">Win rate and mean turns "
+        "by stage</text>");
+    add("<text x=\"" + Num(left, 0) + "\" y=\"50\" fill=\"#9aa0ad\" font-size=\"12\">" +
+        std::to_string(r.Runs) + " runs per stage, seed " + std::to_string(r.Seed) +
+        "; the bands are the targets for the first and last ten stages; red: a break of the curve</text>");
+
+    // Target bands: the first stages at 95 % and more, the last ones from 20 % to 40 %.
+    if (n > 0) {
+        const std::size_t first = std::min<std::size_t>(n, Curve_Ends);
+        add("<rect x=\"" + Num(left) + "\" y=\"" + Num(y_rate(1)) + "\" width=\"" + Num(step * first) +
+            "\" height=\"" + Num(y_rate(First_Min) - y_rate(1)) + "\" fill=\"#2e7d32\" opacity=\"0.35\"/>");
+        if (n >= static_cast<std::size_t>(2 * Curve_Ends))
+            add("<rect x=\"" + Num(left + step * (n - Curve_Ends)) + "\" y=\"" + Num(y_rate(Last_Max)) +
+                "\" width=\"" + Num(step * Curve_Ends) + "\" height=\"" +
+                Num(y_rate(Last_Min) - y_rate(Last_Max)) + "\" fill=\"#2e7d32\" opacity=\"0.35\"/>");
+    }
+    // Grid and both axes' labels.
+    for (int p = 0; p <= 100; p += 25) {
+        const double y = y_rate(p / 100.0);
+        add("<line x1=\"" + Num(left) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(left + pw) + "\" y2=\"" +
+            Num(y) + "\" stroke=\"#2c303b\"/>");
+        add("<text x=\"" + Num(left - 8) + "\" y=\"" + Num(y + 4) +
+            "\" fill=\"#6fa8ff\" font-size=\"12\" text-anchor=\"end\">" + std::to_string(p) + " %</text>");
+        add("<text x=\"" + Num(left + pw + 8) + "\" y=\"" + Num(y + 4) +
+            "\" fill=\"#c9a45c\" font-size=\"12\">" + Num(max_turns * p / 100.0, 0) + "</text>");
+    }
+    const std::size_t tick = n <= 30 ? 1 : n <= 100 ? 5 : 10;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int stage = r.Stages[i].Stage + 1;
+        if (stage % static_cast<int>(tick) != 0 && i != 0) continue;
+        add("<text x=\"" + Num(x(i)) + "\" y=\"" + Num(top + ph + 18) +
+            "\" fill=\"#9aa0ad\" font-size=\"11\" text-anchor=\"middle\">" + std::to_string(stage) +
+            "</text>");
+    }
+    add("<text x=\"" + Num(left + pw / 2) + "\" y=\"" + Num(H - 18) +
+        "\" fill=\"#9aa0ad\" font-size=\"12\" text-anchor=\"middle\">stage</text>");
+    add("<text x=\"16\" y=\"" + Num(top + ph / 2) +
+        "\" fill=\"#6fa8ff\" font-size=\"12\" transform=\"rotate(-90 16 " + Num(top + ph / 2) +
+        ")\" text-anchor=\"middle\">win rate</text>");
+    add("<text x=\"" + Num(W - 14) + "\" y=\"" + Num(top + ph / 2) +
+        "\" fill=\"#c9a45c\" font-size=\"12\" transform=\"rotate(90 " + Num(W - 14) + " " +
+        Num(top + ph / 2) + ")\" text-anchor=\"middle\">mean turns</text>");
+
+    // Mean turns as bars behind the line.
+    for (std::size_t i = 0; i < n; ++i) {
+        const double y = y_turns(r.Stages[i].Mean_Turns());
+        add("<rect x=\"" + Num(x(i) - step * 0.35) + "\" y=\"" + Num(y) + "\" width=\"" + Num(step * 0.7) +
+            "\" height=\"" + Num(top + ph - y) + "\" fill=\"#c9a45c\" opacity=\"0.45\"/>");
+    }
+    // The neighbours' mean less 15 points: a stage under this dashed line is a wall.
+    std::string floor_line, rate_line;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double mean = Neighbour_Mean(r.Stages, i);
+        if (mean >= 0)
+            floor_line += (floor_line.empty() ? "" : " ") + Num(x(i)) + "," +
+                          Num(y_rate(std::max(0.0, mean - Wall_Points)));
+        rate_line += (rate_line.empty() ? "" : " ") + Num(x(i)) + "," + Num(y_rate(r.Stages[i].Win_Rate()));
+    }
+    if (!floor_line.empty())
+        add("<polyline points=\"" + floor_line +
+            "\" fill=\"none\" stroke=\"#8a8f9c\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>");
+    add("<polyline points=\"" + rate_line + "\" fill=\"none\" stroke=\"#6fa8ff\" stroke-width=\"2\"/>");
+    std::vector<bool> broken(n, false);
+    for (const Curve_Break& b : Curve_Breaks(r))
+        for (std::size_t i = 0; i < n; ++i)
+            if (r.Stages[i].Stage == b.Stage) broken[i] = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Stage_Stats& s = r.Stages[i];
+        add("<circle cx=\"" + Num(x(i)) + "\" cy=\"" + Num(y_rate(s.Win_Rate())) + "\" r=\"" +
+            (broken[i] ? "4.5" : "2.5") + "\" fill=\"" + (broken[i] ? "#ff4f4f" : "#6fa8ff") +
+            "\"><title>stage " + std::to_string(s.Stage + 1) + ": won " + std::to_string(s.Wins) + " of " +
+            std::to_string(s.Runs) + ", " + Num(s.Mean_Turns()) + " turns</title></circle>");
+    }
+    // Legend.
+    const double ly = top - 10;
+    add("<line x1=\"" + Num(left + pw - 330) + "\" y1=\"" + Num(ly) + "\" x2=\"" + Num(left + pw - 310) +
+        "\" y2=\"" + Num(ly) + "\" stroke=\"#6fa8ff\" stroke-width=\"2\"/>");
+    add("<text x=\"" + Num(left + pw - 305) + "\" y=\"" + Num(ly + 4) +
+        "\" fill=\"#f2f2f2\" font-size=\"12\">win rate</text>");
+    add("<rect x=\"" + Num(left + pw - 240) + "\" y=\"" + Num(ly - 6) +
+        "\" width=\"12\" height=\"12\" fill=\"#c9a45c\" opacity=\"0.6\"/>");
+    add("<text x=\"" + Num(left + pw - 224) + "\" y=\"" + Num(ly + 4) +
+        "\" fill=\"#f2f2f2\" font-size=\"12\">mean turns</text>");
+    add("<line x1=\"" + Num(left + pw - 140) + "\" y1=\"" + Num(ly) + "\" x2=\"" + Num(left + pw - 120) +
+        "\" y2=\"" + Num(ly) + "\" stroke=\"#8a8f9c\" stroke-dasharray=\"4 3\"/>");
+    add("<text x=\"" + Num(left + pw - 115) + "\" y=\"" + Num(ly + 4) +
+        "\" fill=\"#f2f2f2\" font-size=\"12\">neighbours - 15</text>");
+    add("</svg>");
+    return svg;
+}
+
+void Write_Report(const Report& r, const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("cannot make " + dir + ": " + ec.message());
+    const std::filesystem::path base(dir);
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"balance.json", To_Json(r).dump(2) + "\n"},
+          {"balance.svg", To_Svg(r)}}) {
+        const host::File_Result w = host::Write_File_Atomic(base / name, text);
+        if (!w.ok) throw std::runtime_error(w.error);
+    }
+}
+
+} // namespace Bot

@@ -1,0 +1,333 @@
+// The bot's command line (see Bot_Tool.h). The report's runs are independent games (each seeded from
+// the seed, its stage and its run), so they can be shared out: worker processes each play every J-th
+// stage and send one line per finished run up a pipe; the parent counts them into the report and keeps
+// the progress line. The wall clock is read here only, for the progress line and the summary; the game
+// itself runs on its own clock.
+#include "app/bot/Bot_Tool.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "app/bot/Balance_Report.h"
+#include "app/bot/Bot_Player.h"
+#include "app/bot/Soak.h"
+
+namespace {
+
+constexpr int Turn_Limit = 300;
+constexpr const char* Usage = "usage: shapefall bot --stages A-B --runs N --seed S --report DIR [--jobs J]\n"
+                              "       shapefall bot --soak N --seed S\n";
+
+struct Options {
+    int first = 0, last = -1; // stages from 0, both included
+    int runs = 0;
+    std::uint64_t seed = 1;
+    std::string report;
+    std::int64_t soak = 0;
+    int jobs = 2;
+};
+
+bool Parse_Int(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty() || s.size() > 18) return false;
+    long long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+std::optional<std::string> Parse(const std::vector<std::string>& args, Options& o) {
+    bool stages = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) return a + " needs a value";
+        const std::string& v = args[++i];
+        long long n = 0;
+        if (a == "--stages") {
+            const std::size_t dash = v.find('-');
+            long long lo = 0, hi = 0;
+            if (!Parse_Int(v.substr(0, dash), 1, 1 << 20, lo) ||
+                (dash != std::string::npos && !Parse_Int(v.substr(dash + 1), 1, 1 << 20, hi)))
+                return "--stages takes A-B or A, stages from 1: " + v;
+            if (dash == std::string::npos) hi = lo;
+            if (hi < lo) return "--stages " + v + " runs backwards";
+            o.first = static_cast<int>(lo - 1);
+            o.last = static_cast<int>(hi - 1);
+            stages = true;
+        } else if (a == "--runs") {
+            if (!Parse_Int(v, 1, 100000, n)) return "--runs takes a number from 1: " + v;
+            o.runs = static_cast<int>(n);
+        } else if (a == "--seed") {
+            if (!Parse_Int(v, 0, (1LL << 62), n)) return "--seed takes a number: " + v;
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--report") {
+            o.report = v;
+        } else if (a == "--soak") {
+            if (!Parse_Int(v, 1, 1LL << 40, n)) return "--soak takes a number of turns from 1: " + v;
+            o.soak = n;
+        } else if (a == "--jobs") {
+            if (!Parse_Int(v, 1, 64, n)) return "--jobs takes a number from 1 to 64: " + v;
+            o.jobs = static_cast<int>(n);
+        } else {
+            return "unknown option " + a;
+        }
+    }
+    if (o.soak > 0) {
+        if (stages || o.runs > 0 || !o.report.empty()) return "--soak goes with --seed alone";
+        return std::nullopt;
+    }
+    if (!stages || o.runs == 0 || o.report.empty()) return "--stages, --runs and --report are all needed";
+    return std::nullopt;
+}
+
+struct Run_Line {
+    int stage = 0;
+    Bot::Stage_Outcome outcome;
+    double game_time = 0;
+};
+
+std::string Format(const Run_Line& r) {
+    std::ostringstream s;
+    s << "run " << r.stage << " " << (r.outcome.Win ? 1 : 0) << " " << static_cast<int>(r.outcome.Cause)
+      << " " << r.outcome.Turns << " " << r.outcome.Damage << " " << r.game_time << "\n";
+    return s.str();
+}
+
+bool Scan(const std::string& line, Run_Line& r) {
+    std::istringstream s(line);
+    std::string word;
+    int win = 0, cause = 0;
+    if (!(s >> word >> r.stage >> win >> cause >> r.outcome.Turns >> r.outcome.Damage >> r.game_time) ||
+        word != "run" || cause < 0 || cause >= Bot::Loss_Cause_Count)
+        return false;
+    r.outcome.Win = win != 0;
+    r.outcome.Cause = static_cast<Bot::Loss_Cause>(cause);
+    return true;
+}
+
+// Plays every run of the stages first + k·step up to last; `emit` gets each run.
+template <typename Emit>
+void Play_Share(Bot::Player& player, const Options& o, int first, int step, Emit emit) {
+    for (int stage = first; stage <= o.last; stage += step)
+        for (int run = 0; run < o.runs; ++run) {
+            const double start = player.Game_Time();
+            Run_Line r;
+            r.stage = stage;
+            r.outcome = player.Play_Stage(stage, run, Turn_Limit);
+            r.game_time = player.Game_Time() - start;
+            emit(r);
+        }
+}
+
+class Progress {
+public:
+    Progress(std::ostream& err, int stages, int runs) : m_Err(err), m_Stages(stages), m_Runs(runs) {}
+
+    void Update(int stages_done, int runs_done, bool final = false) {
+        const double t = Seconds();
+        if (!final && t - m_Last < 0.5) return;
+        m_Last = t;
+        const int total = m_Stages * m_Runs;
+        const double left = runs_done > 0 ? t / runs_done * (total - runs_done) : 0;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "\rbot: %d/%d stages, %d/%d runs, %.0f s, about %.0f s left   ",
+                      stages_done, m_Stages, runs_done, total, t, left);
+        m_Err << buf << (final ? "\n" : "") << std::flush;
+    }
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+    }
+
+private:
+    std::ostream& m_Err;
+    int m_Stages, m_Runs;
+    std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+    double m_Last = -1;
+};
+
+// The worker processes: each plays its share and writes its runs to its pipe; "error ..." ends a share
+// that failed.
+bool Play_In_Workers(const std::filesystem::path& asset_root, const Options& o, Bot::Report& report,
+                     Progress& progress, std::ostream& err) {
+    struct Worker {
+        pid_t pid = -1;
+        int fd = -1;
+        std::string pending;
+    };
+    std::vector<Worker> workers;
+    const int jobs = std::min(o.jobs, o.last - o.first + 1);
+    for (int k = 0; k < jobs; ++k) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            err << "shapefall bot: cannot make a pipe\n";
+            return false;
+        }
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            err << "shapefall bot: cannot start a worker\n";
+            return false;
+        }
+        if (pid == 0) {
+            close(fds[0]);
+            for (const Worker& w : workers)
+                close(w.fd);
+            auto send = [&](const std::string& s) {
+                for (std::size_t done = 0; done < s.size();) {
+                    const ssize_t n = write(fds[1], s.data() + done, s.size() - done);
+                    if (n <= 0) _exit(3);
+                    done += static_cast<std::size_t>(n);
+                }
+            };
+            int code = 0;
+            try {
+                Bot::Player player(asset_root, o.seed);
+                Play_Share(player, o, o.first + k, jobs, [&](const Run_Line& r) { send(Format(r)); });
+            } catch (const std::exception& e) {
+                send(std::string("error ") + e.what() + "\n");
+                code = 1;
+            }
+            close(fds[1]);
+            _exit(code);
+        }
+        close(fds[1]);
+        workers.push_back({pid, fds[0], {}});
+    }
+
+    std::map<int, int> runs_of_stage;
+    int stages_done = 0, runs_done = 0;
+    bool ok = true;
+    std::vector<pollfd> polls;
+    for (const Worker& w : workers)
+        polls.push_back({w.fd, POLLIN, 0});
+    int open_pipes = static_cast<int>(workers.size());
+    while (open_pipes > 0) {
+        if (poll(polls.data(), polls.size(), 500) < 0) break;
+        for (std::size_t k = 0; k < workers.size(); ++k) {
+            if (polls[k].fd < 0 || !(polls[k].revents & (POLLIN | POLLHUP))) continue;
+            char buf[4096];
+            const ssize_t n = read(polls[k].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(polls[k].fd);
+                polls[k].fd = -1;
+                --open_pipes;
+                continue;
+            }
+            std::string& p = workers[k].pending;
+            p.append(buf, static_cast<std::size_t>(n));
+            for (std::size_t nl; (nl = p.find('\n')) != std::string::npos; p.erase(0, nl + 1)) {
+                const std::string line = p.substr(0, nl);
+                Run_Line r;
+                if (line.rfind("error ", 0) == 0 || !Scan(line, r) || r.stage < o.first || r.stage > o.last) {
+                    err << "\nshapefall bot: "
+                        << (line.rfind("error ", 0) == 0 ? line.substr(6) : "bad line " + line) << "\n";
+                    ok = false;
+                    continue;
+                }
+                report.Stages[static_cast<std::size_t>(r.stage - o.first)].Add(r.outcome);
+                report.Game_Time += r.game_time;
+                ++runs_done;
+                if (++runs_of_stage[r.stage] == o.runs) ++stages_done;
+            }
+        }
+        progress.Update(stages_done, runs_done);
+    }
+    for (const Worker& w : workers) {
+        int status = 0;
+        waitpid(w.pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    }
+    progress.Update(stages_done, runs_done, true);
+    return ok && runs_done == (o.last - o.first + 1) * o.runs;
+}
+
+int Run_Report(const std::filesystem::path& asset_root, const Options& o, std::ostream& out,
+               std::ostream& err) {
+    Bot::Report report;
+    report.Seed = o.seed;
+    report.Runs = o.runs;
+    {
+        // The table's size, from the game itself.
+        Bot::Player probe(asset_root, o.seed);
+        if (o.last >= probe.Stage_Count()) {
+            err << "shapefall bot: the table has " << probe.Stage_Count() << " stages\n";
+            return 2;
+        }
+        for (int s = o.first; s <= o.last; ++s) {
+            Bot::Stage_Stats st;
+            st.Stage = s;
+            report.Stages.push_back(st);
+        }
+        Progress progress(err, o.last - o.first + 1, o.runs);
+        if (o.jobs == 1) {
+            int stages_done = 0, runs_done = 0;
+            Play_Share(probe, o, o.first, 1, [&](const Run_Line& r) {
+                Bot::Stage_Stats& st = report.Stages[static_cast<std::size_t>(r.stage - o.first)];
+                st.Add(r.outcome);
+                report.Game_Time += r.game_time;
+                ++runs_done;
+                if (st.Runs == o.runs) ++stages_done;
+                progress.Update(stages_done, runs_done);
+            });
+            progress.Update(stages_done, runs_done, true);
+        } else if (!Play_In_Workers(asset_root, o, report, progress, err)) {
+            return 1;
+        }
+        report.Seconds = progress.Seconds();
+    }
+    Bot::Write_Report(report, o.report);
+    const nlohmann::json j = Bot::To_Json(report);
+    out << "stages played: " << j["stages_played"].get<std::int64_t>() << " in " << report.Seconds << " s ("
+        << j["stages_per_second"].get<double>() << " stages per second, " << report.Game_Time
+        << " s of game time)\n";
+    const std::vector<Bot::Curve_Break> breaks = Bot::Curve_Breaks(report);
+    out << "curve breaks: " << breaks.size() << "\n";
+    for (const Bot::Curve_Break& b : breaks)
+        out << "  " << b.Text << "\n";
+    out << "report: " << (std::filesystem::path(o.report) / "balance.json").string() << ", "
+        << (std::filesystem::path(o.report) / "balance.svg").string() << "\n";
+    return 0;
+}
+
+int Run_Soak(const std::filesystem::path& asset_root, const Options& o, std::ostream& out,
+             std::ostream& err) {
+    Bot::Player player(asset_root, o.seed);
+    const auto start = std::chrono::steady_clock::now();
+    const Bot::Soak_Result r = Bot::Soak(player, o.soak, &err);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out << "soak: " << r.Turns << " turns, " << r.Stages_Won << " stages won, " << r.Stages_Lost
+        << " lost, furthest stage " << r.Furthest + 1 << ", " << player.Frames() << " frames, " << seconds
+        << " s\n";
+    for (const std::string& f : r.Faults)
+        err << "soak fault: " << f << "\n";
+    return r.Faults.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int Run_Bot_Tool(const std::vector<std::string>& args, const std::filesystem::path& asset_root,
+                 std::ostream& out, std::ostream& err) {
+    Options o;
+    if (std::optional<std::string> bad = Parse(args, o)) {
+        err << "shapefall bot: " << *bad << "\n" << Usage;
+        return 2;
+    }
+    try {
+        return o.soak > 0 ? Run_Soak(asset_root, o, out, err) : Run_Report(asset_root, o, out, err);
+    } catch (const std::exception& e) {
+        err << "shapefall bot: " << e.what() << "\n";
+        return 1;
+    }
+}
