@@ -32,25 +32,44 @@ std::uint64_t Hash_Turn(const GM_ControlCenter& gm) {
     return h;
 }
 
+// Tables of the golden game's own, so that tuning the shipped tables does not change it: weak monsters
+// of every kind with skills that change cells, drop cells and heal, over the first layouts.
+const char* const Golden_Stages = "StageTile_Idx\tTile_Monster_Number\tTile_Probability\tTile_Idx\t"
+                                  "StageTile_BasicLife\tLimit_ControlTime\tMap_Property\n"
+                                  "1\t1\t100000\t0\t6\t10\t8\n"
+                                  "2\t2\t50000/100000\t0/1\t6\t10\t0\n"
+                                  "3\t2\t33333/66666/100000\t0/1/2\t6\t9\t2\n"
+                                  "4\t3\t33333/66666/100000\t0/1/2\t6\t9\t1\n"
+                                  "5\t3\t33333/66666/100000\t0/1/2\t7\t8\t5\n"
+                                  "6\t3\t33333/66666/100000\t0/1/2\t7\t8\t7\n"
+                                  "7\t3\t33333/66666/100000\t0/1/2\t8\t8\t3\n"
+                                  "8\t3\t33333/66666/100000\t0/1/2\t8\t8\t4\n";
+const char* const Golden_Kinds = "Idx\tLife_Max\tSkill_Idx\tSkill_Power\tSkill_Turn_Max\n"
+                                 "0\t2\t1/4/5/7\t3/2/4/4\t2/3/3/3\n"
+                                 "1\t2\t3/8/2/12\t3/4/3/4\t2/2/3/3\n"
+                                 "2\t2\t0/6/14/15\t1/4/1/4\t3/2/3/3\n";
+
 bool Settled(const GM_ControlCenter& gm) {
     return gm.m_GameState == GS::Game_Playing_BlockSelect || gm.m_GameState == GS::Game_Result_Win ||
            gm.m_GameState == GS::Game_Result_Lose;
 }
 
 TEST(Golden, AScriptedGameReplaysTheSameTurns) {
-    Game_Fixture f(20240601, false, [](const std::filesystem::path& dir) {
-        Player_Property p;
-        p.Tutorial_Idx = "Tutorial_Idx_01";
-        auto file = GeneralClass::AndroidPath(Save_Location::Desktop(dir.string()), "PlayerData.dat");
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        ASSERT_TRUE(Write_Player_File(file, p).ok);
-    });
+    Game_Fixture f(
+        20240601, false,
+        [](const std::filesystem::path& dir) {
+            Player_Property p;
+            p.Tutorial_Idx = "Tutorial_Idx_01";
+            auto file = GeneralClass::AndroidPath(Save_Location::Desktop(dir.string()), "PlayerData.dat");
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            ASSERT_TRUE(Write_Player_File(file, p).ok);
+        },
+        [](host::Engine& engine) {
+            engine.Assets().Override_Text("Data/Stage_Property", Golden_Stages);
+            engine.Assets().Override_Text("Data/Tile_Property", Golden_Kinds);
+        });
     GM_ControlCenter& gm = f.gm();
-    // Weak monsters, so that the script goes through several stages.
-    for (auto& row : gm.DataLoad().Stage_PropertyList)
-        row.StageTile_BasicLife = 6;
-    for (auto& kind : gm.DataLoad().Tile_PropertyList)
-        kind.Life_Max = 2;
+    ASSERT_EQ(gm.DataLoad().Stage_PropertyList.size(), 8u);
     f.scene().ui->Lobby->Game_Start_Button->Get<host::Button>()->Click();
 
     const Controller_Result& result = *f.scene().ui->Result;
@@ -79,21 +98,21 @@ TEST(Golden, AScriptedGameReplaysTheSameTurns) {
     EXPECT_GE(gm.m_PlayerProperty.Level_Max, 2);
 
     const std::vector<std::uint64_t> stored = {
-        0x61f95fc0461a35eeull, 0x40f5e8530633be12ull, 0xa387c2c4b4b1578bull, 0xddb5078e6f5635eeull,
-        0xfc528f78f8433436ull, 0x45fbe18a5a285c97ull, 0xd05bf87bb4bcc03eull, 0xc224f036b465374bull,
-        0xada3e11e3bb0d588ull, 0xd0bb2b6031562979ull, 0xef54e00f2ea2003full, 0x520e1fcfa1aff7e1ull,
-        0xe00cbf7b5e5076cdull, 0xc17dced3a50ddcf3ull, 0x867e0b0c03a2874ull,  0xf43f7205da18b017ull,
-        0x40870ae33de2e268ull, 0xd61d2d735180b764ull, 0x9dbf7f878d7995eull,  0x84f4af84d78a1b6ull,
-        0xc0cff0c6ec270725ull, 0xda090e15b7ef87bcull, 0x10003d7665c9b46dull, 0x56c47ad406dc5078ull,
-        0xc62e4be571312ad6ull, 0x66581dd2310a1f77ull, 0x4c026926b4d5e86cull, 0xdbe46d006aa2fce9ull,
-        0xd7089f0d21a81815ull, 0x2f21b57ae8f549edull, 0xb2bb709002b24c5bull, 0x66eebea11ecbbefeull,
-        0xbbf6f60157a03ba8ull, 0xa385cfd82e236231ull, 0xf55af70ad57c35e1ull, 0x1e6ffdafcd837a14ull,
-        0xb8edb07f9cad2fa9ull, 0x459d7fa262080987ull, 0xaaa22b7f1fae13f3ull, 0x6b8794ba381e96beull,
-        0xc8895321e4a96a1ull,  0x6ac79b1b817c09e1ull, 0xd22ad2cf871192eeull, 0x379df07c7056d1c8ull,
-        0x59955c63efbe15b9ull, 0x4e01ea776779c491ull, 0xd121ee8505caa75full, 0x94035bac4f01bce5ull,
-        0x8fee8d59968dc8b7ull, 0x1005f93309af3886ull, 0x673d9ea6eefa137bull, 0x2c294e690489e6eull,
-        0x7a6ac11eb39b05dull,  0x3a0d01a8ba48f9eeull, 0x7e00adb28ee77ed9ull, 0x59d78ca31895934aull,
-        0xf699fb423396d4ecull, 0x244af9f1b268fe78ull, 0x2d3a7f8eacbdf8f3ull, 0x81da95626a2b9b3dull,
+        0x61f95fc0461a35eeull, 0x40f5e8530633be12ull, 0xd6434f6ea9ef0117ull, 0x107094386493df7aull,
+        0xfc528f78f8433436ull, 0x5a5ddb248eb3086aull, 0x1f217812059bfac6ull, 0xaa868f58877a0e50ull,
+        0x19f09bf840be23ffull, 0xd9355ff6b0096a20ull, 0x663f7e8672276acbull, 0x211263f57f03e24eull,
+        0x916d561dc0d92491ull, 0xb8225ca0a6fc840ull,  0x794d7e70589344bcull, 0x14f8fe64fe74768eull,
+        0x9f127f6c63823dbaull, 0x9704721f850c4ea4ull, 0x9fa2825c5d00f9eull,  0x763611974b37e7bdull,
+        0x6f3a3f3b3ac749d3ull, 0x680ac07edb26df76ull, 0x4bbab4f137e56369ull, 0x92827df33db26fd4ull,
+        0xebd843bdfd7ef2b1ull, 0x9d1418127943aa4dull, 0x970441848a0e34d3ull, 0xdee35c4e7c6c6a7cull,
+        0xbd4b4b82baa096d2ull, 0x6778cf810d5beadull,  0x7cbc15c4274a3235ull, 0xcbc005efb0b5b11eull,
+        0x5bc5245a0cd54f2cull, 0x5fc5adfe6eb2563full, 0xfafd643b616d3c2aull, 0x72cb44c8b3a2a8aaull,
+        0x3efab465c33deadull,  0xb2c95d767cb859aull,  0x8cc8acd5d53688bcull, 0xc57f5b70de1462e7ull,
+        0xf3d5c159d3ffd73cull, 0xcb43a69d760fa28dull, 0xb7c9b7f4fcd4198cull, 0xbc8d50f63ec3cb7bull,
+        0xecbd01c231c56042ull, 0xa2a0e60238e569f8ull, 0x3c4725caa1e0f5b4ull, 0x21ddd4a804bd8a44ull,
+        0x52bacaca310c1f71ull, 0x43f9f21d48e821e9ull, 0xb5264afc26afafcfull, 0xdd0515a8ae743c7aull,
+        0x83ef75b88504e3a7ull, 0x57618d6936e238fbull, 0xe9f3ad13ffde5bd6ull, 0x1ca0dc34d50f6259ull,
+        0x24bed22b072f9897ull, 0xdfbb1eff0ad58297ull, 0x3926c9ff35ae43dull,  0x5613831cd0f8c84bull,
     };
     std::ostringstream now;
     for (std::uint64_t h : hashes)

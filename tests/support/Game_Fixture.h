@@ -14,10 +14,13 @@
 
 struct Game_Fixture {
     // `before` runs with the data directory before the game is built (to place a save file there).
+    // `prepare` runs with the engine before the game is built (to put other tables in its resources).
     explicit Game_Fixture(std::uint64_t seed = 1, bool services = false,
-                          const std::function<void(const std::filesystem::path&)>& before = {})
+                          const std::function<void(const std::filesystem::path&)>& before = {},
+                          const std::function<void(host::Engine&)>& prepare = {})
         : engine(Config(seed)), backend(engine) {
         if (before) before(dir.Path());
+        if (prepare) prepare(engine);
         Game_Options options;
         options.data_dir = dir.Path();
         options.services = services;
