@@ -28,6 +28,7 @@
 #include "platform/render/Software_Frame.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Sprite.h"
+#include "services/Local_Services.h"
 #include "views/Controller_Block.h"
 #include "views/Controller_Tile.h"
 #include "views/GM_UI.h"
@@ -75,6 +76,7 @@ struct Scenario {
     std::optional<std::vector<Monster>> monsters;
     std::optional<GameState> state;
     std::optional<std::pair<int, int>> screen;
+    bool signed_in = true; // the games service's answer to the sign-in
     std::vector<Command> commands;
 };
 
@@ -256,6 +258,9 @@ Scenario Read_Scenario(const json& j, int stages) {
         } else if (key == "screen") {
             if (!v.is_array() || v.size() != 2) throw Bad_Scenario(key, "must be [width, height]");
             s.screen = {Int_Field(v[0], key + "[0]", 1, 16384), Int_Field(v[1], key + "[1]", 1, 16384)};
+        } else if (key == "signed_in") {
+            if (!v.is_boolean()) throw Bad_Scenario(key, "must be true or false");
+            s.signed_in = v.get<bool>();
         } else if (key == "commands") {
             if (!v.is_array()) throw Bad_Scenario(key, "must be a list of strings");
             for (std::size_t i = 0; i < v.size(); ++i)
@@ -460,6 +465,69 @@ json Report(GM_ControlCenter& gm, host::Engine& engine, const json& results, con
     return out;
 }
 
+// The services of a run: the local games service (in the run's data directory) with every call the game
+// makes to it written down, and an analytics service that keeps the tokens it is sent.
+class Recorded_Games_Service : public Games_Service {
+public:
+    Recorded_Games_Service(const std::filesystem::path& dir, bool signed_in) : m_Local(dir) {
+        m_Local.Set_Sign_In_Result(signed_in);
+    }
+    json calls = json::array();
+
+    void Initialize() override {
+        Note("initialize");
+        m_Local.Initialize();
+    }
+    void Enable_Debug_Log(bool on) override {
+        Note("debug_log", "", on ? 1 : 0);
+        m_Local.Enable_Debug_Log(on);
+    }
+    void Activate() override {
+        Note("activate");
+        m_Local.Activate();
+    }
+    void Authenticate(Answer answer) override {
+        Note("authenticate");
+        m_Local.Authenticate(std::move(answer));
+    }
+    void Report_Score(std::int64_t score, const std::string& id, Answer answer) override {
+        Note("report_score", id, static_cast<double>(score));
+        m_Local.Report_Score(score, id, std::move(answer));
+    }
+    void Report_Progress(const std::string& id, double percent, Answer answer) override {
+        Note("report_progress", id, percent);
+        m_Local.Report_Progress(id, percent, std::move(answer));
+    }
+    void Show_Leaderboard_UI() override {
+        Note("show_leaderboard");
+        m_Local.Show_Leaderboard_UI();
+    }
+    void Show_Achievements_UI() override {
+        Note("show_achievements");
+        m_Local.Show_Achievements_UI();
+    }
+    void Sign_Out() override {
+        Note("sign_out");
+        m_Local.Sign_Out();
+    }
+
+private:
+    void Note(const char* operation, const std::string& id = "", std::optional<double> value = {}) {
+        json c = {{"operation", operation}};
+        if (!id.empty()) c["id"] = id;
+        if (value) c["value"] = *value;
+        calls.push_back(c);
+    }
+    Local_Games_Service m_Local;
+};
+
+class Recorded_Analytics : public Analytics_Service {
+public:
+    json tokens = json::array();
+    bool Is_Enabled() const override { return true; }
+    void Track_Event(const std::string& token) override { tokens.push_back(token); }
+};
+
 // A fresh data directory for one run, removed with everything in it at the end.
 struct Run_Dir {
     std::filesystem::path path;
@@ -531,6 +599,11 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-sound-cache";
     Game_App app(engine, options);
     GM_ControlCenter& gm = app.Controller();
+    Recorded_Games_Service games(dir.path, s.signed_in);
+    Recorded_Analytics analytics;
+    gm.m_GamesService = &games;
+    gm.m_Analytics = &analytics;
+    gm.InitiatePlayGames(); // as at the controller's creation; the sign-in follows its start
 
     json results = json::array(), effects = json::array(), texts = json::array(), skills = json::array();
     auto event = [&](json e) {
@@ -644,8 +717,13 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     }
     json report = Report(gm, engine, results, effects, texts);
     report["skills"] = skills;
+    report["signed_in"] = gm.googleLogin;
+    report["service_calls"] = games.calls;
+    report["analytics"] = analytics.tokens;
     out << report.dump() << "\n";
     gm.m_Watch = {};
+    gm.m_GamesService = nullptr;
+    gm.m_Analytics = nullptr;
     return Exit_Ok;
 }
 
