@@ -184,7 +184,8 @@ TEST(Monster_Tiles, TheDamageStepDoublesTheTargetsShapeAndKillsAtZero) {
             EXPECT_TRUE(effects.empty());
             EXPECT_EQ(Marker(f, 0), Violet);
         } else {
-            EXPECT_EQ(effects, std::vector<std::string>{std::string("Tile").append(std::to_string(c.type)).append("+")});
+            EXPECT_EQ(effects, std::vector<std::string>{
+                                   std::string("Tile").append(std::to_string(c.type)).append("+")});
             EXPECT_EQ(Marker(f, 0), Grey);
             EXPECT_FALSE(Arrow(f, 0));
         }

@@ -30,30 +30,29 @@ void Restart_Tweens(host::Node& node) {
         if (auto* tween = dynamic_cast<host::Tween*>(c.get())) tween->Restart();
 }
 
-} // namespace
-
-void GM_ControlCenter::GameStart() {
-    m_GameMode = GameMode::Game_Ingame;
-    Total_Score = 0;
-    Stage_Score = 0;
-    Controller_Lobby& lobby = *m_UI->Lobby;
+// What a new game and a continued one share before their stage is prepared: the game runs from now on,
+// the run's score starts again, the lobby's controls go, and no panel is left open.
+void Leave_Lobby(GM_ControlCenter& gm) {
+    gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
+    gm.Total_Score = 0;
+    gm.Stage_Score = 0;
+    Controller_Lobby& lobby = *gm.m_UI->Lobby;
     lobby.Game_Start_Button->Set_Active(false);
     lobby.Game_Option_Button->Set_Active(false);
     lobby.Game_Continue_Button->Set_Active(false);
-    BackSpace_List.clear();
+    gm.BackSpace_List.clear();
+}
+
+} // namespace
+
+void GM_ControlCenter::GameStart() {
+    Leave_Lobby(*this);
     Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, true);
     GameStart_Title_Tween();
 }
 
 void GM_ControlCenter::Game_Start_Continue() {
-    m_GameMode = GameMode::Game_Ingame;
-    Total_Score = 0;
-    Stage_Score = 0;
-    Controller_Lobby& lobby = *m_UI->Lobby;
-    lobby.Game_Start_Button->Set_Active(false);
-    lobby.Game_Option_Button->Set_Active(false);
-    lobby.Game_Continue_Button->Set_Active(false);
-    BackSpace_List.clear();
+    Leave_Lobby(*this);
     m_Stage_Property.StageTile_Idx = m_PlayerProperty.Level_Max;
     Game_StagePlay_Ready(m_PlayerProperty.Level_Max, true);
     GameStart_Title_Tween();
