@@ -97,12 +97,18 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     {
         host::Weak<GM_ControlCenter> weak(&gm);
         engine.Services().frame_text = [weak] { return weak ? weak->FrameCheck() : std::string(); };
+        // Closing the window keeps what the player changed since the last save (the sound setting): the
+        // save writes in its first step, before the program ends.
+        engine.Services().on_close = [weak] {
+            if (weak) weak->DataSave(false, "");
+        };
     }
     Wire_Controls();
 }
 
 Game_App::~Game_App() {
     m_Engine.Services().frame_text = {};
+    m_Engine.Services().on_close = {};
     if (m_Games) m_Games->show = {};
 }
 

@@ -38,6 +38,8 @@ struct App_Services {
     std::function<Image()> capture_screen;
     // The game's own text for the frame-time overlay (F3); the backend's figures when unset.
     std::function<std::string()> frame_text;
+    // The window is closing (its close button, the system's quit): the game's last word before the end.
+    std::function<void()> on_close;
 };
 
 class Engine {

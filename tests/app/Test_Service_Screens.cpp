@@ -136,3 +136,18 @@ TEST(Quitting, SavesTheSettingJustToggledThenEndsTheGame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Quitting, ClosingTheWindowKeepsTheSettingJustToggled) {
+    Game_Fixture f;
+    f.gm().Sound_Switch(true);
+    ASSERT_TRUE(f.engine.Services().on_close);
+    f.engine.Services().on_close();
+    std::optional<Player_Property> saved = Read_Player_File(
+        GeneralClass::AndroidPath(Save_Location::Desktop(f.dir.Path().string()), "PlayerData.dat"));
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->Sound_Switch);
+}
+
+} // namespace

@@ -248,6 +248,7 @@ void Sdl_Backend::Impl::Gather_Events(bool& running) {
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
         case SDL_QUIT:
+            if (running && engine.Services().on_close) engine.Services().on_close();
             running = false;
             break;
         case SDL_KEYDOWN:
