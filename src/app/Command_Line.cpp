@@ -88,6 +88,7 @@ std::string Command_Line::Usage() {
     return "usage: shapefall [options]\n"
            "       shapefall sim FILE.json [--trace] [--screenshot FILE.png]   play a scenario headless\n"
            "       shapefall save show|write|check FILE ...                    the save-file tool\n"
+           "       shapefall bot --stages A-B --runs N --seed S --report DIR   balance report; --soak N\n"
            "\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"

@@ -319,6 +319,10 @@ int Run_Soak(const std::filesystem::path& asset_root, const Options& o, std::ost
 
 int Run_Bot_Tool(const std::vector<std::string>& args, const std::filesystem::path& asset_root,
                  std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << Usage;
+        return 0;
+    }
     Options o;
     if (std::optional<std::string> bad = Parse(args, o)) {
         err << "shapefall bot: " << *bad << "\n" << Usage;
