@@ -733,6 +733,10 @@ int Run_Scenario(const std::vector<std::string>& args, const std::filesystem::pa
                  std::ostream& out, std::ostream& err) {
     std::optional<std::string> file, screenshot;
     bool trace = false;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << Usage;
+        return Exit_Ok;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--trace") {
             trace = true;
