@@ -14,9 +14,9 @@ namespace {
 
 using json = nlohmann::json;
 
-json Run_Win(const Temp_Dir& dir, bool signed_in) {
+json Run_Win(const Temp_Dir& dir, bool signed_in, int stage = 9) {
     json s = {{"seed", 2},
-              {"stage", 9},
+              {"stage", stage},
               {"signed_in", signed_in},
               {"monsters",
                {{{"type", 1},
@@ -59,6 +59,36 @@ TEST(Scenario_Services, AMilestoneWinIsReportedOnlyWhileSignedIn) {
         } else {
             EXPECT_TRUE(reports.empty());
         }
+    }
+}
+
+// Each milestone's event and achievement; the hundredth stage has no event of its own and sends the
+// eightieth's. Any other stage sends and reports no milestone, only its leaderboard score.
+TEST(Scenario_Services, EveryMilestoneSendsItsEventAndReportsItsAchievement) {
+    Temp_Dir dir;
+    const struct {
+        int stage; // index of the stage won
+        const char* token;
+        const char* achievement;
+    } cases[] = {
+        {9, "m10x4d", "shapefall.achievement.stage_10"},    {19, "m20p8c", "shapefall.achievement.stage_20"},
+        {39, "m40w2n", "shapefall.achievement.stage_40"},   {59, "m60j5t", "shapefall.achievement.stage_60"},
+        {79, "m80b9s", "shapefall.achievement.stage_80"},   {99, "m80b9s", "shapefall.achievement.stage_100"},
+        {199, "m2h7ve", "shapefall.achievement.stage_200"}, {10, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        json r = Run_Win(dir, true, c.stage);
+        ASSERT_EQ(r["results"], json::array({true})) << c.stage;
+        json expected_events = json::array({"r7k2qa"});
+        if (c.token) expected_events.push_back(c.token);
+        EXPECT_EQ(r["analytics"], expected_events) << c.stage;
+        json achievements = json::array(), scores = json::array();
+        for (const json& call : r["service_calls"]) {
+            if (call["operation"] == "report_progress") achievements.push_back(call["id"]);
+            if (call["operation"] == "report_score") scores.push_back(call["value"]);
+        }
+        EXPECT_EQ(achievements, c.achievement ? json::array({c.achievement}) : json::array()) << c.stage;
+        EXPECT_EQ(scores, json::array({c.stage + 1.0})) << c.stage;
     }
 }
 
