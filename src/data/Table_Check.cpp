@@ -71,6 +71,14 @@ void Check_Kind(const GM_DataLoad::Tile_Property& k, const Row_Context& at) {
         at.Fail(3, Joined(k.Skill_Power), lengths_differ(k.Skill_Power.size()));
     if (k.Skill_Turn_Max.size() != k.Skill_Idx.size())
         at.Fail(4, Joined(k.Skill_Turn_Max), lengths_differ(k.Skill_Turn_Max.size()));
+    // A negative power would take cells away or lower a life without the monster ever dying of it.
+    for (int power : k.Skill_Power)
+        if (power < 0)
+            at.Fail(3, Joined(k.Skill_Power), "holds " + std::to_string(power) + ", a negative power");
+    for (int turns : k.Skill_Turn_Max)
+        if (turns < 0)
+            at.Fail(4, Joined(k.Skill_Turn_Max),
+                    "holds " + std::to_string(turns) + ", a negative number of turns");
     for (std::size_t i = 0; i < k.Skill_Idx.size(); ++i) {
         int skill = k.Skill_Idx[i];
         if ((skill == 2 || skill == 15) && k.Skill_Power[i] > Board_Columns)

@@ -74,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
             "Data/Tile_Property line 4, column 3 (Skill_Idx): '1/9' holds 9, which is no skill (the "
             "skills are -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 14, 15)"},
         Unplayable_Case{
+            Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t5/1\t-10/2\t4/6\n",
+            "Data/Tile_Property line 2, column 4 (Skill_Power): '-10/2' holds -10, a negative power"},
+        Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t5/1\t10/2\t4/-6\n",
+                        "Data/Tile_Property line 2, column 5 (Skill_Turn_Max): '4/-6' holds -6, a negative "
+                        "number of turns"},
+        Unplayable_Case{
             Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t1/5\t2\t4/6\n",
             "Data/Tile_Property line 2, column 4 (Skill_Power): '2' has 1 entry, but Skill_Idx has 2"},
         Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t1/5\t2/6\t4/6/8\n",
