@@ -609,18 +609,21 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     auto event = [&](json e) {
         if (trace) err << e.dump() << "\n" << std::flush;
     };
-    gm.m_Watch.effect = [&](const std::string& kind, int number, host::Vec3 pos, host::Vec3 next,
-                            bool sound) {
-        json e = {{"time", engine.Time()}, {"kind", kind},          {"number", number},
-                  {"pos", Vec(pos)},       {"next_pos", Vec(next)}, {"sound", sound}};
+    gm.m_Watch.effect = [&](const GM_ControlCenter::Effect_Note& n) {
+        json e = {{"time", n.Time},
+                  {"kind", n.Kind},
+                  {"number", n.Number},
+                  {"pos", Vec(n.Pos)},
+                  {"next_pos", Vec(n.Next_Pos)},
+                  {"sound", n.Sound}};
         effects.push_back(e);
         e["event"] = "effect";
         event(e);
     };
-    gm.m_Watch.text = [&](const std::string& message, int size, host::Color color, bool combo,
-                          const std::string& align) {
-        json e = {{"time", engine.Time()},     {"message", message}, {"font_size", size},
-                  {"color", Hex_Color(color)}, {"combo", combo},     {"align", align}};
+    gm.m_Watch.text = [&](const GM_ControlCenter::Text_Note& n) {
+        json e = {{"time", n.Time},           {"message", n.Message},
+                  {"font_size", n.Font_Size}, {"color", Hex_Color(n.Color)},
+                  {"combo", n.Combo},         {"align", n.Align}};
         texts.push_back(e);
         e["event"] = "text";
         event(e);

@@ -229,15 +229,27 @@ public:
     std::optional<std::string> PlayerData_Notice;
 
     // ---- Watching the game: tools and tests ------------------------------------------------------------
-    // Told of each effect, floating text and stage result as it starts, with its arguments; unset in the
-    // game itself. Effect_Play, Text_Send and Game_Result call them first.
+    // Told of each effect, floating text and stage result as it starts, with its arguments and the game
+    // time; unset in the game itself. Effect_Play, Text_Send and Game_Result call them first.
+    struct Effect_Note {
+        double Time;
+        std::string Kind;
+        int Number;
+        host::Vec3 Pos, Next_Pos;
+        bool Sound;
+    };
+    struct Text_Note {
+        double Time;
+        std::string Message;
+        int Font_Size;
+        host::Vec3 Pre_Pos, Next_Pos;
+        host::Color Color;
+        bool Combo;
+        std::string Align;
+    };
     struct Game_Watch {
-        std::function<void(const std::string& kind, int number, host::Vec3 pos, host::Vec3 next_pos,
-                           bool sound)>
-            effect;
-        std::function<void(const std::string& message, int fontsize, host::Color color, bool combo,
-                           const std::string& align)>
-            text;
+        std::function<void(const Effect_Note&)> effect;
+        std::function<void(const Text_Note&)> text;
         std::function<void(bool win)> result;
     };
     Game_Watch m_Watch;
@@ -333,31 +345,11 @@ public:
     // first free set of EffectLists at pos (local under GM_PoolManager.Effect); "Tail" flies to next_pos.
     void Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
                      bool sound);
-    // Told of every effect as it is asked for, with the game time (tests and tools; unset in play).
-    struct Effect_Note {
-        double Time;
-        std::string Kind;
-        int Number;
-        host::Vec3 Pos, Next_Pos;
-        bool Sound;
-    };
-    std::function<void(const Effect_Note&)> On_Effect_Play;
 
     // ---- Floating texts: game/controller/Floating_Texts.cpp --------------------------------------------
     // color (0, 0, 0, 0) keeps the label's colour; align "Left", "Right", "Center", anything else keeps it.
     void Text_Send(const std::string& message, int fontsize, host::Vec3 pre_pos, host::Vec3 next_pos,
                    host::Color color, bool combo, const std::string& align);
-    // Told of every floating text as it is asked for, with the game time (tests and tools; unset in play).
-    struct Text_Note {
-        double Time;
-        std::string Message;
-        int Font_Size;
-        host::Vec3 Pre_Pos, Next_Pos;
-        host::Color Color;
-        bool Combo;
-        std::string Align;
-    };
-    std::function<void(const Text_Note&)> On_Text_Send;
     void Text_Off();
 
     // ---- Operations invoked by name (buttons, animations): game/controller/Controls.cpp ---------------

@@ -153,17 +153,16 @@ TEST(Monster_Tiles, TheDamageStepDoublesTheTargetsShapeAndKillsAtZero) {
         std::vector<std::string> texts;
         std::vector<std::string> colors;
         std::vector<std::string> effects;
-        gm.m_Watch.text = [&](const std::string& m, int size, host::Color col, bool combo,
-                              const std::string& al) {
-            texts.push_back(m);
-            EXPECT_EQ(size, 50);
-            EXPECT_FALSE(combo);
-            EXPECT_EQ(al, "Center");
-            colors.push_back(col == GeneralClass::HexToColor(c.color ? c.color : "000000FF") ? "ok"
-                                                                                             : "wrong");
+        gm.m_Watch.text = [&](const GM_ControlCenter::Text_Note& t) {
+            texts.push_back(t.Message);
+            EXPECT_EQ(t.Font_Size, 50);
+            EXPECT_FALSE(t.Combo);
+            EXPECT_EQ(t.Align, "Center");
+            colors.push_back(t.Color == GeneralClass::HexToColor(c.color ? c.color : "000000FF") ? "ok"
+                                                                                                 : "wrong");
         };
-        gm.m_Watch.effect = [&](const std::string& kind, int n, host::Vec3, host::Vec3, bool sound) {
-            effects.push_back(kind + std::to_string(n) + (sound ? "+" : ""));
+        gm.m_Watch.effect = [&](const GM_ControlCenter::Effect_Note& e) {
+            effects.push_back(e.Kind + std::to_string(e.Number) + (e.Sound ? "+" : ""));
         };
         SCOPED_TRACE("type " + std::to_string(c.type) + " life " + std::to_string(c.life));
         EXPECT_EQ(gm.Stage_Tile_Check(), c.alive);

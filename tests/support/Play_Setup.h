@@ -21,8 +21,8 @@ struct Monster_Setup {
 struct Play_Setup {
     explicit Play_Setup(Game_Fixture& fixture, std::vector<Monster_Setup> monsters = {{}}) : f(fixture) {
         GM_ControlCenter& gm = f.gm();
-        gm.On_Effect_Play = [this](const GM_ControlCenter::Effect_Note& e) { effects.push_back(e); };
-        gm.On_Text_Send = [this](const GM_ControlCenter::Text_Note& t) { texts.push_back(t); };
+        gm.m_Watch.effect = [this](const GM_ControlCenter::Effect_Note& e) { effects.push_back(e); };
+        gm.m_Watch.text = [this](const GM_ControlCenter::Text_Note& t) { texts.push_back(t); };
         GM_UI& ui = *f.scene().ui;
         ui.Lobby->Owner().Set_Active(false);
         ui.Ingame->Owner().Set_Active(true);

@@ -8,8 +8,7 @@
 
 void GM_ControlCenter::Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos,
                                    host::Vec3 next_pos, bool sound) {
-    if (On_Effect_Play) On_Effect_Play({m_Engine.Time(), effecttype, effectNum, pos, next_pos, sound});
-    if (m_Watch.effect) m_Watch.effect(effecttype, effectNum, pos, next_pos, sound);
+    if (m_Watch.effect) m_Watch.effect({m_Engine.Time(), effecttype, effectNum, pos, next_pos, sound});
     for (host::Node* set : EffectLists) {
         if (!set->Active_Self()) {
             set->Get<Controller_Effect>()->Effect_Play(effecttype, effectNum, pos, next_pos, sound);

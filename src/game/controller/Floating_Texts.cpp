@@ -15,9 +15,8 @@
 void GM_ControlCenter::Text_Send(const std::string& message, int fontsize, host::Vec3 pre_pos,
                                  host::Vec3 next_pos, host::Color color, bool combo,
                                  const std::string& align) {
-    if (On_Text_Send)
-        On_Text_Send({m_Engine.Time(), message, fontsize, pre_pos, next_pos, color, combo, align});
-    if (m_Watch.text) m_Watch.text(message, fontsize, color, combo, align);
+    if (m_Watch.text)
+        m_Watch.text({m_Engine.Time(), message, fontsize, pre_pos, next_pos, color, combo, align});
     host::Node* view = nullptr;
     bool from_pool = false;
     for (host::Node* n : TextLists) {
