@@ -58,7 +58,7 @@ KIND_NAMES = ["circle", "triangle", "square"]
 
 # Content v2, tuned with the bot (shapefall bot --stages 1-201 --runs 50): life ramps up towards the
 # end, and the stage after anything new is gentler.
-LIFE_RAMP = 0.63
+LIFE_RAMP = 0.66
 LIFE_RAMP_POWER = 1.5
 GENTLE_LIFE = 0.85
 # A boss has the life of about this many of its stage's monsters.
@@ -70,7 +70,7 @@ PACK_FROM = 100
 PACK_LIFE = {1: 2.2, 2: 0.8}
 # Some boards are harder than their tier for the same life (the bot's win rate against its neighbours):
 # their monsters get less life, and the easiest of the late boards a little more.
-LAYOUT_LIFE = {14: 0.7, 12: 0.7, 9: 0.8, 6: 0.9, 13: 0.93, 4: 0.97, 10: 1.05, 16: 1.05, 11: 1.12}
+LAYOUT_LIFE = {14: 0.7, 12: 0.7, 9: 0.8, 6: 0.8, 13: 0.93, 4: 0.97, 10: 1.05, 16: 1.05, 11: 1.08}
 
 
 def round_half_up(x):
