@@ -13,7 +13,8 @@ The curve:
   - life: grows steadily with the stage, a little less per monster when there are more of them;
   - time for one piece: 10 s at first, one second less every 30 stages, 4 s from stage 167 on;
   - boards: open boards first, then one obstacle row, obstacle columns and lids, checkerboards, and at the
-    end boards of obstacles only; every 7th stage is a breather with a board from the tier before.
+    end boards of obstacles only; a board is new once, and then played again at once with less life;
+    every 7th stage is a breather with a board from the tier before.
 """
 import math
 import os
@@ -73,7 +74,7 @@ PACK_LIFE = {1: 2.2, 2: 0.8}
 LAYOUT_LIFE = {14: 0.7, 12: 0.7, 9: 0.8, 6: 0.8, 13: 0.93, 4: 0.97, 10: 1.05, 16: 1.05, 11: 1.08}
 
 # A few stages the bot's report (seed 1, 50 runs) found well under their neighbours though their row is
-# like theirs; the same stages with other seeds are not, so these only take the edge off one sample.
+# like theirs. With other seeds only 177 is low too: the rest only take the edge off one sample.
 STAGE_LIFE = {136: 0.78, 137: 0.82, 157: 0.8, 177: 0.88, 193: 1.05}
 
 
