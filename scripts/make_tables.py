@@ -7,16 +7,18 @@ changing one, run the bot over the whole table and look at the chart before ship
 
 The curve:
   - monsters: one at first, two from stage 9, three from stage 36; every 25th stage is a boss stage with
-    one tough monster;
+    one tough monster, from stage 100 a pack of three of one kind;
   - kinds: circles only up to stage 12 (the gentle skills), triangles from stage 13, squares (the hardest
     skills) from stage 41, with their share growing to the last stage;
   - life: grows steadily with the stage, a little less per monster when there are more of them;
   - time for one piece: 10 s at first, one second less every 30 stages, 4 s from stage 167 on;
   - boards: open boards first, then one obstacle row, obstacle columns and lids, checkerboards, and at the
-    end boards of obstacles only; every 7th stage is a breather with a board from the tier before.
+    end boards of obstacles only; a board is new once, and then played again at once with less life;
+    every 7th stage is a breather with a board from the tier before.
 """
 import math
 import os
+import sys
 
 STAGES = 201
 
@@ -57,12 +59,23 @@ KIND_NAMES = ["circle", "triangle", "square"]
 
 # Content v2, tuned with the bot (shapefall bot --stages 1-201 --runs 50): life ramps up towards the
 # end, and the stage after anything new is gentler.
-LIFE_RAMP = 0.55
+LIFE_RAMP = 0.66
 LIFE_RAMP_POWER = 1.5
 GENTLE_LIFE = 0.85
+# A boss has the life of about this many of its stage's monsters.
+BOSS_LIFE = 2.4
+# From this stage on one monster, however tough, is no match for the player: a boss stage is a pack of
+# three monsters of one kind, each with this share of the life of the stage's three monsters (triangles
+# are the weaker pack, squares the stronger).
+PACK_FROM = 100
+PACK_LIFE = {1: 2.2, 2: 0.8}
 # Some boards are harder than their tier for the same life (the bot's win rate against its neighbours):
 # their monsters get less life, and the easiest of the late boards a little more.
-LAYOUT_LIFE = {14: 0.7, 12: 0.78, 9: 0.85, 6: 0.9, 4: 0.93, 16: 1.05, 11: 1.1}
+LAYOUT_LIFE = {14: 0.7, 12: 0.7, 9: 0.8, 6: 0.8, 13: 0.93, 4: 0.97, 10: 1.05, 16: 1.05, 11: 1.08}
+
+# A few stages the bot's report (seed 1, 50 runs) found well under their neighbours though their row is
+# like theirs. With other seeds only 177 is low too: the rest only take the edge off one sample.
+STAGE_LIFE = {136: 0.78, 137: 0.82, 157: 0.8, 177: 0.88, 193: 1.05}
 
 
 def round_half_up(x):
@@ -74,7 +87,13 @@ def is_boss(n):
     return n % 25 == 0 and n < STAGES - 10
 
 
+def is_pack(n):
+    return is_boss(n) and n >= PACK_FROM
+
+
 def monsters(n):
+    if is_pack(n):
+        return 3
     if is_boss(n):
         return 1
     if n <= 8:
@@ -125,12 +144,14 @@ def life_ramp(n):
 
 def basic_life(n):
     base = (8 + 0.42 * (n - 1)) * life_ramp(n)
+    if is_pack(n):
+        return round_half_up(base * 0.7 * PACK_LIFE[boss_kind(n)])
     if is_boss(n):
-        return round_half_up(base * 2.4)
+        return round_half_up(base * BOSS_LIFE)
     life = base * {1: 1.0, 2: 0.8, 3: 0.7}[monsters(n)] * LAYOUT_LIFE.get(layout(n), 1.0)
     if is_gentle(n):
         life *= GENTLE_LIFE
-    return round_half_up(life)
+    return round_half_up(life * STAGE_LIFE.get(n, 1.0))
 
 
 def time_limit(n):
@@ -149,25 +170,50 @@ def is_breather(n):
     return n % 7 == 0 and tier(n) > 0 and not is_boss(n)
 
 
+def board_schedule():
+    """The board of every stage. A tier's boards come in turn; a board never seen before is played twice
+    in a row the first time, the second time gentler, and a breather plays a board of the tier before."""
+    boards = {}
+    seen = set()
+    for t, options in enumerate(TIERS):
+        first = TIER_STARTS[t]
+        last = TIER_STARTS[t + 1] - 1 if t + 1 < len(TIERS) else STAGES
+        order = []
+        for lay in options:
+            order.append(lay)
+            if LAYOUT_NAMES[lay] not in seen:
+                order.append(lay)
+                seen.add(LAYOUT_NAMES[lay])
+        k = 0
+        for n in range(first, last + 1):
+            if is_boss(n):
+                boards[n] = 0
+            elif is_breather(n):
+                before = TIERS[t - 1]
+                boards[n] = before[(n - first) % len(before)]
+            else:
+                boards[n] = order[k] if k < len(order) else options[(k - len(order)) % len(options)]
+                k += 1
+    return boards
+
+
+BOARDS = board_schedule()
+
+
 def layout(n):
-    if is_boss(n):
-        return 0
-    t = tier(n)
-    if is_breather(n):
-        t -= 1
-    options = TIERS[t]
-    return options[(n - TIER_STARTS[tier(n)]) % len(options)]
+    return BOARDS[n]
 
 
 def intro_text(n):
     """What stage n brings for the first time, or None."""
     if n == 1:
         return None
-    if monsters(n) > monsters(n - 1) and not is_boss(n):
+    earlier = range(1, n)
+    if not is_boss(n) and monsters(n) > max(monsters(m) for m in earlier):
         return "%s monster" % ("a second" if monsters(n) == 2 else "a third")
     if len(kind_shares(n)) > len(kind_shares(n - 1)) and not is_boss(n):
         return "the %ss" % KIND_NAMES[len(kind_shares(n)) - 1]
-    if layout(n) not in {layout(m) for m in range(1, n)}:
+    if LAYOUT_NAMES[layout(n)] not in {LAYOUT_NAMES[layout(m)] for m in earlier}:
         return "a new board"
     return None
 
@@ -200,10 +246,13 @@ def note(n, seen_layouts):
         events.append("Time per piece down to %d s" % time_limit(n))
     lay = layout(n)
     board = LAYOUT_NAMES[lay]
-    if lay not in seen_layouts and n > 1:
+    if board not in seen_layouts and n > 1:
         board = "new board: " + board
-    seen_layouts.add(lay)
-    if is_boss(n):
+    seen_layouts.add(LAYOUT_NAMES[lay])
+    if is_pack(n):
+        kind = KIND_NAMES[boss_kind(n)]
+        head = "Boss: a pack of three %ss on an open board, about %d life each" % (kind, basic_life(n))
+    elif is_boss(n):
         kind = KIND_NAMES[boss_kind(n)]
         head = "Boss: one tough %s on an open board, about %d life" % (kind, basic_life(n))
     elif is_gentle(n):
@@ -266,7 +315,11 @@ def write(path, lines):
 
 
 def main():
+    # The tables go to assets/data, or to the folder given (to try a change with the bot first:
+    # SHAPEFALL_ASSET_DIR names a copy of assets/ for the game).
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data")
+    if len(sys.argv) > 1:
+        root = sys.argv[1]
     write(os.path.join(root, "Stage_Property.tsv"), stage_rows())
     write(os.path.join(root, "Tile_Property.tsv"), tile_rows())
 
