@@ -18,8 +18,15 @@
 #include "platform/Log.h"
 #include "platform/audio/Mixer.h"
 #include "platform/backend/sdl/Sdl_Draw.h"
+#include "platform/render/Art.h"
+#include "platform/render/Atlas.h"
+#include "platform/render/Canvas.h"
 #include "platform/render/Frame.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Software_Frame.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Ui_Camera.h"
 
 namespace host {
 
@@ -138,6 +145,37 @@ void Sdl_Backend::Impl::Set_Audio_Paused(bool paused) {
     SDL_PauseAudioDevice(audio, paused ? 1 : 0);
 }
 
+namespace {
+
+// The window's icon: the circle monster on the game's backdrop, drawn by our own rasteriser from the
+// vector art, so that no image file is needed.
+void Set_Window_Icon(SDL_Window* window, Engine& engine) {
+    constexpr int Size = 64;
+    Node icon("Icon");
+    icon.Add<Sprite>("Rect", 2.0f * Size, 2.0f * Size, Palette::Background);
+    icon.Create_Child("Monster").Add<Sprite>("Character_Circle", 0.86f * Size, 0.86f * Size).order = 1;
+    Screen_View view;
+    view.width = view.height = Size;
+    view.scale = 1;
+    view.center_x = view.center_y = Size * 0.5f;
+    Atlas& atlas = engine.Texture_Atlas();
+    Canvas canvas;
+    canvas.Begin(Size, Size, Ui_Camera::World_To_Pixels(view), &atlas);
+    Draw_Scene(icon, canvas, 0);
+    canvas.Finish();
+    Raster raster;
+    raster.Resize(Size, Size);
+    raster.Draw(canvas, atlas, view);
+    std::vector<std::uint8_t> pixels = raster.Pixels();
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Size, Size, 32, Size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+} // namespace
+
 Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(engine, std::move(options))) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -163,6 +201,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         throw std::runtime_error("cannot open a window: " + err);
     }
     SDL_SetWindowMinimumSize(m_Impl->window, 180, 320);
+    Set_Window_Icon(m_Impl->window, engine);
     m_Impl->renderer =
         SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_Impl->renderer) m_Impl->renderer = SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_SOFTWARE);
