@@ -39,7 +39,6 @@ void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& 
 
 Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine) {
     Register_Game_Resources(engine, options.sound_cache.empty() ? options.data_dir : options.sound_cache);
-    m_Config = Service_Config::Load(Service_Config::Default_File(engine.Assets().Asset_Root()));
     m_Scene = Build_Scene(engine.Scene());
     m_Service_Screens = Build_Service_Screens(m_Scene.ui->Owner());
 
@@ -51,17 +50,20 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     sound.m_AudioList_BG.push_back(engine.Assets().Get_Object<host::Clip>("Audio/Music_0"));
     sound.m_AudioList_Effect.push_back(engine.Assets().Get_Object<host::Clip>("Audio/Effect_0"));
 
+    // Creating the controller loads the tables (its creation entry); the scene references, the settings
+    // and the services are in place before its start entry runs on the first frame.
+    m_Controller =
+        &node.Add<GM_ControlCenter>(engine, m_Data, Save_Location::Desktop(options.data_dir.string()));
+    GM_ControlCenter& gm = *m_Controller;
+    // The deployment's settings come after the tables, so that a broken table is what a player hears of
+    // first; both stop the game with the file and what is wrong in it.
+    m_Config = Service_Config::Load(Service_Config::Default_File(engine.Assets().Asset_Root()));
     if (options.services) {
         m_Games = std::make_unique<Local_Games_Service>(options.data_dir);
         m_Analytics = std::make_unique<Local_Analytics>(options.data_dir, m_Config.events,
                                                         options.analytics && m_Config.analytics_enabled);
     }
 
-    // Creating the controller loads the tables (its creation entry); the scene references and the
-    // services are in place before its start entry runs on the first frame.
-    m_Controller =
-        &node.Add<GM_ControlCenter>(engine, m_Data, Save_Location::Desktop(options.data_dir.string()));
-    GM_ControlCenter& gm = *m_Controller;
     gm.m_UICamera = m_Scene.camera;
     gm.m_Sound = &sound;
     gm.m_UI = m_Scene.ui;

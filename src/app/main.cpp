@@ -13,7 +13,6 @@
 #include "app/Save_Tool.h"
 #include "app/Scenario.h"
 #include "app/bot/Bot_Tool.h"
-#include "data/GM_DataLoad.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/backend/sdl/Sdl_Backend.h"
@@ -48,11 +47,6 @@ int main(int argc, char** argv) {
         config.asset_root = host::Resources::Find_Asset_Root(argv[0]);
         if (cl.seed) config.seed = *cl.seed;
         host::Engine engine(config);
-        // A table the game cannot play stops it here, before a window opens.
-        if (std::optional<std::string> bad = Check_Tables(engine.Assets())) {
-            std::fprintf(stderr, "shapefall: %s\n", bad->c_str());
-            return 1;
-        }
         std::filesystem::path data_dir =
             cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
         std::filesystem::create_directories(data_dir);
@@ -64,6 +58,8 @@ int main(int argc, char** argv) {
             options.data_dir = data_dir;
             options.analytics = !cl.no_analytics;
             if (cl.test_stage) options.test_stage = *cl.test_stage - 1;
+            // Building the game loads the tables: one the game cannot play throws with its line, column
+            // and text, before a window opens (exit status 1 below).
             game = std::make_unique<Game_App>(engine, options);
         }
         if (cl.screenshot) {

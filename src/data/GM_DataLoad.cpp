@@ -8,6 +8,7 @@
 #include "data/Table_Reader.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/anim/Skeleton.h"
 
 namespace {
 
@@ -46,8 +47,9 @@ void GM_DataLoad::Dataload(const host::Resources& resources) {
     BlockList = resources.List_Folder("Block");
     Text_All = resources.Has_Template("Text/Text") ? "Text/Text" : "";
     EffectList = resources.Has_Template("Effect/Effect") ? "Effect/Effect" : "";
-    // The animation data of the cells ("Anim/Block") and of the monsters ("Anim/Tile") join here with the
-    // skeleton runtime; until then both stay empty, which loading allows.
+    // Null when the resources hold none, which loading allows (the views then find nothing to show).
+    spine_Block_Anim = resources.Get_Object<host::Skeleton_Data>("Anim/Block");
+    spine_Tile_Anim = resources.Get_Object<host::Skeleton_Data>("Anim/Tile");
     AssetDataLoad(resources);
     Check_Playable(*this);
 }
@@ -75,15 +77,4 @@ void GM_DataLoad::AssetDataLoad(const host::Resources& resources) {
                    row.Skill_Turn_Max = cells.List(4);
                    return row;
                });
-}
-
-std::optional<std::string> Check_Tables(const host::Resources& resources) {
-    GM_DataLoad data;
-    try {
-        data.AssetDataLoad(resources);
-        Check_Playable(data);
-    } catch (const Table_Error& e) {
-        return e.what();
-    }
-    return std::nullopt;
 }

@@ -6,14 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace host {
 class Resources;
-class Skeleton_Data;
+struct Skeleton_Data;
 } // namespace host
 
 class GM_DataLoad {
@@ -80,7 +79,3 @@ inline constexpr std::array<std::string_view, 7> Stage_Property_Columns{
     "StageTile_BasicLife", "Limit_ControlTime",   "Map_Property"};
 inline constexpr std::array<std::string_view, 5> Tile_Property_Columns{"Idx", "Life_Max", "Skill_Idx",
                                                                        "Skill_Power", "Skill_Turn_Max"};
-
-// The start-up check of the shipped tables: nothing when both load and every row can be played, else the
-// message of the first fault. The game refuses to start with it.
-std::optional<std::string> Check_Tables(const host::Resources& resources);

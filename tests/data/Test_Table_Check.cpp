@@ -23,7 +23,15 @@ std::optional<std::string> Check(const std::string& stages, const std::string& k
     host::Resources r("/nonexistent");
     r.Override_Text(std::string(Stage_Table_Resource), stages);
     r.Override_Text(std::string(Tile_Table_Resource), kinds);
-    return Check_Tables(r);
+    // As the game loads them: the format first, then what it can play; the first fault's message.
+    GM_DataLoad data;
+    try {
+        data.AssetDataLoad(r);
+        Check_Playable(data);
+    } catch (const Table_Error& e) {
+        return e.what();
+    }
+    return std::nullopt;
 }
 
 TEST(Playable_Rows, GoodTablesPass) {

@@ -114,6 +114,8 @@ void GM_ControlCenter::Game_Init() {
         host::Node& slot =
             m_Engine.Instantiate(m_DataLoad.BlockList.at(1), *m_UI->Ingame->Monster_PosList[k], {0, 100, 0});
         slot.local_scale = {1, 1, 1};
+        if (auto* character = slot.Get_In_Children<Controller_Character>())
+            character->Anim_Data = m_DataLoad.spine_Tile_Anim;
         slot.Set_Active(false);
         Block_Stage_GameObjectList.push_back(&slot);
     }
