@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by the engine and the game: positions, colours, 2-D transforms.
 #include <cmath>
+#include <string_view>
 
 namespace host {
 
@@ -35,6 +36,28 @@ struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr bool operator==(const Color&) const = default;
 };
+
+// A colour written as 8 hexadecimal digits RRGGBBAA ("8700FFFF"); false, and `out` untouched, for any
+// other text. The data files of skeletons and effects write their colours so.
+inline bool Parse_Color_Hex(std::string_view text, Color& out) {
+    if (text.size() != 8) return false;
+    float channel[4];
+    for (int i = 0; i < 4; ++i) {
+        int v = 0;
+        for (int k = 0; k < 2; ++k) {
+            char c = text[static_cast<std::size_t>(i * 2 + k)];
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+            if (d < 0) return false;
+            v = v * 16 + d;
+        }
+        channel[i] = static_cast<float>(v) / 255.0f;
+    }
+    out = {channel[0], channel[1], channel[2], channel[3]};
+    return true;
+}
 
 // A 2-D affine transform: (x, y) -> (a x + c y + tx, b x + d y + ty). Depth (z) adds up along the chain.
 struct Transform2D {

@@ -75,12 +75,10 @@ public:
 
     Color Colour(const json& obj, const std::string& path, const char* key) const {
         std::string hex = Text(obj, path, key, false, "FFFFFFFF");
-        if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        Color c;
+        if (!Parse_Color_Hex(hex, c))
             Fail(path + "/" + key, "expected a colour RRGGBBAA, got \"" + hex + "\"");
-        auto channel = [&](int i) {
-            return static_cast<float>(std::stoi(hex.substr(i * 2, 2), nullptr, 16)) / 255.0f;
-        };
-        return {channel(0), channel(1), channel(2), channel(3)};
+        return c;
     }
 
     void Need_Object(const json& j, const std::string& path) const {

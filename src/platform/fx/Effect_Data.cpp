@@ -42,13 +42,7 @@ public:
             };
             auto colour = [&](Color& out) {
                 Need(v.is_string(), p, "expected a colour RRGGBBAA");
-                std::string hex = v.get<std::string>();
-                Need(hex.size() == 8 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos,
-                     p, "expected a colour RRGGBBAA");
-                auto ch = [&](int i) {
-                    return static_cast<float>(std::stoi(hex.substr(i * 2, 2), nullptr, 16)) / 255.0f;
-                };
-                out = {ch(0), ch(1), ch(2), ch(3)};
+                Need(Parse_Color_Hex(v.get<std::string>(), out), p, "expected a colour RRGGBBAA");
             };
             if (key == "preset") continue;
             if (key == "art") {
