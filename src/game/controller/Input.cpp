@@ -67,7 +67,7 @@ void GM_ControlCenter::Timer_Bar_Show() {
 }
 
 // The bounds are fractions of the screen in thousandths, compared as exact products so that a touch on a
-// bound counts as the description of the gesture says (a float 0.6 x 1280 is not quite 768).
+// bound counts as inside (in floats 0.6 x 1280 is not quite 768).
 void GM_ControlCenter::Touch_Gesture() {
     const host::Input_State& input = m_Engine.Input();
     const host::Touch& touch = input.touches.front();
