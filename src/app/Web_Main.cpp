@@ -1,0 +1,245 @@
+// shapefall in the browser: the page's program.
+//
+// main() makes the engine and the window's backend (a page without WebGL stops here, with a sentence),
+// then asks for the data directory from the page's storage; the game is built once the files are there,
+// and the frame loop starts. main() returns at once; the page calls back on every animation frame.
+//
+// The page's address may carry ?bot=1: the game's own bot plays, a move every few tenths of a second, from
+// the lobby through the stages. The page's test hook, Module.shapefall_state(), reads the scenario
+// runner's report of the game being played.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <exception>
+#include <malloc.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Game_App.h"
+#include "app/Scenario.h"
+#include "app/bot/Bot_Player.h"
+#include "game/GM_ControlCenter.h"
+#include "game/bot/Planner.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/backend/web/Web_Backend.h"
+#include "platform/backend/web/Web_Storage.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Ui_Camera.h"
+#include "views/GM_UI.h"
+
+// JavaScript of the page, which the formatter must leave alone.
+// clang-format off
+EM_JS(void, web_fail, (const char* message), {
+    var text = UTF8ToString(message);
+    if (Module.showError)
+        Module.showError(text);
+    else
+        console.error(text);
+});
+
+EM_JS(int, web_frame_limit, (), {
+    try { return Math.max(0, parseInt(new URLSearchParams(location.search).get("frames") || "0", 10) || 0); }
+    catch (e) { return 0; }
+});
+
+EM_JS(int, web_bot_wanted, (), {
+    try {
+        return new URLSearchParams(location.search).get("bot") === "1" ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+namespace {
+
+constexpr const char* Data_Dir = "/save";
+constexpr const char* No_Storage_Notice =
+    "This browser keeps no storage here (a private window?):\nyou can play, but progress will not be kept.";
+constexpr const char* Lost_Storage_Notice =
+    "The browser refused to keep the last save (is its\nstorage full?): progress may not be kept.";
+
+// The bot of ?bot=1: a step of its plan (aim, turn, step, drop) every Bot_Step seconds of game time, and
+// the result screens answered as a player would (next stage on a win, a retry on a loss).
+class Page_Bot {
+public:
+    void Step(GM_ControlCenter& gm, host::Engine& engine) {
+        // The game starts in its first frame; the bot looks from the second on.
+        if (engine.Frame_Count() < 2 || engine.Time() < m_Next) return;
+        m_Next = engine.Time() + Bot_Step;
+        using State = GM_ControlCenter::GameState;
+        const GM_UI& ui = *gm.m_UI;
+        if (ui.Option_Page->Active_Self()) return;
+        if (gm.m_GameMode == GM_ControlCenter::GameMode::Game_Menu) {
+            gm.GameStart();
+            return;
+        }
+        if (ui.Ingame->Tutorial->Active_Self()) {
+            gm.Show_Tutorial(false, 0);
+            return;
+        }
+        if (gm.m_Match.State == State::Game_Result_Win && ui.Result->Owner().Active_Self()) {
+            gm.Game_Stage_Next();
+            m_Plan.reset();
+            return;
+        }
+        if (gm.m_Match.State == State::Game_Result_Lose && ui.Result->Owner().Active_Self()) {
+            gm.Select_RewardAD("ReStart");
+            m_Plan.reset();
+            return;
+        }
+        if (gm.m_Match.State != State::Game_Playing_BlockSelect || ui.Start->Owner().Active_Self()) {
+            m_Plan.reset();
+            return;
+        }
+        if (!m_Plan) {
+            m_Plan = Bot::Choose(Bot::Read_Situation(gm), Bot::Weights{});
+            m_Turned = 0;
+        }
+        if (m_Plan->Target != gm.m_Match.Target) {
+            gm.Change_Tile_Pivot(m_Plan->Target);
+        } else if (m_Turned < m_Plan->Turns) {
+            gm.Block_Move("Rotation");
+            ++m_Turned;
+        } else if (gm.m_Match.Pivot != m_Plan->Pivot) {
+            const int before = gm.m_Match.Pivot;
+            gm.Block_Move(m_Plan->Pivot < before ? "Left" : "Right");
+            if (gm.m_Match.Pivot == before) m_Plan.reset(); // refused: plan again
+        } else {
+            gm.Block_Move("Down");
+            m_Plan.reset();
+        }
+    }
+
+private:
+    static constexpr double Bot_Step = 0.25;
+    double m_Next = 0;
+    std::optional<Bot::Plan> m_Plan;
+    int m_Turned = 0;
+};
+
+struct Page {
+    std::unique_ptr<host::Engine> engine;
+    std::unique_ptr<host::web::Web_Backend> backend;
+    std::unique_ptr<Game_App> game;
+    std::unique_ptr<Live_Report> report;
+    std::unique_ptr<Page_Bot> bot;
+    std::string state;          // the last report handed to the page
+    std::string pending_notice; // for the lobby's notice panel once the game has started
+};
+
+Page& The_Page() {
+    static Page page;
+    return page;
+}
+
+void Show_Notice(GM_ControlCenter& gm, const std::string& text) {
+    host::Label* notice = gm.m_UI->Lobby->Notice;
+    if (!notice) return;
+    const bool shown = notice->Owner().Parent()->Active_Self() && !notice->text.empty();
+    notice->text = shown ? notice->text + "\n\n" + text : text;
+    notice->Owner().Parent()->Set_Active(true);
+}
+
+void Start_Game(bool storage_ok) {
+    Page& page = The_Page();
+    try {
+        Game_Options options;
+        options.data_dir = Data_Dir;
+        // The rendered sounds are kept with the saves, so that only the first visit renders them (where
+        // there is no storage they live in memory and are rendered at every start).
+        options.sound_cache = std::string(Data_Dir) + "/sound-cache";
+        page.game = std::make_unique<Game_App>(*page.engine, options);
+    } catch (const std::exception& e) {
+        // A table, a setting or a save the game cannot use: the player reads what is wrong.
+        web_fail((std::string("The game cannot start: ") + e.what()).c_str());
+        return;
+    }
+    GM_ControlCenter& gm = page.game->Controller();
+    // The lobby's notice of the start (a damaged save) is filled at the game's start, in the first frame:
+    // the word about the storage joins it after that.
+    if (!storage_ok) page.pending_notice = No_Storage_Notice;
+    host::web::Web_Storage::On_Failure([] {
+        if (The_Page().game) Show_Notice(The_Page().game->Controller(), Lost_Storage_Notice);
+    });
+    page.report = std::make_unique<Live_Report>(gm, *page.engine);
+    if (web_bot_wanted()) page.bot = std::make_unique<Page_Bot>();
+    page.backend->before_frame = [] {
+        Page& p = The_Page();
+        if (!p.pending_notice.empty() && p.game && p.engine->Frame_Count() >= 1) {
+            Show_Notice(p.game->Controller(), p.pending_notice);
+            p.pending_notice.clear();
+        }
+        if (p.bot && p.game) p.bot->Step(p.game->Controller(), *p.engine);
+    };
+    page.backend->on_hide = [] {
+        // What the player changed since the last save is kept, and everything goes back to storage.
+        host::Engine& e = *The_Page().engine;
+        if (e.Services().on_close) e.Services().on_close();
+        host::web::Web_Storage::Write_Back();
+    };
+    page.backend->Stop_After(web_frame_limit());
+    page.backend->Start();
+}
+
+// The first shown node called `name` that has a button, depth first.
+host::Node* Find_Shown_Button(host::Node& node, const std::string& name) {
+    if (!node.Active_Self()) return nullptr;
+    if (node.Name() == name && node.Get<host::Button>()) return &node;
+    for (const auto& child : node.Children())
+        if (host::Node* found = Find_Shown_Button(*child, name)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+// Where a finger would tap the shown button called `name`: "x y" in CSS pixels of the canvas, or "" when
+// no such button is shown (for the browser test, which taps what a player sees).
+EMSCRIPTEN_KEEPALIVE const char* shapefall_locate(const char* name) {
+    Page& page = The_Page();
+    page.state.clear();
+    if (!page.game) return page.state.c_str();
+    host::Node* node = Find_Shown_Button(page.engine->Scene(), name);
+    const host::Ui_Camera* camera = page.engine->Scene().Get_In_Children<host::Ui_Camera>();
+    if (!node || !camera) return page.state.c_str();
+    const host::Vec3 screen = camera->World_To_Screen(node->World_Position());
+    double x = 0, y = 0;
+    page.backend->Screen_To_Css(screen.x, screen.y, x, y);
+    page.state = std::to_string(x) + " " + std::to_string(y);
+    return page.state.c_str();
+}
+
+// The scenario runner's report of the game on the page, as JSON ("{}" before the game has started).
+EMSCRIPTEN_KEEPALIVE const char* shapefall_state_json() {
+    Page& page = The_Page();
+    page.state = page.report ? page.report->Json() : "{}";
+    return page.state.c_str();
+}
+// The bytes the game has allocated (the heap in use, not the memory reserved for it).
+EMSCRIPTEN_KEEPALIVE double shapefall_heap_bytes() {
+    return static_cast<double>(mallinfo().uordblks);
+}
+// The game's own work in the last frame, in milliseconds.
+EMSCRIPTEN_KEEPALIVE double shapefall_frame_ms() {
+    Page& page = The_Page();
+    return page.backend ? page.backend->Last_Frame_Ms() : 0.0;
+}
+}
+
+int main() {
+    Page& page = The_Page();
+    try {
+        host::Engine_Config config;
+        config.asset_root = SHAPEFALL_SOURCE_DIR "/assets";
+        page.engine = std::make_unique<host::Engine>(config);
+        page.backend = std::make_unique<host::web::Web_Backend>(*page.engine);
+    } catch (const std::exception& e) {
+        web_fail(e.what());
+        return 0;
+    }
+    host::web::Web_Storage::Open(Data_Dir, [](bool ok) { Start_Game(ok); });
+    return 0;
+}

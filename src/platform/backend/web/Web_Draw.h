@@ -1,0 +1,62 @@
+#pragma once
+// Drawing a frame's draw list with WebGL 1: the same triangles the desktop submits (positions in pixels
+// of the target, a colour and a texture coordinate per corner), one draw call per batch, each batch
+// sampling its texture page. Page 0 is the shared atlas, uploaded again whenever its pixels changed;
+// other pages come from the page source, so that baked art can join the atlas on the same path.
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/Png.h"
+#include "platform/ui/Ui_Camera.h"
+
+namespace host {
+
+class Atlas;
+
+namespace web {
+
+// A texture page other than the atlas: RGBA rows from the top; a new version is uploaded again.
+struct Texture_Page {
+    int width = 0, height = 0;
+    const std::uint8_t* rgba = nullptr;
+    std::uint64_t version = 0;
+};
+
+class Gl_Submitter {
+public:
+    // Needs the page's WebGL context current. Throws with a sentence when the shaders do not build.
+    Gl_Submitter();
+    ~Gl_Submitter();
+    Gl_Submitter(const Gl_Submitter&) = delete;
+    Gl_Submitter& operator=(const Gl_Submitter&) = delete;
+
+    // The pages other than the atlas: false for a page that does not exist (its batch is skipped).
+    std::function<bool(int id, Texture_Page& page)> pages;
+
+    // Clears the target to the bar colour and draws the list clipped to the view's design area.
+    void Submit(const Canvas& canvas, const Atlas& atlas, const Screen_View& view);
+    int Last_Batches() const { return m_Batches; }
+
+    // The target's pixels as RGB rows from the top; read right after Submit, in the same frame.
+    Image Read_Pixels(int width, int height) const;
+
+private:
+    struct Page {
+        unsigned texture = 0;
+        std::uint64_t version = 0;
+    };
+    unsigned Bind_Page(int id, const Atlas& atlas);
+
+    unsigned m_Program = 0, m_Vertices = 0, m_Indices = 0;
+    int m_Pos = -1, m_Color = -1, m_Uv = -1, m_Target = -1;
+    bool m_Wide_Indices = false; // OES_element_index_uint: 32-bit indices
+    std::unordered_map<int, Page> m_Pages;
+    std::vector<std::uint16_t> m_Narrow; // indices as 16 bits where the extension is missing
+    int m_Batches = 0;
+};
+
+} // namespace web
+} // namespace host

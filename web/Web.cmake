@@ -1,0 +1,78 @@
+# The browser build with emscripten (make web): the same core library, the web backend, and the page.
+#
+#   shapefall.js / .wasm / .data   the game for the page (the data package holds the assets, the settings
+#                                  and the two fonts, under /game as the install tree has them)
+#   shapefall-node.js / .wasm      the command-line tools under node, on the real file system (the
+#                                  scenario runner's output is compared with the native build's)
+#
+# Exceptions stay on (-fexceptions): a table or a save file that cannot be read throws with a sentence for
+# the player, as on the desktop. The header-only libraries come from the system through a directory of
+# links, so that the rest of /usr/include never shadows emscripten's own C library.
+
+set(WEB_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/system-include)
+file(MAKE_DIRECTORY ${WEB_INCLUDE})
+find_path(NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_path(STB_DIR stb_truetype.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(CREATE_LINK ${NLOHMANN_DIR}/nlohmann ${WEB_INCLUDE}/nlohmann SYMBOLIC)
+foreach(h stb_truetype.h stb_image_write.h stb_rect_pack.h)
+    if(EXISTS ${STB_DIR}/${h})
+        file(CREATE_LINK ${STB_DIR}/${h} ${WEB_INCLUDE}/${h} SYMBOLIC)
+    endif()
+endforeach()
+find_file(FONT_REGULAR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_file(FONT_BOLD DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+add_library(shapefall_flags INTERFACE)
+# clang 14 finds coroutines only in <experimental/coroutine> and warns that it is deprecated.
+target_compile_options(shapefall_flags INTERFACE -Wall -Wextra -fexceptions -Wno-deprecated-experimental-coroutine)
+target_link_options(shapefall_flags INTERFACE -fexceptions)
+if(SHAPEFALL_WERROR)
+    target_compile_options(shapefall_flags INTERFACE -Werror)
+endif()
+
+file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/app/(main|Web_Main|Tool_Main)\\.cpp$")
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/platform/backend/(sdl|web)/")
+add_library(shapefall_core STATIC ${CORE_SOURCES})
+target_include_directories(shapefall_core PUBLIC src)
+target_include_directories(shapefall_core SYSTEM PUBLIC ${WEB_INCLUDE})
+# The asset root of a build: the data package's /game tree.
+target_compile_definitions(shapefall_core PUBLIC SHAPEFALL_SOURCE_DIR="/game"
+                                                 SHAPEFALL_VERSION="${PROJECT_VERSION}")
+target_link_libraries(shapefall_core PUBLIC shapefall_flags)
+
+# ---- The page's game -------------------------------------------------------------------------------
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/backend/web/*.cpp)
+add_executable(shapefall_web src/app/Web_Main.cpp ${WEB_SOURCES})
+set_target_properties(shapefall_web PROPERTIES OUTPUT_NAME shapefall SUFFIX ".js")
+target_link_libraries(shapefall_web PRIVATE shapefall_core)
+file(GLOB_RECURSE WEB_DATA CONFIGURE_DEPENDS assets/* config/*)
+set(WEB_LINK
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=33554432
+    -sMIN_WEBGL_VERSION=1
+    -sMAX_WEBGL_VERSION=1
+    -sEXIT_RUNTIME=0
+    -sFORCE_FILESYSTEM=1
+    -sEXPORTED_RUNTIME_METHODS=UTF8ToString,allocateUTF8
+    -sEXPORTED_FUNCTIONS=_main,_free,_malloc
+    -sMINIFY_HTML=0
+    -lidbfs.js
+    -lopenal
+    -lhtml5
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config@/game/config"
+    "SHELL:--preload-file ${FONT_REGULAR}@/game/assets/fonts/DejaVuSans.ttf"
+    "SHELL:--preload-file ${FONT_BOLD}@/game/assets/fonts/DejaVuSans-Bold.ttf")
+target_link_options(shapefall_web PRIVATE ${WEB_LINK})
+set_property(TARGET shapefall_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA})
+
+# ---- The tools under node --------------------------------------------------------------------------
+add_executable(shapefall_node src/app/Tool_Main.cpp)
+set_target_properties(shapefall_node PROPERTIES OUTPUT_NAME shapefall-node SUFFIX ".js")
+target_link_libraries(shapefall_node PRIVATE shapefall_core)
+target_link_options(shapefall_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+                    -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Puts the browser build's site together: the page, the game's code and data package from the emscripten
+build, the information pages, the icons (drawn by the desktop binary from the game's vector art), the web
+app manifest and the service worker, whose cache is named after a hash of everything it keeps."""
+import argparse
+import hashlib
+import json
+import pathlib
+import shutil
+import subprocess
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--source", required=True, help="the repository")
+    ap.add_argument("--build", required=True, help="the emscripten build directory")
+    ap.add_argument("--native", required=True, help="the desktop binary, which draws the icons")
+    ap.add_argument("--out", required=True, help="the site")
+    a = ap.parse_args()
+    src, build, out = pathlib.Path(a.source), pathlib.Path(a.build), pathlib.Path(a.out)
+    out.mkdir(parents=True, exist_ok=True)
+
+    files = ["index.html", "shapefall.js", "shapefall.wasm", "shapefall.data"]
+    shutil.copyfile(src / "web" / "index.html", out / "index.html")
+    for name in files[1:]:
+        shutil.copyfile(build / name, out / name)
+    (out / "docs").mkdir(exist_ok=True)
+    for page in sorted((src / "docs").glob("*.html")):
+        shutil.copyfile(page, out / "docs" / page.name)
+        files.append("docs/" + page.name)
+    for size in (192, 512):
+        name = "icon-%d.png" % size
+        subprocess.run([a.native, "icon", str(size), str(out / name)], check=True)
+        files.append(name)
+
+    manifest = {
+        "name": "shapefall",
+        "short_name": "shapefall",
+        "description": "A turn-based falling-block puzzle game for touch screens.",
+        "start_url": "./",
+        "scope": "./",
+        "display": "standalone",
+        "orientation": "portrait",
+        "background_color": "#0a0b16",
+        "theme_color": "#0a0b16",
+        "icons": [
+            {"src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "any"},
+            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"},
+        ],
+    }
+    (out / "manifest.webmanifest").write_text(json.dumps(manifest, indent=2) + "\n")
+    files.append("manifest.webmanifest")
+
+    digest = hashlib.sha256()
+    for name in files:
+        digest.update(name.encode() + b"\0" + (out / name).read_bytes())
+    version = digest.hexdigest()[:12]
+    worker = (src / "web" / "sw.js").read_text()
+    worker = worker.replace("@VERSION@", version).replace("@FILES@", json.dumps(["./"] + files))
+    (out / "sw.js").write_text(worker)
+    print("web: %s (cache shapefall-%s)" % (out, version))
+
+
+if __name__ == "__main__":
+    main()
