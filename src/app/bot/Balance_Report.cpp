@@ -101,7 +101,26 @@ nlohmann::json To_Json(const Report& r) {
     std::int64_t runs = 0;
     for (const Stage_Stats& s : r.Stages)
         runs += s.Runs;
-    return {{"seed", r.Seed},
+    json beside = json::array();
+    for (const Other_Curve& c : r.Beside) {
+        json walls = json::array(), rates = json::array();
+        Report other;
+        other.Stages = c.Stages;
+        for (const Curve_Break& b : Curve_Breaks(other))
+            if (b.Rule == "wall")
+                walls.push_back({{"stage", b.Stage + 1}, {"rule", b.Rule}, {"text", b.Text}});
+        for (const Stage_Stats& s : c.Stages)
+            rates.push_back(
+                {{"stage", s.Stage + 1}, {"runs", s.Runs}, {"wins", s.Wins}, {"win_rate", s.Win_Rate()}});
+        beside.push_back({{"skill", c.Skill},
+                          {"seed", c.Seed},
+                          {"runs_per_stage", c.Runs},
+                          {"curve_breaks", walls},
+                          {"stages", rates}});
+    }
+    return {{"skill", r.Skill},
+            {"beside", beside},
+            {"seed", r.Seed},
             {"runs_per_stage", r.Runs},
             {"stages_played", runs},
             {"seconds", r.Seconds},
@@ -203,12 +222,35 @@ std::string To_Svg(const Report& r) {
             "\"><title>stage " + std::to_string(s.Stage + 1) + ": won " + std::to_string(s.Wins) + " of " +
             std::to_string(s.Runs) + ", " + Num(s.Mean_Turns()) + " turns</title></circle>");
     }
+    // The other players' curves, stage by stage where the report has the stage.
+    static constexpr const char* Other_Colours[] = {"#e47cf2", "#7bd88f", "#ff9f43"};
+    for (std::size_t k = 0; k < r.Beside.size(); ++k) {
+        const char* colour = Other_Colours[k % 3];
+        std::string line;
+        for (const Stage_Stats& o : r.Beside[k].Stages)
+            for (std::size_t i = 0; i < n; ++i)
+                if (r.Stages[i].Stage == o.Stage) {
+                    if (!line.empty()) line += ' ';
+                    line += Num(x(i));
+                    line += ',';
+                    line += Num(y_rate(o.Win_Rate()));
+                }
+        add("<polyline points=\"" + line + "\" fill=\"none\" stroke=\"" + colour +
+            "\" stroke-width=\"2\" opacity=\"0.9\"/>");
+        const double oy = top - 10 - 18.0 * static_cast<double>(k + 1);
+        add("<line x1=\"" + Num(left + pw - 330) + "\" y1=\"" + Num(oy) + "\" x2=\"" + Num(left + pw - 310) +
+            "\" y2=\"" + Num(oy) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"/>");
+        add("<text x=\"" + Num(left + pw - 305) + "\" y=\"" + Num(oy + 4) +
+            "\" fill=\"#f2f2f2\" font-size=\"12\">" + r.Beside[k].Skill + ", " +
+            std::to_string(r.Beside[k].Runs) + " runs per stage</text>");
+    }
     // Legend.
     const double ly = top - 10;
     add("<line x1=\"" + Num(left + pw - 330) + "\" y1=\"" + Num(ly) + "\" x2=\"" + Num(left + pw - 310) +
         "\" y2=\"" + Num(ly) + "\" stroke=\"#6fa8ff\" stroke-width=\"2\"/>");
     add("<text x=\"" + Num(left + pw - 305) + "\" y=\"" + Num(ly + 4) +
-        "\" fill=\"#f2f2f2\" font-size=\"12\">win rate</text>");
+        "\" fill=\"#f2f2f2\" font-size=\"12\">" + (r.Beside.empty() ? std::string("win rate") : r.Skill) +
+        "</text>");
     add("<rect x=\"" + Num(left + pw - 240) + "\" y=\"" + Num(ly - 6) +
         "\" width=\"12\" height=\"12\" fill=\"#c9a45c\" opacity=\"0.6\"/>");
     add("<text x=\"" + Num(left + pw - 224) + "\" y=\"" + Num(ly + 4) +
@@ -219,6 +261,29 @@ std::string To_Svg(const Report& r) {
         "\" fill=\"#f2f2f2\" font-size=\"12\">neighbours - 15</text>");
     add("</svg>");
     return svg;
+}
+
+Other_Curve Read_Curve(const std::string& file) {
+    std::string error;
+    const std::optional<std::string> text = host::Read_File(file, 64 << 20, &error);
+    if (!text) throw std::runtime_error(error.empty() ? "there is no " + file : error);
+    Other_Curve c;
+    try {
+        const nlohmann::json j = nlohmann::json::parse(*text);
+        c.Skill = j.value("skill", std::string("expert"));
+        c.Seed = j.at("seed").get<std::uint64_t>();
+        c.Runs = j.at("runs_per_stage").get<int>();
+        for (const nlohmann::json& st : j.at("stages")) {
+            Stage_Stats s;
+            s.Stage = st.at("stage").get<int>() - 1;
+            s.Runs = st.at("runs").get<int>();
+            s.Wins = st.at("wins").get<int>();
+            c.Stages.push_back(s);
+        }
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(file + " is not a balance report: " + e.what());
+    }
+    return c;
 }
 
 void Write_Report(const Report& r, const std::string& dir) {

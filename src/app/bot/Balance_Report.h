@@ -6,7 +6,8 @@
 //
 // The curve: the first ten stages are won in at least 95 runs of 100; no stage falls more than 15 points
 // of win rate below the mean of its five neighbours on each side (fewer at the ends of the table); the
-// last ten stages are won in 20 to 40 runs of 100.
+// last ten stages are won in 20 to 40 runs of 100. Another skill's curve may be drawn beside it: its
+// walls are held to the same 15 points.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -33,7 +34,17 @@ struct Stage_Stats {
     double Mean_Damage() const { return Runs > 0 ? static_cast<double>(Damage) / Runs : 0; }
 };
 
+// Another player's curve drawn beside a report's: its win rates by stage, as read from its balance.json.
+struct Other_Curve {
+    std::string Skill;
+    std::uint64_t Seed = 0;
+    int Runs = 0;
+    std::vector<Stage_Stats> Stages; // runs and wins only
+};
+
 struct Report {
+    std::string Skill = "expert"; // the player's skill level
+    std::vector<Other_Curve> Beside;
     std::uint64_t Seed = 0;
     int Runs = 0;         // runs per stage
     double Seconds = 0;   // wall time the runs took
@@ -61,6 +72,9 @@ nlohmann::json To_Json(const Report& r);
 // The chart: win rate (line and points, 0 to 100 %) and mean turns (bars, own scale) by stage, the
 // curve's bands for the first and last stages, and each break marked in red.
 std::string To_Svg(const Report& r);
+
+// The curve of a balance.json written by To_Json; throws std::runtime_error when it cannot be read.
+Other_Curve Read_Curve(const std::string& file);
 
 // Writes DIR/balance.json and DIR/balance.svg (the directory is made when missing); throws
 // std::runtime_error when a file cannot be written.

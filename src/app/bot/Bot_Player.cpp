@@ -2,10 +2,11 @@
 // Game_Playing_BlockSelect, choose, aim, turn, step, check that the piece stands where the plan put it,
 // drop, and run frames until the state is Game_Playing_BlockSelect again or the result has been shown.
 //
-// The subtle point is telling a loss of the bot's own drop from one a monster's skill caused: the turn
-// makes the next piece (Block_Make puts it back at the start pivot) before the monsters act, so a result
-// that comes while the dropped piece still stands in its grid where it was dropped came from the drop.
+// A drop the planner calls safe cannot lose in its own turn: the planner's turn (Rules::Play_Turn) and the
+// game's turn take the same chain steps on the same board, so a loss after a safe drop is a monster's.
 #include "app/bot/Bot_Player.h"
+
+#include <unistd.h>
 
 #include <random>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include "app/Game_App.h"
 #include "game/GM_ControlCenter.h"
+#include "game/rules/Turn.h"
 #include "platform/Engine.h"
 #include "platform/backend/headless/Headless_Backend.h"
 #include "views/GM_UI.h"
@@ -25,13 +27,25 @@ using GameState = GM_ControlCenter::GameState;
 
 constexpr double Settle_Limit = 600; // seconds of game time a turn or a banner may take at most
 constexpr const char* Tutorial_Done = "Tutorial_Idx_01";
+constexpr std::uint64_t Mind_Stream = 0x6d696e64; // the player's own sequence, apart from the game's
+
+// Where the private directory goes: memory-backed storage when the system has it, since the saves the
+// game makes there (each synced to the disk) are thrown away at the end and syncing them would cost the
+// bot more time than its play; else the temporary directory.
+std::filesystem::path Scratch_Root() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
 
 struct Private_Dir {
     std::filesystem::path path;
     Private_Dir() {
         std::random_device rd;
+        const std::filesystem::path root = Scratch_Root();
         for (;;) {
-            path = std::filesystem::temp_directory_path() / ("shapefall-bot-" + std::to_string(rd()));
+            path = root / ("shapefall-bot-" + std::to_string(rd()));
             std::error_code ec;
             if (std::filesystem::create_directory(path, ec)) break;
             if (ec) throw std::runtime_error("cannot make a data directory: " + ec.message());
@@ -62,10 +76,10 @@ const char* Loss_Cause_Name(Loss_Cause cause) {
         return "cornered";
     case Loss_Cause::Skill:
         return "skill";
-    case Loss_Cause::Mismatch:
-        return "mismatch";
     case Loss_Cause::Turn_Limit:
         return "turn_limit";
+    case Loss_Cause::Timer:
+        return "timer";
     }
     return "";
 }
@@ -90,8 +104,9 @@ struct Player::Parts {
         : engine(Config(asset_root, seed)), backend(engine) {}
 };
 
-Player::Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weights weights)
-    : m(std::make_unique<Parts>(asset_root, seed)), m_Weights(weights), m_Seed(seed) {
+Player::Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weights weights, Skill skill)
+    : m(std::make_unique<Parts>(asset_root, seed)), m_Weights(weights), m_Skill(skill),
+      m_Mind(seed, Mind_Stream), m_Seed(seed) {
     Game_Options options;
     options.data_dir = m->dir.path;
     options.services = false;
@@ -133,8 +148,8 @@ bool Player::Settle(double max_seconds) {
     GM_ControlCenter& gm = Game();
     const double end = m->engine.Time() + max_seconds;
     for (;;) {
-        if (gm.m_GameState == GameState::Game_Playing_BlockSelect) return true;
-        if (Decided(gm.m_GameState) && m_Result) return true;
+        if (gm.m_Match.State == GameState::Game_Playing_BlockSelect) return true;
+        if (Decided(gm.m_Match.State) && m_Result) return true;
         if (m->engine.Time() >= end) return false;
         Frame();
     }
@@ -144,7 +159,7 @@ void Player::Enter_Stage(int stage, bool fresh) {
     GM_ControlCenter& gm = Game();
     m_Result.reset();
     gm.m_UI->Result->Owner().Set_Active(false);
-    gm.m_Block_Type.Circle = gm.m_Block_Type.Square = gm.m_Block_Type.Triangle = 0;
+    gm.m_Match.Account = {};
     gm.Game_StagePlay_Ready(stage, fresh);
     Wait_For_Banner(stage);
 }
@@ -153,49 +168,73 @@ void Player::Wait_For_Banner(int stage) {
     // A player waits for the banner to go even where the state would let the piece move under it.
     GM_ControlCenter& gm = Game();
     const double end = m->engine.Time() + Settle_Limit;
-    while (gm.m_UI->Start->Owner().Active_Self() || gm.m_GameState != GameState::Game_Playing_BlockSelect) {
+    while (gm.m_UI->Start->Owner().Active_Self() || gm.m_Match.State != GameState::Game_Playing_BlockSelect) {
         if (m->engine.Time() >= end)
             throw std::runtime_error("stage " + std::to_string(stage + 1) + " never handed over the piece");
         Frame();
     }
 }
 
-Situation Player::Read_Situation() {
-    GM_ControlCenter& gm = Game();
+Situation Read_Situation(const GM_ControlCenter& gm) {
+    const Match& m = gm.m_Match;
     Situation s;
-    for (int i = 0; i < Rules::Board_Cells; ++i)
-        s.Board[i] = static_cast<std::uint8_t>(gm.Block_All[static_cast<std::size_t>(i)].Block_Type);
-    for (int i = 0; i < Rules::Piece::Size; ++i)
-        s.Piece[i] = static_cast<std::uint8_t>(gm.Block_Current[static_cast<std::size_t>(i)].Block_Type);
-    s.Pivot = gm.Block_Pivot_Index;
-    Rules::Preview next;
-    for (int i = 0; i < Rules::Preview::Size; ++i)
-        next[i] = static_cast<std::uint8_t>(gm.Block_Next[static_cast<std::size_t>(i)].Block_Type);
-    s.Next = Rules::Piece_From_Preview(next);
+    s.Board = m.Board;
+    s.Piece = m.Piece;
+    s.Pivot = m.Pivot;
+    s.Next = Rules::Piece_From_Preview(m.Preview);
     s.Has_Next = true;
-    const int monsters = std::min(gm.m_Stage_Property.Tile_Monster_Number, 3);
+    const int monsters = std::min(m.Monster_Count, Monster_Slots);
     for (int k = 0; k < monsters; ++k) {
-        const GM_ControlCenter::Stage_Block_Property& slot = gm.Block_Stage[static_cast<std::size_t>(k)];
+        const Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
         s.Monsters[static_cast<std::size_t>(k)] = {slot.Type, std::max(slot.Life, 0)};
     }
-    s.Target = gm.Tile_Pivot_Index;
+    s.Target = m.Target;
     return s;
+}
+
+Situation Player::Read_Situation() {
+    return Bot::Read_Situation(Game());
 }
 
 Turn_Outcome Player::Play_One_Turn() {
     GM_ControlCenter& gm = Game();
-    if (gm.m_GameState != GameState::Game_Playing_BlockSelect)
+    if (gm.m_Match.State != GameState::Game_Playing_BlockSelect)
         throw std::runtime_error("the bot was asked to move while the game does not take a move");
     const Situation s = Read_Situation();
-    const Plan plan = Choose(s, m_Weights);
+    const Skill_Level& level = Level(m_Skill);
+    Turn_Outcome out;
+    if (level.Slip > 0 && m_Mind.Value() < level.Slip) out.Rank = m_Mind.Range(1, level.Slip_Ranks + 1);
+    const Plan plan = Choose(s, m_Weights, level.Look_Ahead, out.Rank);
+    if (level.Think_Max > 0) {
+        // Deciding: the game runs on, and the drop timer may drop the piece where it stands.
+        const double start = m->engine.Time();
+        const double think =
+            m_Mind.Range(static_cast<float>(level.Think_Min), static_cast<float>(level.Think_Max));
+        m_Result.reset();
+        while (m->engine.Time() - start < think && gm.m_Match.State == GameState::Game_Playing_BlockSelect)
+            Frame();
+        out.Thought = m->engine.Time() - start;
+        if (gm.m_Match.State != GameState::Game_Playing_BlockSelect) {
+            out.Timed_Out = true;
+            Rules::Board board = s.Board;
+            out.Safe = !Rules::Play_Turn(board, s.Piece, s.Pivot).Lost;
+            if (!Settle(Settle_Limit)) throw std::runtime_error("a turn did not end within its time");
+            if (m_Result) {
+                out.Decided = true;
+                out.Win = *m_Result;
+            }
+            return out;
+        }
+    }
 
-    if (plan.Target != gm.Tile_Pivot_Index) gm.Change_Tile_Pivot(plan.Target);
+    if (plan.Target != gm.m_Match.Target) gm.Change_Tile_Pivot(plan.Target);
     for (int t = 0; t < plan.Turns; ++t)
-        gm.Block_Move("Rotation");
-    while (gm.Block_Pivot_Index != plan.Pivot) {
-        const int before = gm.Block_Pivot_Index;
-        gm.Block_Move(plan.Pivot < before ? "Left" : "Right");
-        if (gm.Block_Pivot_Index == before)
+        gm.Block_Move(GM_ControlCenter::Piece_Command::Rotation);
+    while (gm.m_Match.Pivot != plan.Pivot) {
+        const int before = gm.m_Match.Pivot;
+        gm.Block_Move(plan.Pivot < before ? GM_ControlCenter::Piece_Command::Left
+                                          : GM_ControlCenter::Piece_Command::Right);
+        if (gm.m_Match.Pivot == before)
             throw std::runtime_error("the game refused a step to pivot " + std::to_string(plan.Pivot));
     }
     // The piece must stand as the rules placed it: the same cells over the same columns.
@@ -203,32 +242,26 @@ Turn_Outcome Player::Play_One_Turn() {
     int pivot = s.Pivot;
     for (int t = 0; t < plan.Turns; ++t)
         pivot = Rules::Turn_Piece(expected, pivot);
-    for (int i = 0; i < Rules::Piece::Size; ++i)
-        if (gm.Block_Current[static_cast<std::size_t>(i)].Block_Type != expected[i])
-            throw std::runtime_error("the piece turned differently in the game than in the rules");
-    const Rules::Piece dropped = expected;
+    if (gm.m_Match.Piece != expected)
+        throw std::runtime_error("the piece turned differently in the game than in the rules");
 
     m_Result.reset();
-    gm.Block_Move("Down");
+    gm.Block_Move(GM_ControlCenter::Piece_Command::Down);
     if (!Settle(Settle_Limit)) throw std::runtime_error("a turn did not end within its time");
 
-    Turn_Outcome out;
     out.Safe = plan.Safe;
     if (m_Result) {
         out.Decided = true;
         out.Win = *m_Result;
-        bool same_piece = gm.Block_Pivot_Index == plan.Pivot;
-        for (int i = 0; i < Rules::Piece::Size && same_piece; ++i)
-            same_piece = gm.Block_Current[static_cast<std::size_t>(i)].Block_Type == dropped[i];
-        out.Lost_In_Own_Turn = !out.Win && same_piece;
     }
     return out;
 }
 
 Stage_Outcome Player::Play_Stage(int stage, int run, int turn_limit) {
     GM_ControlCenter& gm = Game();
-    m->engine.Rng().Seed(Run_Seed(m_Seed, stage, run));
-    gm.continue_Switch = true;
+    gm.m_Match.Random.Seed(Run_Seed(m_Seed, stage, run));
+    m_Mind.Seed(Run_Seed(m_Seed, stage, run), Mind_Stream);
+    gm.m_Match.Continue_Offer = true;
     Enter_Stage(stage, true);
     Stage_Outcome out;
     while (out.Turns < turn_limit) {
@@ -237,15 +270,15 @@ Stage_Outcome Player::Play_Stage(int stage, int run, int turn_limit) {
         if (!t.Decided) continue;
         out.Win = t.Win;
         if (!t.Win)
-            out.Cause = !t.Safe              ? Loss_Cause::Cornered
-                        : t.Lost_In_Own_Turn ? Loss_Cause::Mismatch
-                                             : Loss_Cause::Skill;
-        out.Damage = gm.Stage_Score;
+            out.Cause = t.Timed_Out && !t.Safe ? Loss_Cause::Timer
+                        : !t.Safe              ? Loss_Cause::Cornered
+                                               : Loss_Cause::Skill;
+        out.Damage = gm.m_Match.Stage_Score;
         return out;
     }
     out.Win = false;
     out.Cause = Loss_Cause::Turn_Limit;
-    out.Damage = gm.Stage_Score;
+    out.Damage = gm.m_Match.Stage_Score;
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bot at the controls of the real game on the headless backend.
 //
-// It plays as a player does: while m_GameState is Game_Playing_BlockSelect it reads the board, the piece,
+// It plays as a player does: while the match is in Game_Playing_BlockSelect it reads the board, the piece,
 // the preview and the monsters from the controller, asks the planner for a move, touches the monster to
 // aim at (Change_Tile_Pivot), turns and steps the piece (Block_Move "Rotation", "Left", "Right") and drops
 // it ("Down"). Then frames of 1/60 s run, every wait of the landing, the turn, the monsters' skills and
@@ -10,6 +10,9 @@
 // A stage is prepared as Game_StagePlay_Ready(i, true) prepares it, with the game's random generator
 // seeded from the run's seed and the stage and run numbers, so that every (seed, stage, run) is the same
 // game whatever was played before it.
+//
+// Below the expert, the player takes its time before it moves: frames run while it decides, the drop
+// timer counting, and a piece the timer drops first lands where it stands.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "game/bot/Planner.h"
+#include "platform/Random.h"
 
 namespace host {
 class Engine;
@@ -31,8 +35,8 @@ namespace Bot {
 enum class Loss_Cause {
     Cornered,   // every placement of the piece left a cell in the dead zone
     Skill,      // a monster's skill decided it (its own turn resolution after a safe drop)
-    Mismatch,   // a drop the rules called safe lost in the game: the bot's rules and the game disagree
     Turn_Limit, // the stage went on past the turn limit (the bot gives it up)
+    Timer,      // the drop timer dropped the piece while the player was deciding, and that lost
 };
 const char* Loss_Cause_Name(Loss_Cause cause);
 constexpr int Loss_Cause_Count = 4;
@@ -47,15 +51,20 @@ struct Stage_Outcome {
 struct Turn_Outcome {
     bool Decided = false; // the stage ended in this turn
     bool Win = false;
-    bool Safe = true;              // the planner found a drop that keeps the dead zone empty
-    bool Lost_In_Own_Turn = false; // the loss came before the next piece was made
+    bool Safe = true;       // the planner found a drop that keeps the dead zone empty
+    bool Timed_Out = false; // the drop timer dropped the piece before the player had decided
+    double Thought = 0;     // seconds of game time the player took to decide
+    int Rank = 0;           // the move's rank among the planner's (0: the best one)
 };
 
 class Player {
 public:
     // The game's data is under `asset_root`; saves and service files go to a private temporary
     // directory that is removed at the end.
-    Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weights weights = Weights{});
+    // `skill` sets how well it plays (Level(skill)); its slips and its time to decide are drawn from a
+    // random generator of its own, seeded as the game's is, so that the game's own draws stay the same.
+    Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weights weights = Weights{},
+           Skill skill = Skill::Expert);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -92,10 +101,16 @@ private:
     struct Parts;
     std::unique_ptr<Parts> m;
     Weights m_Weights;
+    Skill m_Skill;
+    host::Random m_Mind; // the player's slips and time to decide
     std::uint64_t m_Seed;
     std::int64_t m_Frames = 0;
     std::optional<bool> m_Result; // set by the game's result watch
 };
+
+// What the planner needs of the game as it stands: the board, the piece, the preview, the monsters and
+// the target.
+Situation Read_Situation(const GM_ControlCenter& gm);
 
 // The random seed of one stage's run: spread from the bot's seed by a fixed mixing of the numbers.
 std::uint64_t Run_Seed(std::uint64_t seed, int stage, int run);

@@ -1,18 +1,22 @@
 // The bot's command line (see Bot_Tool.h). The report's runs are independent games (each seeded from
-// the seed, its stage and its run), so they can be shared out: worker processes each play every J-th
-// stage and send one line per finished run up a pipe; the parent counts them into the report and keeps
-// the progress line. The wall clock is read here only, for the progress line and the summary; the game
-// itself runs on its own clock.
+// the seed, its stage and its run), so they can be shared out: worker processes take the next stage not
+// yet taken from a counter they share (so that one that drew quick stages does not wait idle for one
+// that drew slow ones), play its runs and send one line per finished run up a pipe; the parent counts them
+// into the report and keeps the progress line. The wall clock is read here only, for the progress line and
+// the summary; the game itself runs on its own clock.
 #include "app/bot/Bot_Tool.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -24,8 +28,13 @@
 namespace {
 
 constexpr int Turn_Limit = 300;
-constexpr const char* Usage = "usage: shapefall bot --stages A-B --runs N --seed S --report DIR [--jobs J]\n"
-                              "       shapefall bot --soak N --seed S\n";
+constexpr const char* Usage =
+    "usage: shapefall bot --stages A-B --runs N --seed S --report DIR [--jobs J] [--skill K] [--beside "
+    "FILE]\n"
+    "       shapefall bot --soak N --seed S [--skill K]\n"
+    "  --skill novice|casual|expert  how well the bot plays (default expert): a novice sees no preview,\n"
+    "                                sometimes takes a worse move and takes a human's time to decide\n"
+    "  --beside FILE                 draws the curve of another run's balance.json beside this one\n";
 
 struct Options {
     int first = 0, last = -1; // stages from 0, both included
@@ -34,6 +43,8 @@ struct Options {
     std::string report;
     std::int64_t soak = 0;
     int jobs = 2;
+    Bot::Skill skill = Bot::Skill::Expert;
+    std::string beside;
 };
 
 bool Parse_Int(const std::string& s, long long lo, long long hi, long long& out) {
@@ -77,6 +88,10 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
         } else if (a == "--soak") {
             if (!Parse_Int(v, 1, 1LL << 40, n)) return "--soak takes a number of turns from 1: " + v;
             o.soak = n;
+        } else if (a == "--skill") {
+            if (!Bot::Skill_From_Name(v, o.skill)) return "--skill takes novice, casual or expert: " + v;
+        } else if (a == "--beside") {
+            o.beside = v;
         } else if (a == "--jobs") {
             if (!Parse_Int(v, 1, 64, n)) return "--jobs takes a number from 1 to 64: " + v;
             o.jobs = static_cast<int>(n);
@@ -85,7 +100,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
         }
     }
     if (o.soak > 0) {
-        if (stages || o.runs > 0 || !o.report.empty()) return "--soak goes with --seed alone";
+        if (stages || o.runs > 0 || !o.report.empty() || !o.beside.empty())
+            return "--soak goes with --seed and --skill alone";
         return std::nullopt;
     }
     if (!stages || o.runs == 0 || o.report.empty()) return "--stages, --runs and --report are all needed";
@@ -117,10 +133,11 @@ bool Scan(const std::string& line, Run_Line& r) {
     return true;
 }
 
-// Plays every run of the stages first + k·step up to last; `emit` gets each run.
-template <typename Emit>
-void Play_Share(Bot::Player& player, const Options& o, int first, int step, Emit emit) {
-    for (int stage = first; stage <= o.last; stage += step)
+// Plays every run of the stages that `next` hands out (until it gives one past the last); `emit` gets
+// each run.
+template <typename Next, typename Emit>
+void Play_Share(Bot::Player& player, const Options& o, Next next, Emit emit) {
+    for (int stage = next(); stage <= o.last; stage = next())
         for (int run = 0; run < o.runs; ++run) {
             const double start = player.Game_Time();
             Run_Line r;
@@ -168,6 +185,19 @@ bool Play_In_Workers(const std::filesystem::path& asset_root, const Options& o, 
     };
     std::vector<Worker> workers;
     const int jobs = std::min(o.jobs, o.last - o.first + 1);
+    // The next stage to take, shared by the workers.
+    void* shared =
+        mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        err << "shapefall bot: cannot share the stage counter\n";
+        return false;
+    }
+    static_assert(std::atomic<int>::is_always_lock_free, "the counter is shared between processes");
+    auto* next_stage = new (shared) std::atomic<int>(o.first);
+    struct Unmap {
+        void* p;
+        ~Unmap() { munmap(p, sizeof(std::atomic<int>)); }
+    } unmap{shared};
     for (int k = 0; k < jobs; ++k) {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -193,8 +223,10 @@ bool Play_In_Workers(const std::filesystem::path& asset_root, const Options& o, 
             };
             int code = 0;
             try {
-                Bot::Player player(asset_root, o.seed);
-                Play_Share(player, o, o.first + k, jobs, [&](const Run_Line& r) { send(Format(r)); });
+                Bot::Player player(asset_root, o.seed, Bot::Weights{}, o.skill);
+                Play_Share(
+                    player, o, [next_stage] { return next_stage->fetch_add(1); },
+                    [&](const Run_Line& r) { send(Format(r)); });
             } catch (const std::exception& e) {
                 send(std::string("error ") + e.what() + "\n");
                 code = 1;
@@ -258,9 +290,11 @@ int Run_Report(const std::filesystem::path& asset_root, const Options& o, std::o
     Bot::Report report;
     report.Seed = o.seed;
     report.Runs = o.runs;
+    report.Skill = Bot::Level(o.skill).Name;
+    if (!o.beside.empty()) report.Beside.push_back(Bot::Read_Curve(o.beside));
     {
         // The table's size, from the game itself.
-        Bot::Player probe(asset_root, o.seed);
+        Bot::Player probe(asset_root, o.seed, Bot::Weights{}, o.skill);
         if (o.last >= probe.Stage_Count()) {
             err << "shapefall bot: the table has " << probe.Stage_Count() << " stages\n";
             return 2;
@@ -273,14 +307,17 @@ int Run_Report(const std::filesystem::path& asset_root, const Options& o, std::o
         Progress progress(err, o.last - o.first + 1, o.runs);
         if (o.jobs == 1) {
             int stages_done = 0, runs_done = 0;
-            Play_Share(probe, o, o.first, 1, [&](const Run_Line& r) {
-                Bot::Stage_Stats& st = report.Stages[static_cast<std::size_t>(r.stage - o.first)];
-                st.Add(r.outcome);
-                report.Game_Time += r.game_time;
-                ++runs_done;
-                if (st.Runs == o.runs) ++stages_done;
-                progress.Update(stages_done, runs_done);
-            });
+            int next = o.first;
+            Play_Share(
+                probe, o, [&next] { return next++; },
+                [&](const Run_Line& r) {
+                    Bot::Stage_Stats& st = report.Stages[static_cast<std::size_t>(r.stage - o.first)];
+                    st.Add(r.outcome);
+                    report.Game_Time += r.game_time;
+                    ++runs_done;
+                    if (st.Runs == o.runs) ++stages_done;
+                    progress.Update(stages_done, runs_done);
+                });
             progress.Update(stages_done, runs_done, true);
         } else if (!Play_In_Workers(asset_root, o, report, progress, err)) {
             return 1;
@@ -303,7 +340,7 @@ int Run_Report(const std::filesystem::path& asset_root, const Options& o, std::o
 
 int Run_Soak(const std::filesystem::path& asset_root, const Options& o, std::ostream& out,
              std::ostream& err) {
-    Bot::Player player(asset_root, o.seed);
+    Bot::Player player(asset_root, o.seed, Bot::Weights{}, o.skill);
     const auto start = std::chrono::steady_clock::now();
     const Bot::Soak_Result r = Bot::Soak(player, o.soak, &err);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,12 +1,14 @@
 #pragma once
 // The bot, a subcommand of the game's binary, on the headless backend:
 //
-//   shapefall bot --stages A-B --runs N --seed S --report DIR [--jobs J]
+//   shapefall bot --stages A-B --runs N --seed S --report DIR [--jobs J] [--skill K] [--beside FILE]
 //       plays each stage from A to B (from 1; one number plays one stage) N times, each prepared fresh,
 //       and writes DIR/balance.json and DIR/balance.svg; a progress line on stderr shows the stages done
 //       and the time left; a summary (stages per second, the curve's breaks) goes to stdout. J worker
-//       processes share the stages (default 2); the report does not depend on J.
-//   shapefall bot --soak N --seed S
+//       processes share the stages (default 2); the report does not depend on J. K is the player's
+//       skill (novice, casual, expert; default expert, see Bot::Level); FILE, another run's
+//       balance.json, puts its win rates beside this run's in both files.
+//   shapefall bot --soak N --seed S [--skill K]
 //       plays N turns across stages without stopping and checks the game after every turn; exit 0 when
 //       clean, 1 with the faults on stderr.
 //

@@ -25,22 +25,27 @@ constexpr std::size_t Max_Back_Stack = 4;
 constexpr std::size_t Max_Routines = 500;
 constexpr int Max_Faults = 20;
 
-void Check_Grid(std::vector<std::string>& out, const char* name,
-                const std::vector<GM_ControlCenter::Block_Property>& grid, std::size_t size) {
-    if (grid.size() != size) {
-        out.push_back(std::string(name) + " has " + std::to_string(grid.size()) + " cells, not " +
+// A grid of the match: every cell holds a cell code.
+template <int W, int H>
+void Check_Codes(std::vector<std::string>& out, const char* name, const Rules::Grid<W, H>& grid) {
+    for (int i = 0; i < W * H; ++i)
+        if (grid[i] > Rules::Code::Disturb)
+            out.push_back(std::string(name) + " cell " + std::to_string(i) + " holds code " +
+                          std::to_string(grid[i]));
+}
+
+// The views of a grid: one per cell, in index order.
+void Check_Views(std::vector<std::string>& out, const char* name,
+                 const std::vector<GM_ControlCenter::Block_Property>& views, std::size_t size) {
+    if (views.size() != size) {
+        out.push_back(std::string(name) + " has " + std::to_string(views.size()) + " cell views, not " +
                       std::to_string(size));
         return;
     }
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-        const int code = grid[i].Block_Type;
-        if (code < Rules::Code::Empty || code > Rules::Code::Disturb)
-            out.push_back(std::string(name) + " cell " + std::to_string(i) + " holds code " +
-                          std::to_string(code));
-        if (grid[i].Block_Index != static_cast<int>(i))
+    for (std::size_t i = 0; i < views.size(); ++i)
+        if (views[i].Block_Index != static_cast<int>(i))
             out.push_back(std::string(name) + " cell " + std::to_string(i) + " has index " +
-                          std::to_string(grid[i].Block_Index));
-    }
+                          std::to_string(views[i].Block_Index));
 }
 
 void Bound(std::vector<std::string>& out, const char* name, std::size_t size, std::size_t bound) {
@@ -53,16 +58,20 @@ void Bound(std::vector<std::string>& out, const char* name, std::size_t size, st
 
 std::vector<std::string> Check_Game(GM_ControlCenter& gm, host::Engine& engine) {
     std::vector<std::string> out;
-    Check_Grid(out, "the board", gm.Block_All, Rules::Board_Cells);
-    Check_Grid(out, "the piece", gm.Block_Current, Rules::Piece::Size);
-    Check_Grid(out, "the preview", gm.Block_Next, Rules::Preview::Size);
-    if (!out.empty()) return out; // the cell checks below index the grids
+    const Match& m = gm.m_Match;
+    Check_Views(out, "the board", gm.Block_All, Rules::Board_Cells);
+    Check_Views(out, "the piece", gm.Block_Current, Rules::Piece::Size);
+    Check_Views(out, "the preview", gm.Block_Next, Rules::Preview::Size);
+    Check_Codes(out, "the board", m.Board);
+    Check_Codes(out, "the piece", m.Piece);
+    Check_Codes(out, "the preview", m.Preview);
+    if (!out.empty()) return out;
 
-    const bool playing = gm.m_GameState == GameState::Game_Playing_BlockSelect;
+    const bool playing = m.State == GameState::Game_Playing_BlockSelect;
     for (int c = 0; c < Rules::Board_Width; ++c) {
         bool filled_above = false;
         for (int r = 0; r < Rules::Board_Height; ++r) {
-            const int code = gm.Block_All[static_cast<std::size_t>(Rules::Board_Index(r, c))].Block_Type;
+            const int code = m.Board.At(r, c);
             if (code != Rules::Code::Empty) {
                 filled_above = true;
                 if (playing && r < Rules::Dead_Line)
@@ -77,34 +86,36 @@ std::vector<std::string> Check_Game(GM_ControlCenter& gm, host::Engine& engine) 
     }
     if (playing) {
         int filled = 0;
-        for (const auto& cell : gm.Block_Current)
-            filled += cell.Block_Type != Rules::Code::Empty ? 1 : 0;
+        for (std::uint8_t code : m.Piece.Cells)
+            filled += code != Rules::Code::Empty ? 1 : 0;
         if (filled != 3) out.push_back("the piece has " + std::to_string(filled) + " filled cells");
     }
-    for (std::size_t i = 3; i < gm.Block_Next.size(); ++i)
-        if (gm.Block_Next[i].Block_Type != Rules::Code::Empty)
+    for (int i = 3; i < Rules::Preview::Size; ++i)
+        if (m.Preview[i] != Rules::Code::Empty)
             out.push_back("preview cell " + std::to_string(i) + " is filled");
 
-    if (gm.Block_Stage.size() != 3) {
-        out.push_back("there are " + std::to_string(gm.Block_Stage.size()) + " monster slots");
+    if (gm.Block_Stage_GameObjectList.size() != Monster_Slots) {
+        out.push_back("there are " + std::to_string(gm.Block_Stage_GameObjectList.size()) +
+                      " monster slot views");
         return out;
     }
-    const int monsters = gm.m_Stage_Property.Tile_Monster_Number;
+    const int monsters = m.Monster_Count;
     if (monsters < 1 || monsters > 3)
         out.push_back("the stage has " + std::to_string(monsters) + " monsters");
-    for (const auto& slot : gm.Block_Stage)
+    for (int k = 0; k < Monster_Slots; ++k) {
+        const Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
         if (slot.Life < 0 || slot.Life > slot.Life_Max)
-            out.push_back("monster slot " + std::to_string(slot.Index) + " has life " +
-                          std::to_string(slot.Life) + " of " + std::to_string(slot.Life_Max));
+            out.push_back("monster slot " + std::to_string(k) + " has life " + std::to_string(slot.Life) +
+                          " of " + std::to_string(slot.Life_Max));
+    }
     if (playing) {
-        const int t = gm.Tile_Pivot_Index;
-        if (t < 0 || t >= monsters || gm.Block_Stage[static_cast<std::size_t>(t)].Life <= 0)
+        const int t = m.Target;
+        if (t < 0 || t >= monsters || m.Monsters[static_cast<std::size_t>(t)].Life <= 0)
             out.push_back("the target, slot " + std::to_string(t) + ", is not a living monster");
     }
 
     Bound(out, "the effect pool", gm.EffectLists.size(), Max_Effect_Sets);
     Bound(out, "the text pool", gm.TextLists.size(), Max_Texts);
-    Bound(out, "the guide list", gm.Arrow_GameObject.size(), Rules::Piece::Size);
     Bound(out, "the clear list", gm.Block_Clear.size(), Rules::Max_Clear);
     Bound(out, "the obstacle clear list", gm.Block_Disturb_Clear.size(), Rules::Max_Disturb);
     Bound(out, "the combo list", gm.Combo_ScoreList.size(), Rules::Max_Runs);
@@ -119,7 +130,7 @@ Soak_Result Soak(Player& player, std::int64_t turns, std::ostream* progress) {
     auto fault = [&](const std::string& what) {
         if (static_cast<int>(result.Faults.size()) < Max_Faults)
             result.Faults.push_back("after turn " + std::to_string(result.Turns) + " (stage " +
-                                    std::to_string(gm.m_Stage_Property.StageTile_Idx + 1) + "): " + what);
+                                    std::to_string(gm.m_Match.Stage + 1) + "): " + what);
     };
     for (const std::string& f : Check_Game(gm, player.Engine()))
         fault(f);
@@ -146,8 +157,8 @@ Soak_Result Soak(Player& player, std::int64_t turns, std::ostream* progress) {
             ++result.Stages_Lost;
             gm.Select_RewardAD(r.Fail_Continue_Button->Active_Self() ? "Retry_Continue" : "ReStart");
         }
-        player.Wait_For_Banner(gm.m_Stage_Property.StageTile_Idx);
-        result.Furthest = std::max(result.Furthest, gm.m_Stage_Property.StageTile_Idx);
+        player.Wait_For_Banner(gm.m_Match.Stage);
+        result.Furthest = std::max(result.Furthest, gm.m_Match.Stage);
         for (const std::string& f : Check_Game(gm, player.Engine()))
             fault(f);
     }

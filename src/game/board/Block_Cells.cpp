@@ -1,6 +1,6 @@
 // Cells and their names.
 //
-// A cell's code lives in its record; its look is the skin of the same name on the cell's skeleton. Every
+// A cell's code lives in the match; its look is the skin of the same name on the cell's skeleton. Every
 // change of a code goes with a change of the look through these operations or through
 // Controller_Block.SetSkin with a name from Block_SpriteName, so the two never disagree. Piece and
 // preview cells are hidden while empty; board cells are always shown.
@@ -22,9 +22,12 @@ std::string GM_ControlCenter::Block_SpriteName(int idx) {
 }
 
 void GM_ControlCenter::Block_Init(int idx) {
-    Block_Property& cell = Block_All[static_cast<std::size_t>(idx)];
-    cell.Block_Type = 0;
-    Controller_Block& view = View(cell);
+    m_Match.Board[idx] = Rules::Code::Empty;
+    Show_Empty_Cell(idx);
+}
+
+void GM_ControlCenter::Show_Empty_Cell(int idx) {
+    Controller_Block& view = View(Block_All[static_cast<std::size_t>(idx)]);
     view.SetSkin("Box");
     if (view.Block_sprite)
         if (auto* s = view.Block_sprite->Get<host::Sprite>()) s->name = "Box";
@@ -34,13 +37,13 @@ void GM_ControlCenter::Block_CurrentSetting(int idx, int block_type) {
     Block_Property& cell = Block_Current[static_cast<std::size_t>(idx)];
     View(cell).SetSkin(Block_SpriteName(block_type));
     cell.Block_GameObject->Set_Active(true);
-    cell.Block_Type = block_type;
+    m_Match.Piece[idx] = static_cast<std::uint8_t>(block_type);
 }
 
 void GM_ControlCenter::Block_NextSetting(int idx) {
     Block_Property& cell = Block_Next[static_cast<std::size_t>(idx)];
-    int a = m_Engine.Rng().Range(1, Block_Type_Number);
-    cell.Block_Type = a;
+    Match_Rules::Draw_Preview_Cell(m_Match, idx, Rules_Setup());
+    const int a = m_Match.Preview[idx];
     View(cell).SetSkin(Block_SpriteName(a));
     cell.Block_GameObject->Set_Active(true);
 }

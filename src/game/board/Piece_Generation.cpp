@@ -10,30 +10,37 @@
 #include "views/Controller_Block.h"
 #include "views/GM_UI.h"
 
-void GM_ControlCenter::Block_NextMake() {
-    Block_Number = 3;
-    for (Block_Property& cell : Block_Next) {
-        cell.Block_Type = 0;
-        cell.Block_GameObject->Get<Controller_Block>()->SetSkin("Box");
+namespace {
+
+void Show_Preview(GM_ControlCenter& gm) {
+    for (std::size_t j = 0; j < gm.Block_Next.size(); ++j) {
+        host::Node& view = *gm.Block_Next[j].Block_GameObject;
+        const int code = gm.m_Match.Preview[static_cast<int>(j)];
+        view.Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(code));
+        if (j < 3) view.Set_Active(true); // the next piece's cells; the others keep their look
     }
-    Block_NextSetting(0);
-    Block_NextSetting(1);
-    Block_NextSetting(2);
+}
+
+} // namespace
+
+void GM_ControlCenter::Block_NextMake() {
+    Match_Rules::Next_Preview(m_Match, Rules_Setup());
+    Show_Preview(*this);
 }
 
 void GM_ControlCenter::Block_Make() {
+    Arrow_Init();
+    Match_Rules::Make_Piece(m_Match, Rules_Setup());
     for (Block_Property& cell : Block_Current) {
-        cell.Block_Type = 0;
         cell.Block_GameObject->Get<Controller_Block>()->SetSkin("Box");
         cell.Block_GameObject->Set_Active(false);
     }
-    Block_Pivot_Pos = -1;
-    Block_Pivot_Index = static_cast<int>(static_cast<float>(Width_AllBlock_Count) * 0.5f) - 1;
-    m_PoolManager->Block_Current_Tris->local_position = {
-        Block_PixelSize * static_cast<float>(Block_Pivot_Pos), Block_PixelSize, 0};
-    Block_CurrentSetting(1, Block_Next[0].Block_Type);
-    Block_CurrentSetting(2, Block_Next[1].Block_Type);
-    Block_CurrentSetting(4, Block_Next[2].Block_Type);
-    Block_NextMake();
-    Arrow_Indicate(true);
+    Show_Pivot();
+    for (int i : {1, 2, 4}) {
+        host::Node& view = *Block_Current[static_cast<std::size_t>(i)].Block_GameObject;
+        view.Get<Controller_Block>()->SetSkin(Block_SpriteName(m_Match.Piece[i]));
+        view.Set_Active(true);
+    }
+    Show_Preview(*this);
+    Show_Guides();
 }

@@ -18,41 +18,29 @@ constexpr double Pass_Wait = 0.02;
 } // namespace
 
 host::Routine GM_ControlCenter::Block_Down() {
-    m_GameState = GameState::Game_Playing_BlockCheck;
+    m_Match.State = GameState::Game_Playing_BlockCheck;
     Arrow_Init();
 
-    Rules::Piece piece;
-    for (int i = 0; i < Rules::Piece::Size; ++i)
-        piece[i] = static_cast<std::uint8_t>(Block_Current[static_cast<std::size_t>(i)].Block_Type);
-    Rules::Landing landing(piece, Block_Pivot_Index);
+    Rules::Landing landing(m_Match.Piece, m_Match.Pivot);
     Rules::Pass_Steps steps;
     for (;;) {
-        // The cells are read again every pass: the board is the cell records', not this routine's.
-        Rules::Board board;
-        for (std::size_t i = 0; i < Block_All.size(); ++i)
-            board.Cells[i] = static_cast<std::uint8_t>(Block_All[i].Block_Type);
-        const bool falling = landing.Pass(board, &steps);
+        // The pass works on the match's board itself: it is the board, not this routine's copy.
+        const bool falling = landing.Pass(m_Match.Board, &steps);
         for (const Rules::Fall_Step& s : steps) {
             Block_Current[static_cast<std::size_t>(s.Id)].Block_GameObject->Set_Active(false);
-            if (s.Left >= 0) {
-                Block_All[static_cast<std::size_t>(s.Left)].Block_Type = 0;
+            if (s.Left >= 0)
                 Block_All[static_cast<std::size_t>(s.Left)]
                     .Block_GameObject->Get<Controller_Block>()
                     ->SetSkin("Box");
-            }
-            if (s.Entered >= 0) {
-                Block_Property& cell = Block_All[static_cast<std::size_t>(s.Entered)];
-                cell.Block_Type = s.Code;
-                cell.Block_GameObject->Get<Controller_Block>()->SetSkin(Block_SpriteName(s.Code));
-            }
-            if (s.Rest >= 0) {
-                const Block_Property& cell = Block_All[static_cast<std::size_t>(s.Rest)];
-                Effect_Play("Block", cell.Block_Type + 4, cell.Block_GameObject->local_position, {0, 0, 0},
-                            true);
-            }
+            if (s.Entered >= 0)
+                Block_All[static_cast<std::size_t>(s.Entered)]
+                    .Block_GameObject->Get<Controller_Block>()
+                    ->SetSkin(Block_SpriteName(s.Code));
+            if (s.Rest >= 0)
+                Effect_Play("Block", m_Match.Board[s.Rest] + 4, Board_Cell_Position(s.Rest), {0, 0, 0}, true);
         }
         if (!falling) break;
         co_await host::Wait_Seconds(Pass_Wait);
     }
-    Turn_Pass(false, false);
+    Turn_Pass(Match_Rules::Turn_Kind::Landing);
 }

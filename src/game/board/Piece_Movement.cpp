@@ -7,8 +7,8 @@
 // leaves a filled column off the board is pushed back by one full sideways step, which has its own
 // redraw and sound.
 //
-// A guide is a board cell's overlay sprite showing the shape faintly. Whether a cell's overlay shows
-// "Box" is also what tells a guide search that the cell is still free, so the old guides go first.
+// A guide is a board cell of the match's guide list, shown by the cell's overlay sprite with the shape
+// drawn faintly. A cell that already is a guide is not free for another one, so the old guides go first.
 #include "game/GM_ControlCenter.h"
 #include "game/rules/Piece.h"
 #include "platform/ui/Sprite.h"
@@ -20,13 +20,6 @@ namespace {
 
 constexpr float Guide_Opacity = 0.3f;
 
-Rules::Piece Piece_Codes(const std::vector<GM_ControlCenter::Block_Property>& cells) {
-    Rules::Piece p;
-    for (int i = 0; i < Rules::Piece::Size; ++i)
-        p[i] = static_cast<std::uint8_t>(cells[static_cast<std::size_t>(i)].Block_Type);
-    return p;
-}
-
 host::Sprite* Overlay(const GM_ControlCenter::Block_Property& cell) {
     host::Node* node = cell.Block_GameObject->Get<Controller_Block>()->Block_sprite;
     return node ? node->Get<host::Sprite>() : nullptr;
@@ -34,37 +27,59 @@ host::Sprite* Overlay(const GM_ControlCenter::Block_Property& cell) {
 
 } // namespace
 
-void GM_ControlCenter::Block_Move(const std::string& direction) {
-    if (m_GameState != GameState::Game_Playing_BlockSelect) return;
-    if (direction == "Right" || direction == "Left") {
-        const Rules::Side side = direction == "Right" ? Rules::Side::Right : Rules::Side::Left;
-        if (!Rules::Can_Step(Piece_Codes(Block_Current), Block_Pivot_Index, side)) {
+std::optional<GM_ControlCenter::Piece_Command> GM_ControlCenter::Piece_Command_Named(std::string_view name) {
+    if (name == "Right") return Piece_Command::Right;
+    if (name == "Left") return Piece_Command::Left;
+    if (name == "Down") return Piece_Command::Down;
+    if (name == "Rotation") return Piece_Command::Rotation;
+    return std::nullopt;
+}
+
+void GM_ControlCenter::Block_Move(std::string_view direction) {
+    if (const std::optional<Piece_Command> command = Piece_Command_Named(direction)) Block_Move(*command);
+}
+
+void GM_ControlCenter::Block_Move(Piece_Command command) {
+    if (m_Match.State != GameState::Game_Playing_BlockSelect) return;
+    switch (command) {
+    case Piece_Command::Right:
+    case Piece_Command::Left: {
+        const Rules::Side side = command == Piece_Command::Right ? Rules::Side::Right : Rules::Side::Left;
+        if (!Rules::Can_Step(m_Match.Piece, m_Match.Pivot, side)) {
             Arrow_Indicate(true);
             m_Sound->Audio_Play_Effect(0);
             return;
         }
-        const int step = side == Rules::Side::Right ? 1 : -1;
-        Block_Pivot_Index += step;
-        Block_Pivot_Pos += step;
-        m_PoolManager->Block_Current_Tris->local_position = {
-            Block_PixelSize * static_cast<float>(Block_Pivot_Pos), Block_PixelSize, 0};
+        m_Match.Pivot += side == Rules::Side::Right ? 1 : -1;
+        Show_Pivot();
         Arrow_Indicate(true);
         m_Sound->Audio_Play_Effect(0);
-    } else if (direction == "Down") {
+        return;
+    }
+    case Piece_Command::Down: {
+        const host::Routine_Scope in_stage(m_Stage_Routines);
         Block_Down();
-        BlockDown.Timer_Check = 0;
-    } else if (direction == "Rotation") {
+        m_Match.Drop_Count = 0;
+        return;
+    }
+    case Piece_Command::Rotation:
         Block_Rotation();
         Arrow_Indicate(true);
         m_Sound->Audio_Play_Effect(0);
+        return;
     }
 }
 
+void GM_ControlCenter::Show_Pivot() {
+    m_PoolManager->Block_Current_Tris->local_position = {
+        Block_PixelSize * static_cast<float>(m_Match.Pivot_Pos()), Block_PixelSize, 0};
+}
+
 void GM_ControlCenter::Block_Rotation() {
-    const Rules::Piece turned = Rules::Rotate(Piece_Codes(Block_Current));
+    const Rules::Piece turned = Rules::Rotate(m_Match.Piece);
+    m_Match.Piece = turned;
     for (int i = 0; i < Rules::Piece::Size; ++i) {
         Block_Property& cell = Block_Current[static_cast<std::size_t>(i)];
-        cell.Block_Type = turned[i];
         if (turned[i] != 0) {
             cell.Block_GameObject->Get<Controller_Block>()->SetSkin(Block_SpriteName(turned[i]));
             cell.Block_GameObject->Set_Active(true);
@@ -72,12 +87,12 @@ void GM_ControlCenter::Block_Rotation() {
             cell.Block_GameObject->Set_Active(false);
         }
     }
-    switch (Rules::Rotation_Push(turned, Block_Pivot_Index)) {
+    switch (Rules::Rotation_Push(turned, m_Match.Pivot)) {
     case Rules::Push::Right:
-        Block_Move("Right");
+        Block_Move(Piece_Command::Right);
         break;
     case Rules::Push::Left:
-        Block_Move("Left");
+        Block_Move(Piece_Command::Left);
         break;
     case Rules::Push::None:
         break;
@@ -86,42 +101,35 @@ void GM_ControlCenter::Block_Rotation() {
 
 void GM_ControlCenter::Arrow_Indicate(bool init) {
     if (init) Arrow_Init();
-    // A cell that already shows a guide is not free: the search sees it as filled.
-    Rules::Board board;
-    for (std::size_t i = 0; i < Block_All.size(); ++i) {
-        const host::Sprite* overlay = Overlay(Block_All[i]);
-        const bool guide = overlay && overlay->name != "Box";
-        board.Cells[i] = static_cast<std::uint8_t>(guide ? Rules::Code::Disturb : Block_All[i].Block_Type);
-    }
-    Rules::Guide_List guides;
-    Rules::Find_Guides(board, Piece_Codes(Block_Current), Block_Pivot_Index, guides);
-    for (const Rules::Guide& g : guides) {
-        Block_Property& cell = Block_All[static_cast<std::size_t>(g.Index)];
-        if (host::Sprite* overlay = Overlay(cell)) {
+    Match_Rules::Add_Guides(m_Match);
+    Show_Guides();
+}
+
+void GM_ControlCenter::Show_Guides() {
+    for (const Rules::Guide& g : m_Match.Guides)
+        if (host::Sprite* overlay = Overlay(Block_All[static_cast<std::size_t>(g.Index)])) {
             overlay->name = Block_SpriteName(g.Code);
             overlay->alpha = Guide_Opacity;
         }
-        Arrow_GameObject.push_back(cell);
-    }
 }
 
 void GM_ControlCenter::Arrow_Init() {
-    for (const Block_Property& guide : Arrow_GameObject) {
-        const Block_Property& cell = Block_All[static_cast<std::size_t>(guide.Block_Index)];
+    for (const Rules::Guide& guide : m_Match.Guides) {
+        const Block_Property& cell = Block_All[static_cast<std::size_t>(guide.Index)];
         if (host::Sprite* overlay = Overlay(cell)) {
             overlay->name = "Box";
             overlay->alpha = 1;
         }
-        cell.Block_GameObject->Get<Controller_Block>()->SetSkin(Block_SpriteName(cell.Block_Type));
+        cell.Block_GameObject->Get<Controller_Block>()->SetSkin(Block_SpriteName(m_Match.Board[guide.Index]));
     }
-    Arrow_GameObject.clear();
+    m_Match.Guides.Clear();
 }
 
 void GM_ControlCenter::Block_Shake() {
     const std::size_t count = Block_Clear.size();
     for (std::size_t k = 0; k < count; ++k) {
-        const Block_Property& cell = Block_All[static_cast<std::size_t>(Block_Clear[k])];
-        if (cell.Block_Type != 0)
-            Effect_Play("Block", 9, cell.Block_GameObject->local_position, {0, 0, 0}, k + 1 == count);
+        const int idx = Block_Clear[k];
+        if (m_Match.Board[idx] != Rules::Code::Empty)
+            Effect_Play("Block", 9, Board_Cell_Position(idx), {0, 0, 0}, k + 1 == count);
     }
 }

@@ -138,7 +138,7 @@ int Best_Target(const Rules::Shape_Damage& dealt, const std::array<Monster, 3>& 
     return best;
 }
 
-Plan Choose(const Situation& s, const Weights& w, bool look_ahead) {
+Plan Choose(const Situation& s, const Weights& w, bool look_ahead, int rank) {
     Rules::Placement_List list;
     Rules::Placements(s.Piece, s.Pivot, list);
     std::array<Outcome, Rules::Placement_List::Capacity> outcomes;
@@ -151,18 +151,25 @@ Plan Choose(const Situation& s, const Weights& w, bool look_ahead) {
     }
     plan.Evaluated = list.Size();
 
-    // The look-ahead: the best first moves that neither win nor lose, each with the preview's best reply.
-    bool won = false;
-    for (int i = 0; i < list.Size(); ++i)
-        won = won || outcomes[static_cast<std::size_t>(i)].Won;
-    if (look_ahead && s.Has_Next && !won && w.Beam > 0) {
-        std::array<int, Rules::Placement_List::Capacity> order{};
-        int n = 0;
+    // The moves that keep the dead zone empty, best first by their value now (ties in the order of
+    // Placements); the count of them in `n`.
+    std::array<int, Rules::Placement_List::Capacity> order{};
+    int n = 0;
+    const auto Order_Safe_Moves = [&] {
+        n = 0;
         for (int i = 0; i < list.Size(); ++i)
             if (!outcomes[static_cast<std::size_t>(i)].Lost) order[static_cast<std::size_t>(n++)] = i;
         std::stable_sort(order.begin(), order.begin() + n, [&](int a, int b) {
             return value[static_cast<std::size_t>(a)] > value[static_cast<std::size_t>(b)];
         });
+    };
+
+    // The look-ahead: the best first moves that neither win nor lose, each with the preview's best reply.
+    bool won = false;
+    for (int i = 0; i < list.Size(); ++i)
+        won = won || outcomes[static_cast<std::size_t>(i)].Won;
+    if (look_ahead && s.Has_Next && !won && w.Beam > 0) {
+        Order_Safe_Moves();
         const int beam = std::min(n, w.Beam);
         Rules::Placement_List replies;
         for (int k = 0; k < beam; ++k) {
@@ -186,6 +193,11 @@ Plan Choose(const Situation& s, const Weights& w, bool look_ahead) {
     int best = 0;
     for (int i = 1; i < list.Size(); ++i)
         if (value[static_cast<std::size_t>(i)] > value[static_cast<std::size_t>(best)]) best = i;
+    if (rank > 0 && !outcomes[static_cast<std::size_t>(best)].Lost) {
+        // A slip: the rank-th best of the moves that keep the dead zone empty.
+        Order_Safe_Moves();
+        best = order[static_cast<std::size_t>(std::min(rank, n - 1))];
+    }
     const Outcome& o = outcomes[static_cast<std::size_t>(best)];
     plan.Turns = list[best].Turns;
     plan.Pivot = list[best].Pivot;
@@ -194,6 +206,29 @@ Plan Choose(const Situation& s, const Weights& w, bool look_ahead) {
     plan.Safe = !o.Lost;
     plan.Damage = o.Damage;
     return plan;
+}
+
+namespace {
+
+constexpr std::array<Skill_Level, Skill_Count> Levels{{
+    {"novice", false, 0.15, 3, 1.5, 6.0},
+    {"casual", true, 0.06, 2, 0.8, 3.0},
+    {"expert", true, 0.0, 0, 0.0, 0.0},
+}};
+
+} // namespace
+
+const Skill_Level& Level(Skill skill) {
+    return Levels[static_cast<std::size_t>(skill)];
+}
+
+bool Skill_From_Name(const std::string& name, Skill& out) {
+    for (int k = 0; k < Skill_Count; ++k)
+        if (name == Levels[static_cast<std::size_t>(k)].Name) {
+            out = static_cast<Skill>(k);
+            return true;
+        }
+    return false;
 }
 
 } // namespace Bot

@@ -22,6 +22,7 @@
 // a clear collapses its column), so the board never has holes under its cells; an obstacle under shapes
 // is the nearest thing to one, and it is what the obstacle weight prices.
 #include <array>
+#include <string>
 
 #include "game/rules/Board_Codes.h"
 #include "game/rules/Damage.h"
@@ -62,7 +63,7 @@ struct Weights {
 
 struct Plan {
     int Turns = 0;     // "Rotation" commands from the start position
-    int Pivot = 0;     // Block_Pivot_Index to step to, then "Down"
+    int Pivot = 0;     // the pivot to step to, then "Down"
     int Target = 0;    // the slot to target before the drop
     double Score = 0;  // what the planner thought of the move
     bool Safe = false; // the drop keeps the dead zone empty
@@ -82,7 +83,28 @@ double Turn_Reward(const Rules::Shape_Damage& dealt, std::array<Monster, 3>& mon
 int Best_Target(const Rules::Shape_Damage& dealt, const std::array<Monster, 3>& monsters, int current,
                 const Weights& w);
 
-// The move for `s`. A situation whose piece has no filled cell gives the start position.
-Plan Choose(const Situation& s, const Weights& w = Weights{}, bool look_ahead = true);
+// The move for `s`. A situation whose piece has no filled cell gives the start position. `rank` 0 is the
+// best move; rank k the (k+1)-th best of the moves that keep the dead zone empty (the worst of them when
+// there are fewer), a player's slip.
+Plan Choose(const Situation& s, const Weights& w = Weights{}, bool look_ahead = true, int rank = 0);
+
+// How well a player plays: the bot's skill levels. An expert sees the preview, never slips and moves at
+// once; a novice looks at the piece alone, now and then takes one of the next few moves instead of the
+// best, and takes a human's time to decide, so that the drop timer may drop the piece first.
+enum class Skill { Novice, Casual, Expert };
+constexpr int Skill_Count = 3;
+
+struct Skill_Level {
+    const char* Name;
+    bool Look_Ahead;  // weighs the preview's piece
+    double Slip;      // chance that a move is not the best one
+    int Slip_Ranks;   // a slip takes one of the next this many moves, each as likely
+    double Think_Min; // seconds to decide, drawn evenly between these
+    double Think_Max;
+};
+
+const Skill_Level& Level(Skill skill);
+// The skill named `name` ("novice", "casual", "expert"); false when there is none.
+bool Skill_From_Name(const std::string& name, Skill& out);
 
 } // namespace Bot

@@ -9,6 +9,7 @@
 // brings the next piece and starts the monsters' turn, which gives the player the state back; a skill's
 // turn stops after the damage, so that the skill can go on. Every turn ends one frame after its last step.
 #include "game/GM_ControlCenter.h"
+#include "game/rules/Turn.h"
 #include "platform/ui/Sprite.h"
 #include "util/GeneralClass.h"
 #include "views/GM_UI.h"
@@ -23,53 +24,45 @@ constexpr double Win_Wait = 0.5;
 
 } // namespace
 
-host::Routine GM_ControlCenter::Turn_Pass(bool Advance_Add_Score, bool Monsterskill_Check_Pass) {
-    Check_Combo = 0;
-    if (!Advance_Add_Score) {
-        m_Block_Type_Calculate.Circle = 0;
-        m_Block_Type_Calculate.Square = 0;
-        m_Block_Type_Calculate.Triangle = 0;
-    }
+host::Routine GM_ControlCenter::Turn_Pass(Match_Rules::Turn_Kind kind) {
+    Match_Rules::Begin_Turn(m_Match);
     bool cleared = false;
 
     while (!Block_Check()) {
         Block_Shake();
         co_await host::Wait_Seconds(Burst_Wait);
         cleared = Block_LeftMove();
+        if (cleared) Clear_Buzz();
         if (cleared) co_await host::Wait_Seconds(Collapse_Wait);
     }
 
     BlockDamage_Calculate_Combo();
     if (cleared) co_await host::Wait_Seconds(Test_Wait);
 
-    bool lost = false;
-    for (int i = 0; i < Width_AllBlock_Count * DeadLine; ++i)
-        if (Block_All[static_cast<std::size_t>(i)].Block_Type != 0) lost = true;
+    const bool lost = Rules::Dead_Zone_Filled(m_Match.Board);
 
     bool won = false;
     if (lost) {
-        m_GameState = GameState::Game_Result_Lose;
+        m_Match.State = GameState::Game_Result_Lose;
     } else {
         for (;;) {
             const bool alive = Stage_Tile_Check();
             co_await host::Wait_Seconds(Damage_Wait);
             if (alive) break;
-            int next = -1;
-            for (int k = 0; k < m_Stage_Property.Tile_Monster_Number && next < 0; ++k)
-                if (Block_Stage[static_cast<std::size_t>(k)].Life > 0) next = k;
+            const int next = Match_Rules::Next_Living(m_Match);
             if (next < 0) {
                 won = true;
                 break;
             }
-            Tile_Pivot_Index = next;
+            m_Match.Target = next;
             Controller_Ingame& ingame = *m_UI->Ingame;
             if (auto* marker = ingame.Monster_PosList[static_cast<std::size_t>(next)]->Get<host::Sprite>())
                 marker->color = GeneralClass::HexToColor("8700FFFF");
             ingame.Monster_PosEffectList[static_cast<std::size_t>(next)]->Set_Active(true);
         }
         if (won) {
-            m_GameState = GameState::Game_Result_Win;
-        } else if (!Monsterskill_Check_Pass) {
+            m_Match.State = GameState::Game_Result_Win;
+        } else if (kind == Match_Rules::Turn_Kind::Landing) {
             Block_Make();
             Monster_Skill_Check();
         }

@@ -5,7 +5,7 @@
 // Every dropped cell first shows as a flight from the monster to the cell of row DeadLine above its
 // column; after 0.8 s the cells enter that row and fall one row every 0.02 s until they rest on a cell or
 // on the bottom row, with a landing effect where they come to rest. The falls are Rules::Cell_Fall passes
-// on the board's codes; each pass is copied to the views at once. A column filled up to row DeadLine
+// on the match's board; the views show each pass at once. A column filled up to row DeadLine
 // receives nothing.
 #include "game/GM_ControlCenter.h"
 #include "game/rules/Landing.h"
@@ -21,13 +21,12 @@ constexpr double Row_Seconds = 0.02;
 // plays its landing effect; only the first landing of a pass sounds, so that a row of obstacles lands
 // with one sound.
 bool Fall_Pass(GM_ControlCenter& gm, Rules::Cell_Fall& fall) {
-    Rules::Board board = gm.Skill_Board();
     Rules::Pass_Steps steps;
-    const bool falling = fall.Pass(board, &steps);
+    const bool falling = fall.Pass(gm.m_Match.Board, &steps);
     bool sound = true;
     for (const Rules::Fall_Step& s : steps) {
-        if (s.Left >= 0) gm.Skill_Set_Cell(s.Left, Rules::Code::Empty);
-        if (s.Entered >= 0) gm.Skill_Set_Cell(s.Entered, s.Code);
+        if (s.Left >= 0) gm.Show_Cell(s.Left, Rules::Code::Empty);
+        if (s.Entered >= 0) gm.Show_Cell(s.Entered, s.Code);
         if (s.Rest >= 0) {
             gm.Effect_Play("Block", s.Code + 4, gm.Board_Cell_Position(s.Rest), {0, 0, 0}, sound);
             sound = false;
@@ -62,7 +61,7 @@ host::Routine Column_Fall(GM_ControlCenter* gm, int column, int count) {
 } // namespace
 
 host::Routine GM_ControlCenter::Monster_Skill_Falling(int skillNumber, int skillPower, host::Vec3 targetPos) {
-    host::Random& random = m_Engine.Rng();
+    host::Random& random = m_Match.Random;
     const int entry_row = DeadLine;
 
     if (skillNumber == 6) {
@@ -79,7 +78,7 @@ host::Routine GM_ControlCenter::Monster_Skill_Falling(int skillNumber, int skill
     else if (skillNumber == 2)
         drop = Rules::Obstacles_In_Columns(skillPower, random);
     else
-        drop = Rules::Unmatched_Drops(Skill_Board(), skillPower, random);
+        drop = Rules::Unmatched_Drops(m_Match.Board, skillPower, random);
 
     for (int k = 0; k < drop.Columns.Size(); ++k)
         Skill_Flight(targetPos, Board_Cell_Position(entry_row * Width_AllBlock_Count + drop.Columns[k]),
@@ -88,5 +87,5 @@ host::Routine GM_ControlCenter::Monster_Skill_Falling(int skillNumber, int skill
     co_await Group_Fall(this, drop);
 
     // Skill 15's cells may have formed runs: they clear now, also when nothing was dropped.
-    if (skillNumber == 15) co_await Turn_Pass(false, true);
+    if (skillNumber == 15) co_await Turn_Pass(Match_Rules::Turn_Kind::Skill);
 }

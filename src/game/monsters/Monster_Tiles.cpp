@@ -1,7 +1,7 @@
 // The monster slots above the board: their set-up at the start of a stage, the target, and the damage
 // step at the end of a turn.
 //
-// A stage fills slots 0 .. Tile_Monster_Number - 1, each with a kind drawn from the stage's cumulative
+// A stage fills slots 0 .. Monster_Count - 1, each with a kind drawn from the stage's cumulative
 // thresholds, a life drawn above the stage's basic life, and its own copies of the kind's skill lists.
 // Every slot has a marker under it: violet under the target, yellow under a living monster, grey under an
 // empty slot or a dead one; the bobbing arrow shows only over the target.
@@ -51,15 +51,13 @@ void Mark_Slot(Controller_Ingame& ingame, int slot, host::Color color, bool targ
 
 void GM_ControlCenter::Stage_Block_Init_Setting() {
     Controller_Ingame& ingame = *m_UI->Ingame;
-    Tile_Pivot_Index = 0;
+    m_Match.Target = 0;
     for (int i = 0; i < 3; ++i) {
-        Stage_Block_Property& s = Block_Stage[static_cast<std::size_t>(i)];
-        s.Life = 0;
-        s.Block_GameObject = Block_Stage_GameObjectList[static_cast<std::size_t>(i)];
-        s.Block_GameObject->Set_Active(false);
+        m_Match.Monsters[static_cast<std::size_t>(i)].Life = 0;
+        Block_Stage_GameObjectList[static_cast<std::size_t>(i)]->Set_Active(false);
         Mark_Slot(ingame, i, Empty_Marker, false);
     }
-    for (int t = 0; t < m_Stage_Property.Tile_Monster_Number; ++t)
+    for (int t = 0; t < m_Match.Monster_Count; ++t)
         Tile_Setting(t);
     Mark_Slot(ingame, 0, GeneralClass::HexToColor(Target_Marker), true);
 }
@@ -71,26 +69,26 @@ int GM_ControlCenter::Tile_Kind(const std::vector<int>& thresholds, int r) {
 }
 
 void GM_ControlCenter::Tile_Setting(int Tileidx) {
-    Stage_Block_Property& s = Block_Stage.at(static_cast<std::size_t>(Tileidx));
-    host::Random& rng = m_Engine.Rng();
+    Monster_Slot& s = m_Match.Monsters.at(static_cast<std::size_t>(Tileidx));
+    host::Node& view = *Block_Stage_GameObjectList.at(static_cast<std::size_t>(Tileidx));
+    host::Random& rng = m_Match.Random;
 
     const auto kind =
         static_cast<std::size_t>(Tile_Kind(m_Stage_Property.Tile_Probability, rng.Range(0, 100000)));
     const GM_DataLoad::Tile_Property& K = m_DataLoad.Tile_PropertyList.at(kind);
 
-    s.Index = Tileidx;
     const int basic = m_Stage_Property.StageTile_BasicLife;
     s.Life = rng.Range(basic, basic + K.Life_Max);
     s.Life_Max = s.Life;
 
     const int type = static_cast<int>(kind) + 1;
     const std::string name = Block_SpriteName(type);
-    auto* tile = s.Block_GameObject->Get<Controller_Tile>();
+    auto* tile = view.Get<Controller_Tile>();
     tile->Background_Effect_Switch(name);
     tile->m_character->ReplaceSkel(name);
 
-    GeneralClass::AddOnClickEvent(this, *s.Block_GameObject->Get<host::Button>(), "Change_Tile_Pivot",
-                                  host::Value(Tileidx), host::Value_Type::Int, 0);
+    GeneralClass::AddOnClickEvent(this, *view.Get<host::Button>(), "Change_Tile_Pivot", host::Value(Tileidx),
+                                  host::Value_Type::Int, 0);
 
     s.Skill = GeneralClass::CopyList(&K.Skill_Idx);
     s.Skill_Power = GeneralClass::CopyList(&K.Skill_Power);
@@ -98,61 +96,53 @@ void GM_ControlCenter::Tile_Setting(int Tileidx) {
     s.Type = type;
 
     if (!s.Skill.empty() && s.Skill[0] != -1) {
-        s.Skill_Info.Select_Number = rng.Range(0, static_cast<int>(s.Skill.size()));
-        s.Skill_Info.CoolTime = 0;
+        s.Select_Number = rng.Range(0, static_cast<int>(s.Skill.size()));
+        s.CoolTime = 0;
         tile->Character_Skill_Count->text =
-            std::to_string(s.Skill_Turn.at(static_cast<std::size_t>(s.Skill_Info.Select_Number)));
+            std::to_string(s.Skill_Turn.at(static_cast<std::size_t>(s.Select_Number)));
         tile->Character_Skill_Count->Owner().Set_Active(true);
     }
 
     tile->Character_Life->text = std::to_string(s.Life);
-    s.Block_GameObject->Set_Active(true);
+    view.Set_Active(true);
     Mark_Slot(*m_UI->Ingame, Tileidx, GeneralClass::HexToColor(Living_Marker), false);
 }
 
 void GM_ControlCenter::Change_Tile_Pivot(int idx) {
-    if (m_GameState != GameState::Game_Playing_BlockSelect) return;
+    if (m_Match.State != GameState::Game_Playing_BlockSelect) return;
     // A touch can only reach a living monster's button; a scripted call may name any slot, and a slot
     // that holds no monster cannot become the target.
-    if (idx < 0 || idx >= static_cast<int>(Block_Stage.size())) return;
-    const Stage_Block_Property& chosen = Block_Stage[static_cast<std::size_t>(idx)];
-    if (chosen.Life <= 0) return;
+    if (idx < 0 || idx >= Monster_Slots) return;
+    if (m_Match.Monsters[static_cast<std::size_t>(idx)].Life <= 0) return;
     Controller_Ingame& ingame = *m_UI->Ingame;
-    Mark_Slot(ingame, Tile_Pivot_Index, GeneralClass::HexToColor(Living_Marker), false);
-    Tile_Pivot_Index = chosen.Index;
-    Mark_Slot(ingame, Tile_Pivot_Index, GeneralClass::HexToColor(Target_Marker), true);
+    Mark_Slot(ingame, m_Match.Target, GeneralClass::HexToColor(Living_Marker), false);
+    m_Match.Target = idx;
+    Mark_Slot(ingame, m_Match.Target, GeneralClass::HexToColor(Target_Marker), true);
 }
 
 bool GM_ControlCenter::Stage_Tile_Check() {
-    Stage_Block_Property& s = Block_Stage.at(static_cast<std::size_t>(Tile_Pivot_Index));
-    const host::Vec3 P = m_UICamera->World_To_Local(s.Block_GameObject->World_Position());
+    Monster_Slot& s = m_Match.Monsters.at(static_cast<std::size_t>(m_Match.Target));
+    host::Node& view = *Block_Stage_GameObjectList.at(static_cast<std::size_t>(m_Match.Target));
+    const host::Vec3 P = m_UICamera->World_To_Local(view.World_Position());
     const host::Color color = Damage_Text_Color(s.Type);
 
-    Rules::Shape_Damage account{m_Block_Type.Circle, m_Block_Type.Triangle, m_Block_Type.Square};
-    const Rules::Target_Hit hit = Rules::Hit_Target(s.Type, s.Life, account);
-    Tile_Effect_Play_Switch = true;
-    Stage_Score += hit.Damage;
+    const Rules::Target_Hit hit = Match_Rules::Damage_Target(m_Match);
 
-    auto* tile = s.Block_GameObject->Get<Controller_Tile>();
+    auto* tile = view.Get<Controller_Tile>();
     std::string text = "-";
     text += std::to_string(hit.Damage);
     const host::Vec3 rise = P + host::Vec3{0, 30, 0};
     if (hit.Alive) {
         if (hit.Damage > 0) {
-            s.Life = hit.Life;
             tile->Character_Life->text = std::to_string(s.Life);
             Text_Send(text, 50, P, rise, color, false, "Center");
         }
     } else {
-        s.Life = 0;
         tile->Character_Life->text = std::to_string(s.Life);
         Effect_Play("Tile", s.Type, P, host::Vec3{}, true);
-        s.Block_GameObject->Set_Active(false);
+        view.Set_Active(false);
         Text_Send(text, 50, P, rise, color, false, "Center");
-        Mark_Slot(*m_UI->Ingame, Tile_Pivot_Index, Empty_Marker, false);
+        Mark_Slot(*m_UI->Ingame, m_Match.Target, Empty_Marker, false);
     }
-    m_Block_Type.Circle = account.Circle;
-    m_Block_Type.Triangle = account.Triangle;
-    m_Block_Type.Square = account.Square;
     return hit.Alive;
 }

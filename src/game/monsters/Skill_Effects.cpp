@@ -37,13 +37,6 @@ host::Color Heal_Colour(int type) {
 
 } // namespace
 
-Rules::Board GM_ControlCenter::Skill_Board() const {
-    Rules::Board board;
-    for (int i = 0; i < Rules::Board_Cells; ++i)
-        board[i] = static_cast<std::uint8_t>(Block_All[static_cast<std::size_t>(i)].Block_Type);
-    return board;
-}
-
 host::Vec3 GM_ControlCenter::Board_Cell_Position(int idx) const {
     return Block_All.at(static_cast<std::size_t>(idx)).Block_GameObject->local_position;
 }
@@ -58,9 +51,16 @@ void GM_ControlCenter::Skill_Flight(host::Vec3 from, host::Vec3 to, int number) 
 }
 
 void GM_ControlCenter::Skill_Set_Cell(int idx, int code) {
-    Block_Property& cell = Block_All.at(static_cast<std::size_t>(idx));
-    cell.Block_Type = code;
-    cell.Block_GameObject->Get<Controller_Block>()->SetSkin(Block_SpriteName(code));
+    m_Match.Board[idx] = static_cast<std::uint8_t>(code);
+    Block_All.at(static_cast<std::size_t>(idx))
+        .Block_GameObject->Get<Controller_Block>()
+        ->SetSkin(Block_SpriteName(code));
+}
+
+void GM_ControlCenter::Show_Cell(int idx, int code) {
+    Block_All.at(static_cast<std::size_t>(idx))
+        .Block_GameObject->Get<Controller_Block>()
+        ->SetSkin(Block_SpriteName(code));
 }
 
 void GM_ControlCenter::Skill_Disturb(int idx) {
@@ -70,7 +70,7 @@ void GM_ControlCenter::Skill_Disturb(int idx) {
 
 host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skillPower) {
     const host::Vec3 targetPos = Monster_Position(idx);
-    host::Random& random = m_Engine.Rng();
+    host::Random& random = m_Match.Random;
 
     switch (skillNumber) {
     case 0:
@@ -86,7 +86,7 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
     case 12:
     case 14: {
         // Shape cells become obstacles.
-        const Rules::Board board = Skill_Board();
+        const Rules::Board& board = m_Match.Board;
         Rules::Skill_Cells cells;
         if (skillNumber == 1)
             cells = Rules::Pick_From_Top(board, skillPower, random);
@@ -114,11 +114,11 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
                 Skill_Flight(targetPos, Next_Cell_Position(j), 4);
         co_await host::Wait_Seconds(Flight_Seconds);
         for (int j = 0; j < reach; ++j) {
-            Block_Property& cell = Block_Next[static_cast<std::size_t>(j)];
-            if (cell.Block_Type == Rules::Code::Empty) continue;
+            if (m_Match.Preview[j] == Rules::Code::Empty) continue;
             Effect_Play("Magic", 4, Next_Cell_Position(j), {0, 0, 0}, true);
-            cell.Block_Type = Rules::Code::Disturb;
-            cell.Block_GameObject->Get<Controller_Block>()->SetSkin(Block_SpriteName(Rules::Code::Disturb));
+            m_Match.Preview[j] = Rules::Code::Disturb;
+            Block_Next[static_cast<std::size_t>(j)].Block_GameObject->Get<Controller_Block>()->SetSkin(
+                Block_SpriteName(Rules::Code::Disturb));
         }
         co_return;
     }
@@ -126,20 +126,20 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
     case 5: {
         // The monster heals itself, never above the life it started with.
         co_await host::Wait_Seconds(Heal_Seconds);
-        Stage_Block_Property& slot = Block_Stage[static_cast<std::size_t>(idx)];
+        Monster_Slot& slot = m_Match.Monsters[static_cast<std::size_t>(idx)];
         const host::Color colour = Heal_Colour(slot.Type);
         const int amount = slot.Life + skillPower > slot.Life_Max ? slot.Life_Max - slot.Life : skillPower;
         Text_Send("+ " + std::to_string(amount), 50, targetPos, targetPos + host::Vec3{0, 20, 0}, colour,
                   false, "Center");
         slot.Life += amount;
-        if (auto* tile = slot.Block_GameObject->Get<Controller_Tile>())
+        if (auto* tile = Block_Stage_GameObjectList[static_cast<std::size_t>(idx)]->Get<Controller_Tile>())
             if (tile->Character_Life) tile->Character_Life->text = std::to_string(slot.Life);
         co_return;
     }
 
     case 7: {
         // Shape cells get new codes (an obstacle among them); the runs they form clear at once.
-        const Rules::Recolour picks = Rules::Pick_From_Bottom(Skill_Board(), skillPower, random);
+        const Rules::Recolour picks = Rules::Pick_From_Bottom(m_Match.Board, skillPower, random);
         for (int k = 0; k < picks.Cells.Size(); ++k)
             Skill_Flight(targetPos, Board_Cell_Position(picks.Cells[k]), picks.Codes[k]);
         co_await host::Wait_Seconds(Flight_Seconds);
@@ -147,7 +147,7 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
             Effect_Play("Magic", picks.Codes[k], Board_Cell_Position(picks.Cells[k]), {0, 0, 0}, true);
             Skill_Set_Cell(picks.Cells[k], picks.Codes[k]);
         }
-        co_await Turn_Pass(false, true);
+        co_await Turn_Pass(Match_Rules::Turn_Kind::Skill);
         co_return;
     }
 

@@ -47,7 +47,7 @@ constexpr int Board_Height = Board::Height;
 constexpr int Board_Cells = Board::Size;
 constexpr int Dead_Line = 3;
 
-// The falling piece: 3 × 3. Its column 0 stands over board column `pivot` (Block_Pivot_Index), and piece
+// The falling piece: 3 × 3. Its column 0 stands over board column `pivot` (the match's Pivot), and piece
 // row r over board row r.
 using Piece = Grid<3, 3>;
 // The preview: 2 columns × 3 rows; the next piece occupies its cells 0, 1 and 2.
@@ -84,6 +84,15 @@ public:
     const T* begin() const { return m_Items.data(); }
     const T* end() const { return m_Items.data() + m_Size; }
     const T& Back() const { return m_Items[static_cast<std::size_t>(m_Size - 1)]; }
+
+    // Equal when the meaningful items are.
+    bool operator==(const Fixed_List& o) const {
+        if (m_Size != o.m_Size) return false;
+        for (int i = 0; i < m_Size; ++i)
+            if (!(m_Items[static_cast<std::size_t>(i)] == o.m_Items[static_cast<std::size_t>(i)]))
+                return false;
+        return true;
+    }
 
 private:
     std::array<T, N> m_Items; // only the first m_Size are meaningful

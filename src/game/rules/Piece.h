@@ -2,13 +2,13 @@
 // The falling piece: its start from the preview, sideways steps, quarter turns and landing guides.
 //
 // Only the board's edges limit the piece above the board; its contents never do. The piece's column 0
-// stands over board column `pivot` (Block_Pivot_Index), which may lie off the board while the piece's
+// stands over board column `pivot` (the match's Pivot), which may lie off the board while the piece's
 // outer columns are empty.
 #include "game/rules/Board_Codes.h"
 
 namespace Rules {
 
-// Block_Pivot_Index of a new piece: the L's two columns stand over board columns 3 and 4.
+// The pivot of a new piece: the L's two columns stand over board columns 3 and 4.
 constexpr int Start_Pivot = Board_Width / 2 - 1;
 
 // Block_Make's layout: preview cells 0, 1, 2 become piece cells 1, 2, 4; all other cells are empty.
@@ -39,6 +39,7 @@ struct Guide {
     int Piece_Cell = 0;
     int Index = 0; // board cell showing the guide
     int Code = 0;  // the shape it shows
+    bool operator==(const Guide&) const = default;
 };
 using Guide_List = Fixed_List<Guide, Piece::Size>;
 void Find_Guides(const Board& board, const Piece& piece, int pivot, Guide_List& out);

@@ -14,21 +14,30 @@ bool Dead_Zone_Filled(const Board& board) {
     return false;
 }
 
+bool Chain_Check(const Board& board, int& runs, Shape_Damage& found, Check_Result& check,
+                 const Combo_Scores& score) {
+    Find_Runs(board, runs, check, score);
+    for (const Run& run : check.Runs)
+        Credit_Damage(found, run.Code, run.Damage);
+    runs += check.Runs.Size();
+    return !check.Stable();
+}
+
+int Chain_End(int runs, const Shape_Damage& found, Shape_Damage& account) {
+    const int bonus = Combo_Bonus(runs);
+    Add_Turn_Damage(found, bonus, account);
+    return bonus;
+}
+
 Turn_Result Resolve_Turn(Board& board, const Combo_Scores& score) {
     Turn_Result t;
     Check_Result check;
     Clear_Result clear;
-    for (;;) {
-        Find_Runs(board, t.Runs, check, score);
-        if (check.Stable()) break;
-        t.Runs += check.Runs.Size();
+    while (Chain_Check(board, t.Runs, t.Found, check, score)) {
         ++t.Clears;
-        for (const Run& run : check.Runs)
-            Credit_Damage(t.Found, run.Code, run.Damage);
         t.Cleared = Clear_And_Collapse(board, check, clear);
     }
-    t.Bonus = Combo_Bonus(t.Runs);
-    Add_Turn_Damage(t.Found, t.Bonus, t.Dealt);
+    t.Bonus = Chain_End(t.Runs, t.Found, t.Dealt);
     t.Lost = Dead_Zone_Filled(board);
     return t;
 }

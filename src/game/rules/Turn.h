@@ -14,11 +14,23 @@ struct Turn_Result {
     int Runs = 0;           // runs found in the turn: Check_Combo before the bonus
     int Clears = 0;         // checks that found runs, the first one included
     int Bonus = 0;          // Check_Combo after BlockDamage_Calculate_Combo
-    Shape_Damage Found;     // m_Block_Type_Calculate: the damage of the runs alone
-    Shape_Damage Dealt;     // what the turn adds to m_Block_Type: Found plus Bonus on each shape that dealt
+    Shape_Damage Found;     // the match's Turn_Damage: the damage of the runs alone
+    Shape_Damage Dealt;     // what the turn adds to the account: Found plus Bonus on each shape that dealt
     bool Cleared = false;   // the last clear removed a shape cell (the turn then waits before the test)
     bool Lost = false;      // a cell remains in the dead zone
 };
+
+// The steps of a turn's chain, the one road of every turn: Resolve_Turn takes them at once, the game's
+// turn routine takes them with its waits, bursts and flights in between.
+//
+// Chain_Check finds the runs of `board`, numbered on from `runs`; each run's damage is credited to the
+// shape of its first cell in `found`, and `runs` rises by their number. False when the board is stable.
+// Clearing is Clear_And_Collapse (Collapse.h). Chain_End turns the turn's runs into its bonus, hands
+// `found` with the bonus to `account` and returns the bonus.
+struct Check_Result;
+bool Chain_Check(const Board& board, int& runs, Shape_Damage& found, Check_Result& check,
+                 const Combo_Scores& score = Default_Combo_Score);
+int Chain_End(int runs, const Shape_Damage& found, Shape_Damage& account);
 
 // Whether any cell of rows 0 to Dead_Line - 1 is filled.
 bool Dead_Zone_Filled(const Board& board);

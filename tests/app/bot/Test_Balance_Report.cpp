@@ -104,8 +104,7 @@ TEST(Balance_Report, JsonHoldsEachStagesCounts) {
     EXPECT_DOUBLE_EQ(st["mean_turns"].get<double>(), 20.0);
     EXPECT_DOUBLE_EQ(st["mean_turns_won"].get<double>(), 10.0);
     EXPECT_DOUBLE_EQ(st["mean_damage"].get<double>(), 26.0);
-    EXPECT_EQ(st["losses"],
-              (nlohmann::json{{"cornered", 0}, {"mismatch", 0}, {"skill", 1}, {"turn_limit", 1}}));
+    EXPECT_EQ(st["losses"], (nlohmann::json{{"cornered", 0}, {"skill", 1}, {"turn_limit", 1}, {"timer", 0}}));
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -145,6 +144,43 @@ TEST(Balance_Report, WritesBothFilesAndRefusesAPathItCannotMake) {
 
     std::ofstream(dir / "file") << "x";
     EXPECT_THROW(Bot::Write_Report(r, (dir / "file" / "sub").string()), std::runtime_error);
+}
+
+TEST(Balance_Report, AnotherSkillsCurveGoesBesideWithItsOwnWalls) {
+    Temp_Dir dir;
+    // The casual player's run, read back from its own balance.json.
+    Bot::Report casual = Report_Of(With(Curve(30, 0.95, 0.40), 20, 0.30));
+    casual.Skill = "casual";
+    casual.Seed = 4;
+    casual.Runs = 100;
+    Bot::Write_Report(casual, (dir / "casual").string());
+    const Bot::Other_Curve c = Bot::Read_Curve((dir / "casual" / "balance.json").string());
+    EXPECT_EQ(c.Skill, "casual");
+    EXPECT_EQ(c.Seed, 4u);
+    ASSERT_EQ(c.Stages.size(), 30u);
+    EXPECT_EQ(c.Stages[20].Wins, 30);
+
+    Bot::Report expert = Report_Of(Good_Curve());
+    expert.Beside.push_back(c);
+    const nlohmann::json j = Bot::To_Json(expert);
+    EXPECT_EQ(j["skill"], "expert");
+    EXPECT_TRUE(j["curve_breaks"].empty()); // the expert's own rules, on its own curve
+    ASSERT_EQ(j["beside"].size(), 1u);
+    const nlohmann::json& b = j["beside"][0];
+    EXPECT_EQ(b["skill"], "casual");
+    EXPECT_EQ(b["stages"].size(), 30u);
+    EXPECT_DOUBLE_EQ(b["stages"][20]["win_rate"].get<double>(), 0.30);
+    ASSERT_EQ(b["curve_breaks"].size(), 1u);
+    EXPECT_EQ(b["curve_breaks"][0]["stage"], 21);
+    // The chart: one more line, named in the legend; the points stay the expert's.
+    const std::string svg = Bot::To_Svg(expert);
+    EXPECT_EQ(Count(svg, "<polyline "), Count(Bot::To_Svg(Report_Of(Good_Curve())), "<polyline ") + 1);
+    EXPECT_NE(svg.find(">casual, 100 runs per stage<"), std::string::npos);
+    EXPECT_EQ(Count(svg, "<circle "), 30);
+
+    std::ofstream(dir / "junk.json") << "{\"seed\": 1}";
+    EXPECT_THROW(Bot::Read_Curve((dir / "junk.json").string()), std::runtime_error);
+    EXPECT_THROW(Bot::Read_Curve((dir / "missing.json").string()), std::runtime_error);
 }
 
 } // namespace

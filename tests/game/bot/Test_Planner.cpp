@@ -168,3 +168,74 @@ TEST(Planner, TheRewardTakesOnlyTheLifeThereIs) {
     EXPECT_EQ(monsters[1].Life, 0);
     EXPECT_DOUBLE_EQ(last, 30 * w.Damage + w.Win);
 }
+
+// A slip: rank k is the (k+1)-th best move that keeps the dead zone empty, never a losing one while a
+// safe one is left, and rank 0 is the best move itself.
+TEST(Planner, ASlipTakesTheNextBestSafeMove) {
+    const Bot::Situation win = One_Monster(Board_From_Text({"C C . . . . ."}),
+                                           Piece_From_Text({". T C", ". S .", ". . ."}), Code::Square, 3);
+    const Bot::Plan best = Bot::Choose(win);
+    const Bot::Plan same = Bot::Choose(win, Bot::Weights{}, true, 0);
+    EXPECT_EQ(same.Turns, best.Turns);
+    EXPECT_EQ(same.Pivot, best.Pivot);
+    double last = best.Score;
+    for (int rank = 1; rank <= 3; ++rank) {
+        const Bot::Plan slip = Bot::Choose(win, Bot::Weights{}, true, rank);
+        EXPECT_TRUE(slip.Safe) << "rank " << rank;
+        EXPECT_LE(slip.Score, last) << "rank " << rank;
+        EXPECT_FALSE(slip.Turns == best.Turns && slip.Pivot == best.Pivot) << "rank " << rank;
+        last = slip.Score;
+    }
+
+    // On the tall board most drops lose: a deep slip still takes a safe one.
+    const Bot::Situation tall =
+        One_Monster(Tall_Board(), Piece_From_Text({". C T", ". S .", ". . ."}), Code::Circle, 50);
+    for (int rank : {1, 5, 40}) {
+        const Bot::Plan slip = Bot::Choose(tall, Bot::Weights{}, true, rank);
+        Board after;
+        EXPECT_FALSE(Replay(tall, slip, after).Lost) << "rank " << rank << "\n" << Grid_To_Text(after);
+    }
+}
+
+struct Skill_Case {
+    const char* name;
+    Bot::Skill skill;
+    bool look_ahead;
+    bool slips;
+    bool thinks;
+};
+
+class Skill_Table : public ::testing::TestWithParam<Skill_Case> {};
+
+TEST_P(Skill_Table, EachLevelIsNamedAndPlaysItsWay) {
+    const Skill_Case& c = GetParam();
+    Bot::Skill named = Bot::Skill::Expert;
+    ASSERT_TRUE(Bot::Skill_From_Name(c.name, named));
+    EXPECT_EQ(named, c.skill);
+    const Bot::Skill_Level& l = Bot::Level(c.skill);
+    EXPECT_STREQ(l.Name, c.name);
+    EXPECT_EQ(l.Look_Ahead, c.look_ahead);
+    EXPECT_EQ(l.Slip > 0, c.slips);
+    EXPECT_EQ(l.Slip_Ranks > 0, c.slips);
+    EXPECT_EQ(l.Think_Max > 0, c.thinks);
+    EXPECT_LE(l.Think_Min, l.Think_Max);
+    EXPECT_LT(l.Slip, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planner, Skill_Table,
+                         ::testing::Values(Skill_Case{"novice", Bot::Skill::Novice, false, true, true},
+                                           Skill_Case{"casual", Bot::Skill::Casual, true, true, true},
+                                           Skill_Case{"expert", Bot::Skill::Expert, true, false, false}),
+                         [](const ::testing::TestParamInfo<Skill_Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Planner, SkillNamesAreExact) {
+    Bot::Skill s = Bot::Skill::Novice;
+    for (const char* bad : {"", "Expert", "pro", "casual "})
+        EXPECT_FALSE(Bot::Skill_From_Name(bad, s)) << bad;
+    EXPECT_EQ(s, Bot::Skill::Novice);
+    // A novice decides slower than a casual player, who slips less often.
+    EXPECT_GT(Bot::Level(Bot::Skill::Novice).Think_Max, Bot::Level(Bot::Skill::Casual).Think_Max);
+    EXPECT_GT(Bot::Level(Bot::Skill::Novice).Slip, Bot::Level(Bot::Skill::Casual).Slip);
+}

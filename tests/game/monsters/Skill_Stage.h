@@ -29,68 +29,58 @@ struct Skill_Stage {
         g.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
         g.m_UI->Lobby->Owner().Set_Active(false);
         g.m_UI->Ingame->Owner().Set_Active(true);
-        g.m_Stage_Property.Tile_Monster_Number = 0;
-        g.Tile_Pivot_Index = 0;
-        for (int k = 0; k < 3; ++k) {
-            auto& slot = g.Block_Stage[static_cast<std::size_t>(k)];
-            slot.Index = k;
-            slot.Block_GameObject = g.Block_Stage_GameObjectList[static_cast<std::size_t>(k)];
-        }
-        g.m_GameState = GM_ControlCenter::GameState::Game_Playing_BlockCheck;
+        g.m_Match.Monster_Count = 0;
+        g.m_Match.Target = 0;
+        g.m_Match.State = GM_ControlCenter::GameState::Game_Playing_BlockCheck;
     }
 
     GM_ControlCenter& gm() { return f.gm(); }
-    host::Random& rng() { return f.engine.Rng(); }
+    host::Random& rng() { return gm().m_Match.Random; }
 
     void Set_Board(const Rules::Board& b) {
         for (int i = 0; i < Rules::Board_Cells; ++i) {
             auto& cell = gm().Block_All[static_cast<std::size_t>(i)];
-            cell.Block_Type = b[i];
+            gm().m_Match.Board[i] = b[i];
             cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(b[i]));
         }
     }
-    Rules::Board Board() { return gm().Skill_Board(); }
+    Rules::Board Board() { return gm().m_Match.Board; }
 
     // The preview's six cells; empty cells are hidden, as the game keeps them.
     void Set_Preview(const Rules::Preview& p) {
         for (int j = 0; j < Rules::Preview::Size; ++j) {
             auto& cell = gm().Block_Next[static_cast<std::size_t>(j)];
-            cell.Block_Type = p[j];
+            gm().m_Match.Preview[j] = p[j];
             cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(p[j]));
             cell.Block_GameObject->Set_Active(p[j] != 0);
         }
     }
-    Rules::Preview Preview() {
-        Rules::Preview p;
-        for (int j = 0; j < Rules::Preview::Size; ++j)
-            p[j] = static_cast<std::uint8_t>(gm().Block_Next[static_cast<std::size_t>(j)].Block_Type);
-        return p;
-    }
+    Rules::Preview Preview() { return gm().m_Match.Preview; }
 
     // Puts a monster in `slot` and takes the stage's monster count up to it.
     void Set_Monster(int slot, const Monster_Setup& m) {
         GM_ControlCenter& g = gm();
-        auto& s = g.Block_Stage[static_cast<std::size_t>(slot)];
+        auto& s = g.m_Match.Monsters[static_cast<std::size_t>(slot)];
         s.Type = m.Type;
         s.Life = m.Life;
         s.Life_Max = m.Life_Max;
         s.Skill = m.Skill;
         s.Skill_Power = m.Power;
         s.Skill_Turn = m.Turn;
-        s.Skill_Info = {m.Select, 0};
-        s.Block_GameObject->Set_Active(true);
+        s.Select_Number = m.Select;
+        s.CoolTime = 0;
+        g.Block_Stage_GameObjectList[static_cast<std::size_t>(slot)]->Set_Active(true);
         Controller_Tile& tile = Tile(slot);
         tile.m_character->ReplaceSkel(GM_ControlCenter::Block_SpriteName(m.Type));
         tile.Character_Life->text = std::to_string(m.Life);
         const auto sel = static_cast<std::size_t>(m.Select);
         if (sel < m.Turn.size()) tile.Character_Skill_Count->text = std::to_string(m.Turn[sel]);
-        if (g.m_Stage_Property.Tile_Monster_Number < slot + 1)
-            g.m_Stage_Property.Tile_Monster_Number = slot + 1;
+        if (g.m_Match.Monster_Count < slot + 1) g.m_Match.Monster_Count = slot + 1;
     }
-    GM_ControlCenter::Stage_Block_Property& Slot(int slot) {
-        return gm().Block_Stage[static_cast<std::size_t>(slot)];
+    Monster_Slot& Slot(int slot) { return gm().m_Match.Monsters[static_cast<std::size_t>(slot)]; }
+    Controller_Tile& Tile(int slot) {
+        return *gm().Block_Stage_GameObjectList[static_cast<std::size_t>(slot)]->Get<Controller_Tile>();
     }
-    Controller_Tile& Tile(int slot) { return *Slot(slot).Block_GameObject->Get<Controller_Tile>(); }
     std::string Count_Label(int slot) { return Tile(slot).Character_Skill_Count->text; }
     std::string Life_Label(int slot) { return Tile(slot).Character_Life->text; }
 

@@ -252,9 +252,9 @@ TEST(Skill_Effects, SkillFourCorruptsThePreviewThatBecomesThePieceAfterNext) {
     EXPECT_FALSE(s.gm().Block_Next[3].Block_GameObject->Active_Self());
     // The current piece is untouched; the next one to come is made of obstacles.
     s.gm().Block_Make();
-    EXPECT_EQ(s.gm().Block_Current[1].Block_Type, Rules::Code::Disturb);
-    EXPECT_EQ(s.gm().Block_Current[2].Block_Type, Rules::Code::Disturb);
-    EXPECT_EQ(s.gm().Block_Current[4].Block_Type, Rules::Code::Disturb);
+    EXPECT_EQ(s.gm().m_Match.Piece[1], Rules::Code::Disturb);
+    EXPECT_EQ(s.gm().m_Match.Piece[2], Rules::Code::Disturb);
+    EXPECT_EQ(s.gm().m_Match.Piece[4], Rules::Code::Disturb);
 }
 
 TEST(Skill_Effects, SkillFourWithPowerTwoReachesTheFirstTwoCells) {

@@ -41,19 +41,19 @@ TEST(Skill_Scheduling, CountsDownOnTheLabelAndActsOnTheLastTurn) {
         EXPECT_TRUE(r.Done());
         EXPECT_EQ(static_cast<int>(s.f.engine.Frame_Count()), frame);
         EXPECT_EQ(s.Count_Label(0), label);
-        EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+        EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockSelect);
         EXPECT_EQ(Playing(s.gm(), "Tile", 4), 0);
-        s.gm().m_GameState = GameState::Game_Playing_BlockCheck;
+        s.gm().m_Match.State = GameState::Game_Playing_BlockCheck;
     }
     host::Random probe = s.rng();
     const int next = probe.Range(0, 2);
     host::Routine r = s.gm().Monster_Skill_Check();
     EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
     ASSERT_TRUE(s.Finish(r));
-    EXPECT_EQ(s.Slot(0).Skill_Info.CoolTime, 0);
-    EXPECT_EQ(s.Slot(0).Skill_Info.Select_Number, next);
+    EXPECT_EQ(s.Slot(0).CoolTime, 0);
+    EXPECT_EQ(s.Slot(0).Select_Number, next);
     EXPECT_EQ(s.Count_Label(0), next == 0 ? "3" : "2");
-    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+    EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockSelect);
 }
 
 TEST(Skill_Scheduling, TurnCountOfOneOrLessActsEveryTurn) {
@@ -61,7 +61,7 @@ TEST(Skill_Scheduling, TurnCountOfOneOrLessActsEveryTurn) {
         Skill_Stage s;
         s.Set_Monster(0, {2, 50, 100, {5}, {3}, {turns}, 0});
         for (int k = 1; k <= 3; ++k) {
-            s.gm().m_GameState = GameState::Game_Playing_BlockCheck;
+            s.gm().m_Match.State = GameState::Game_Playing_BlockCheck;
             ASSERT_TRUE(s.Finish(s.gm().Monster_Skill_Check()));
             EXPECT_EQ(s.Slot(0).Life, 50 + 3 * k) << "turn count " << turns;
         }
@@ -72,7 +72,7 @@ TEST(Skill_Scheduling, TheMonsterShowsItActsWhileItsSkillRuns) {
     Skill_Stage s;
     s.Set_Monster(1, {3, 50, 100, {5}, {3}, {1}, 0});
     host::Routine r = s.gm().Monster_Skill_Check();
-    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockCheck);
+    EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockCheck);
     EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
     EXPECT_EQ(Animation_Of(s, 1), "attack");
     EXPECT_EQ(Animation_Of(s, 0), "");
@@ -90,13 +90,13 @@ TEST(Skill_Scheduling, TwoDueMonstersActOneAfterTheOther) {
     EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
     ASSERT_TRUE(s.f.backend.Run_Until([&] { return s.Slot(0).Life == 60; }, 2));
     EXPECT_EQ(s.Slot(1).Life, 50);
-    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockCheck);
+    EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockCheck);
     s.f.backend.Run_Seconds(0.3);
     EXPECT_EQ(s.Slot(1).Life, 50);
     ASSERT_TRUE(s.Finish(r));
     EXPECT_EQ(s.Slot(1).Life, 60);
     EXPECT_GE(s.f.engine.Time(), 1.0);
-    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+    EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockSelect);
 }
 
 TEST(Skill_Scheduling, DeadIdleAndOutOfPlayMonstersNeverCount) {
@@ -106,18 +106,18 @@ TEST(Skill_Scheduling, DeadIdleAndOutOfPlayMonstersNeverCount) {
     s.Slot(0).Life = 0;
     s.Set_Monster(1, {2, 50, 100, {5, -1}, {10, 0}, {1, 1}, 1});
     s.Set_Monster(2, {3, 50, 100, {5}, {10}, {1}, 0});
-    s.gm().m_Stage_Property.Tile_Monster_Number = 2;
+    s.gm().m_Match.Monster_Count = 2;
     s.Tile(1).Character_Skill_Count->text = "7";
     for (int k = 0; k < 3; ++k) {
-        s.gm().m_GameState = GameState::Game_Playing_BlockCheck;
+        s.gm().m_Match.State = GameState::Game_Playing_BlockCheck;
         host::Routine r = s.gm().Monster_Skill_Check();
         EXPECT_TRUE(r.Done());
     }
-    EXPECT_EQ(s.Slot(0).Skill_Info.CoolTime, 0);
+    EXPECT_EQ(s.Slot(0).CoolTime, 0);
     EXPECT_EQ(s.Count_Label(0), "2");
-    EXPECT_EQ(s.Slot(1).Skill_Info.CoolTime, 0);
+    EXPECT_EQ(s.Slot(1).CoolTime, 0);
     EXPECT_EQ(s.Count_Label(1), "7");
-    EXPECT_EQ(s.Slot(2).Skill_Info.CoolTime, 0);
+    EXPECT_EQ(s.Slot(2).CoolTime, 0);
     EXPECT_EQ(s.Slot(2).Life, 50);
     EXPECT_EQ(Playing(s.gm(), "Tile", 4), 0);
 }
@@ -126,13 +126,14 @@ TEST(Skill_Scheduling, ALeftOverSelectionBeyondTheListsMeansNoSkill) {
     // The slot's previous monster had three skills and was preparing its third; the new one has none.
     Skill_Stage s;
     s.Set_Monster(0, {1, 50, 100, {-1}, {0}, {1}, 0});
-    s.Slot(0).Skill_Info = {2, 1};
+    s.Slot(0).Select_Number = 2;
+    s.Slot(0).CoolTime = 1;
     s.Tile(0).Character_Skill_Count->text = "4";
     host::Routine r = s.gm().Monster_Skill_Check();
     EXPECT_TRUE(r.Done());
-    EXPECT_EQ(s.Slot(0).Skill_Info.CoolTime, 1);
+    EXPECT_EQ(s.Slot(0).CoolTime, 1);
     EXPECT_EQ(s.Count_Label(0), "4");
-    EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+    EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockSelect);
 }
 
 } // namespace
@@ -169,23 +170,23 @@ TEST(Skill_Scheduling, AStageDecidedInsideASkillsResolutionStaysOnTheResult) {
             host::Routine r = s.gm().Monster_Skill_Check();
             ASSERT_TRUE(s.Finish(r, 30));
             if (s.Slot(0).Life > 0) {
-                EXPECT_EQ(s.gm().m_GameState, GameState::Game_Playing_BlockSelect);
+                EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockSelect);
                 continue;
             }
             decided = true;
-            EXPECT_EQ(s.gm().m_GameState, GameState::Game_Result_Win)
+            EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Result_Win)
                 << "skill " << c.Skill << " seed " << seed;
             EXPECT_EQ(results, 1);
             EXPECT_TRUE(s.gm().m_UI->Result->Owner().Active_Self());
             // No input: neither a move nor the drop timer acts under the result screen.
-            const int pivot = s.gm().Block_Pivot_Index;
+            const int pivot = s.gm().m_Match.Pivot;
             const Rules::Board board = s.Board();
             s.gm().Block_Move("Left");
             s.gm().Block_Move("Down");
             s.f.backend.Run_Seconds(5);
-            EXPECT_EQ(s.gm().Block_Pivot_Index, pivot);
+            EXPECT_EQ(s.gm().m_Match.Pivot, pivot);
             EXPECT_EQ(s.Board(), board);
-            EXPECT_EQ(s.gm().m_GameState, GameState::Game_Result_Win);
+            EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Result_Win);
             EXPECT_EQ(results, 1);
             s.gm().m_Watch = {};
         }
