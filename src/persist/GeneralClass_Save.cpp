@@ -1,12 +1,13 @@
 #include "persist/GeneralClass_Save.h"
 
-#include <limits>
-
 #include "persist/Save_File.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace {
+
+// A text read through the save helpers is a save-sized file; nothing larger is read.
+constexpr std::size_t Max_Text_Bytes = 1u << 20;
 
 // Joins two parts of a path the way the platform does: a rooted second part stands alone, and one "/"
 // separates the parts.
@@ -43,10 +44,12 @@ std::string AndroidPath(const Save_Location& where, std::string_view fileName) {
     return where.data_directory + "/Data/Test/" + std::string(fileName);
 }
 
-bool Data_Save(const Save_Location& where, std::string_view fileName, const Player_Property& value) {
+bool Data_Save(const Save_Location& where, std::string_view fileName, const Player_Property& value,
+               std::string* error) {
     const std::string path = AndroidPath(where, fileName);
     host::File_Result written = Write_Player_File(path, value);
     if (!written.ok) host::Log::Warning("the player record was not saved: " + written.error);
+    if (error) *error = written.error;
     return written.ok;
 }
 
@@ -57,7 +60,7 @@ std::optional<Player_Property> Data_Load(const Save_Location& where, std::string
 std::optional<std::string> TextExitCheckReturn(const Save_Location& where, std::string_view fileName) {
     const std::string path = AndroidPath(where, fileName);
     std::string error;
-    std::optional<std::string> text = host::Read_File(path, std::numeric_limits<std::size_t>::max(), &error);
+    std::optional<std::string> text = host::Read_File(path, Max_Text_Bytes, &error);
     if (!text && !error.empty()) throw Save_File_Error(error);
     return text;
 }

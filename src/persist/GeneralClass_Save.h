@@ -18,8 +18,9 @@ namespace GeneralClass {
 std::string AndroidPath(const Save_Location& where, std::string_view fileName);
 
 // Writes the record crash-safely (persist/Save_File.h). True when it is on disk; a failure is logged as a
-// warning and leaves the previous file whole.
-bool Data_Save(const Save_Location& where, std::string_view fileName, const Player_Property& value);
+// warning, leaves the previous file whole and, with `error`, says why there.
+bool Data_Save(const Save_Location& where, std::string_view fileName, const Player_Property& value,
+               std::string* error = nullptr);
 
 // The stored record, or nothing when there is no file. A file that is not one player record throws a
 // Save_File_Error.

@@ -10,17 +10,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bytes of the file, or nothing when there is none; a file that exists but cannot be read whole
-// throws.
+// The bytes of the file, or nothing when there is none. A file too long to be a record is damaged; one
+// that cannot be read (or is not a regular file) is unreadable.
 std::optional<std::string> Read_Bytes(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) > Max_Save_File_Bytes && !ec)
+    host::File_Read r = host::Read_Regular_File(path, Max_Save_File_Bytes);
+    switch (r.status) {
+    case host::Read_Status::Ok:
+        return std::move(r.bytes);
+    case host::Read_Status::Missing:
+        return std::nullopt;
+    case host::Read_Status::Too_Large:
         throw Save_File_Error(path.string() + ": byte " + std::to_string(Max_Save_File_Bytes) +
                               ": the file is longer than " + std::to_string(Max_Save_File_Bytes) + " bytes");
-    std::string error;
-    std::optional<std::string> bytes = host::Read_File(path, Max_Save_File_Bytes, &error);
-    if (!bytes && !error.empty()) throw Save_File_Error(error);
-    return bytes;
+    case host::Read_Status::Not_Regular:
+    case host::Read_Status::Cannot_Read:
+        break;
+    }
+    throw Save_File_Unreadable(r.error);
 }
 
 bool Is_Record(const std::string& bytes) {
@@ -32,11 +38,34 @@ bool Is_Record(const std::string& bytes) {
     }
 }
 
-std::string Load_Notice(const Player_File_Load& load) {
-    std::string text = "Your saved record could not be read.\n";
-    text += load.damaged_copies.size() == 1 ? "A copy was kept at\n" : "Copies were kept at\n";
-    for (const fs::path& p : load.damaged_copies)
-        text += p.string() + "\n";
+// A sentence about the file with the file named without its directory, to fit on one line of the notice.
+std::string Without_Directory(std::string sentence, const fs::path& file) {
+    const std::string full = file.string();
+    if (std::size_t at = sentence.find(full); at != std::string::npos && file.has_parent_path())
+        sentence.replace(at, full.size(), file.filename().string());
+    return sentence;
+}
+
+std::string Load_Notice(const Player_File_Load& load, const fs::path& path,
+                        const std::optional<std::string>& backup_unreadable) {
+    std::string text;
+    if (load.unreadable) {
+        text = "Your saved record cannot be read:\n" + Without_Directory(*load.unreadable, path) +
+               "\nNothing was changed. ";
+        text += load.source == Player_File_Load::Source::Backup ? "You play on from the backup, but "
+                                                                : "You play on a new record, but ";
+        text += "nothing is saved\nuntil the game starts again with a record it can read.";
+        return text;
+    }
+    if (!load.damaged_copies.empty()) {
+        text = "Your saved record could not be read.\n";
+        text += load.damaged_copies.size() == 1 ? "A copy was kept at\n" : "Copies were kept at\n";
+        for (const fs::path& p : load.damaged_copies)
+            text += p.string() + "\n";
+    }
+    if (backup_unreadable)
+        text += "The backup cannot be read and was left as it is:\n" +
+                Without_Directory(*backup_unreadable, Backup_Path(path)) + "\n";
     text += load.source == Player_File_Load::Source::Backup ? "Your progress was restored from the backup."
                                                             : "The game starts with a new record.";
     return text;
@@ -61,21 +90,14 @@ std::optional<Player_Property> Read_Player_File(const fs::path& path) {
 }
 
 std::optional<fs::path> Set_Aside_Damaged(const fs::path& path) {
-    for (int k = 0; k < 1000; ++k) {
-        fs::path candidate = path;
-        candidate += k == 0 ? std::string(".damaged") : ".damaged." + std::to_string(k);
-        std::error_code ec;
-        if (fs::symlink_status(candidate, ec).type() != fs::file_type::not_found) continue;
-        fs::rename(path, candidate, ec);
-        if (ec) {
-            host::Log::Warning("cannot move " + path.string() + " aside: " + ec.message());
-            return std::nullopt;
-        }
-        host::Log::Warning(path.string() + " is not a player record; it was moved to " + candidate.string());
-        return candidate;
+    std::string error;
+    std::optional<fs::path> moved = host::Move_Aside(path, &error);
+    if (!moved) {
+        host::Log::Warning(error);
+        return std::nullopt;
     }
-    host::Log::Warning("cannot move " + path.string() + " aside: every .damaged name is taken");
-    return std::nullopt;
+    host::Log::Warning(path.string() + " is not a player record; it was moved to " + moved->string());
+    return moved;
 }
 
 host::File_Result Write_Player_File(const fs::path& path, const Player_Property& record) {
@@ -90,13 +112,21 @@ host::File_Result Write_Player_File(const fs::path& path, const Player_Property&
     try {
         old = Read_Bytes(path);
         old_is_record = old && Is_Record(*old);
+    } catch (const Save_File_Unreadable& e) {
+        return {false, std::string(e.what()) + ", so nothing is saved over it"};
     } catch (const Save_File_Error&) {
-        old = std::string(); // there, but unreadable: not a record
+        old = std::string(); // there, but too long to be a record
     }
     if (old_is_record) {
-        host::File_Result kept = host::Write_File_Atomic(Backup_Path(path), *old);
-        if (!kept.ok)
+        const fs::path bak = Backup_Path(path);
+        const host::File_Read old_bak = host::Read_Regular_File(bak, Max_Save_File_Bytes);
+        if (old_bak.status == host::Read_Status::Not_Regular ||
+            old_bak.status == host::Read_Status::Cannot_Read) {
+            host::Log::Warning("the previous player record was not kept as a backup: " + old_bak.error +
+                               ", so it is left as it is");
+        } else if (host::File_Result kept = host::Write_File_Atomic(bak, *old); !kept.ok) {
             host::Log::Warning("the previous player record was not kept as a backup: " + kept.error);
+        }
     } else if (old && !Set_Aside_Damaged(path)) {
         return {false,
                 path.string() + " is not a player record and cannot be moved aside, so it is left as it is"};
@@ -106,24 +136,39 @@ host::File_Result Write_Player_File(const fs::path& path, const Player_Property&
 
 Player_File_Load Restore_Player_File(const fs::path& path) {
     Player_File_Load load;
-    auto attempt = [&load](const fs::path& p) -> std::optional<Player_Property> {
+    for (const fs::path& p : {path, Backup_Path(path)}) {
+        if (int n = host::Remove_Stale_Temporaries(p))
+            host::Log::Info("removed " + std::to_string(n) + " temporary file" + (n == 1 ? "" : "s") +
+                            " that an interrupted save of " + p.string() + " left");
+    }
+    std::optional<std::string> backup_unreadable;
+    auto attempt = [&load](const fs::path& p, std::optional<std::string>& unreadable,
+                           bool set_aside) -> std::optional<Player_Property> {
         try {
             return Read_Player_File(p);
+        } catch (const Save_File_Unreadable& e) {
+            host::Log::Warning(e.what());
+            unreadable = e.what();
+            return std::nullopt;
         } catch (const Save_File_Error& e) {
             host::Log::Warning(e.what());
+            if (!set_aside) return std::nullopt;
             std::optional<fs::path> moved = Set_Aside_Damaged(p);
             load.damaged_copies.push_back(moved ? *moved : p);
             return std::nullopt;
         }
     };
-    if (std::optional<Player_Property> r = attempt(path)) {
+    if (std::optional<Player_Property> r = attempt(path, load.unreadable, true)) {
         load.record = std::move(*r);
         load.source = Player_File_Load::Source::Save_File;
-    } else if (std::optional<Player_Property> b = attempt(Backup_Path(path))) {
+    } else if (std::optional<Player_Property> b =
+                   attempt(Backup_Path(path), backup_unreadable, !load.unreadable)) {
+        // With the file unreadable the backup is only read: it is older, and nothing may change it.
         load.record = std::move(*b);
         load.source = Player_File_Load::Source::Backup;
         host::Log::Info("the player record was restored from " + Backup_Path(path).string());
     }
-    if (!load.damaged_copies.empty()) load.notice = Load_Notice(load);
+    if (load.unreadable || !load.damaged_copies.empty() || backup_unreadable)
+        load.notice = Load_Notice(load, path, backup_unreadable);
     return load;
 }

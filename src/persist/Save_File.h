@@ -4,8 +4,12 @@
 //     over the old file; the directory is synced after the rename (host::Write_File_Atomic);
 //   - the file it replaces, when it holds a good record, is kept as <file>.bak;
 //   - a file that is not a player record (damaged, foreign) is never overwritten and never deleted: it is
-//     moved aside to <file>.damaged, or .damaged.1, .damaged.2 ... when that name is taken.
-// Loading at start-up takes the file, else its .bak, else a new record, and says once what it found.
+//     moved aside to <file>.damaged, or .damaged.1, .damaged.2 ... when that name is taken;
+//   - a file that cannot be read at all (no permission, an input/output error, a directory or a FIFO in
+//     its place) is not damaged: it may hold the newest record, so it is neither moved nor overwritten,
+//     and nothing is saved over it until it can be read again.
+// Loading at start-up takes the file, else its .bak, else a new record, and says once what it found; it
+// first removes the temporaries that writes cut short left behind.
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -20,11 +24,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file that is there but could not be read (see above): what it holds is unknown, not damaged.
+class Save_File_Unreadable : public Save_File_Error {
+public:
+    using Save_File_Error::Save_File_Error;
+};
+
 // The record in the file; nothing when there is no file. A file that is not one player record (or is
-// larger than a save file may be, or cannot be opened) throws a Save_File_Error: "<path>: byte N: what".
+// larger than a save file may be) throws a Save_File_Error: "<path>: byte N: what"; one that cannot be
+// read throws a Save_File_Unreadable that says why.
 std::optional<Player_Property> Read_Player_File(const std::filesystem::path& path);
 
-// Writes the record as above. On failure the file that was there is left whole and the result says why.
+// Writes the record as above. On failure the file that was there is left whole and the result says why;
+// a file that cannot be read is never written over.
 host::File_Result Write_Player_File(const std::filesystem::path& path, const Player_Property& record);
 
 struct Player_File_Load {
@@ -40,6 +52,8 @@ struct Player_File_Load {
     // For the lobby, once: the old record could not be read, and where the copy was kept. Nothing when
     // every file found was good.
     std::optional<std::string> notice;
+    // Why the file (or, with no file, its backup) cannot be read; while set, nothing may be saved over it.
+    std::optional<std::string> unreadable;
 };
 
 Player_File_Load Restore_Player_File(const std::filesystem::path& path);

@@ -5,6 +5,15 @@
 void Controller_Shake::CameraShake(float amount) {
     Shake = 0.3f;
     ShakeAmount = amount;
+    Jolts.clear();
+    Jolt_Next = 0;
+}
+
+void Controller_Shake::Play_Jolts(float time, float amount, std::vector<host::Vec3> jolts) {
+    Shake = time;
+    ShakeAmount = amount;
+    Jolts = std::move(jolts);
+    Jolt_Next = 0;
 }
 
 void Controller_Shake::Awake() {
@@ -14,7 +23,8 @@ void Controller_Shake::Awake() {
 
 void Controller_Shake::Fixed_Update(float step) {
     if (Shake > 0) {
-        Owner().Set_World_Position(OriginalPos + rng->Inside_Unit_Sphere() * (ShakeAmount * Amount_Unit));
+        const host::Vec3 jolt = Jolt_Next < Jolts.size() ? Jolts[Jolt_Next++] : rng->Inside_Unit_Sphere();
+        Owner().Set_World_Position(OriginalPos + jolt * (ShakeAmount * Amount_Unit));
         Shake -= step * DecreaseFactor;
     } else {
         Shake = 0;

@@ -1,14 +1,17 @@
 #pragma once
 // The board's shake after a clear, and a node that spins by itself.
+#include <vector>
+
 #include "platform/Node.h"
 
 namespace host {
 class Random;
 }
 
-// Each fixed step while `Shake` is above 0 the node jumps to a random point around `OriginalPos`; at rest
-// it sits at the world origin (not at OriginalPos), so the node it is on must rest there. A new shake
-// replaces the time and amount of one still running.
+// Each fixed step while `Shake` is above 0 the node jumps to a point around `OriginalPos`: the next of the
+// jolts it was given to play, or a random one drawn from `rng` once they are used up; at rest it sits at
+// the world origin (not at OriginalPos), so the node it is on must rest there. A new shake replaces the
+// time, the amount and the jolts of one still running.
 class Controller_Shake : public host::Component {
 public:
     float Shake = 0;          // seconds of shaking left
@@ -18,7 +21,12 @@ public:
     // World units per unit of ShakeAmount. The game's amounts are fractions of half the screen's height
     // (0.015 is a light jolt); a scene in interface units sets half its design height here.
     float Amount_Unit = 1;
-    host::Random* rng = nullptr; // the game's generator; the running engine's when unset
+    host::Random* rng = nullptr;   // for shakes without jolts; the running engine's generator when unset
+    std::vector<host::Vec3> Jolts; // offsets in units of the amount, one per fixed step, played in order
+    std::size_t Jolt_Next = 0;     // the next one to play
+
+    // A shake of `time` seconds and `amount` that plays `jolts` (the game draws them where its rules say).
+    void Play_Jolts(float time, float amount, std::vector<host::Vec3> jolts);
 
     void CameraShake(float amount);
 

@@ -8,6 +8,7 @@
 
 namespace host {
 class Label;
+class Sprite;
 } // namespace host
 class Controller_Character;
 
@@ -16,6 +17,8 @@ public:
     int IndexTile = 0; // not used by the game
     host::Label* Character_Life = nullptr;
     host::Label* Character_Skill_Count = nullptr;
+    // Beside the count, the icon of the family of the skill in preparation (Skill_Icon).
+    host::Sprite* Skill_Icon = nullptr;
     // Behind the monster: element 0 for circles, 1 for squares, 2 for triangles.
     std::array<host::Node*, 3> Background_EffectList{};
     Controller_Character* m_character = nullptr;

@@ -3,6 +3,7 @@
 // of a screen, so that the controller reaches every part of a screen by a named slot. The scene
 // (app/Scene.cpp) builds the nodes and fills the slots; nothing here draws or decides anything.
 #include <array>
+#include <vector>
 
 #include "platform/Node.h"
 
@@ -31,6 +32,7 @@ public:
     host::Node* Google_LogIn = nullptr;          // shown while signed in to the games service
     host::Node* Goolge_LogOut = nullptr;         // shown while not signed in
     host::Label* Notice = nullptr;               // a one-time message (a save that could not be read)
+    host::Label* Stage_Progress = nullptr;       // "Stage N of 201": the furthest stage reached
 };
 
 // The play screen.
@@ -45,6 +47,21 @@ public:
     host::Node* Tutorial = nullptr;                     // the tutorial view (a Controller_Tutorial)
     host::Node* Tween_Pos = nullptr;                    // not used
     host::Node* Option_Button = nullptr;
+
+    // Warnings before a loss: the dead line and one glow per board column, which pulse while a column's
+    // top cell is one or two rows below the line; the rings that mark the cells a loss was caused by.
+    host::Sprite* Dead_Line = nullptr;
+    std::array<host::Node*, 7> Column_Warning{}; // hidden while the column is safe
+    std::vector<host::Node*> Loss_Marks;         // one per dead-zone cell (row x 7 + column), hidden
+    // A one-line hint at the foot of the screen, the first time something new appears.
+    host::Node* Hint = nullptr;
+    host::Label* Hint_Text = nullptr;
+    // The small card of a monster, shown while it is held (or the mouse rests on it).
+    host::Node* Monster_Card = nullptr;
+    host::Sprite* Card_Shape = nullptr;
+    host::Label* Card_Title = nullptr; // the shape and the life
+    host::Label* Card_Skill = nullptr; // what its next skill does and in how many turns
+    host::Sprite* Card_Icon = nullptr; // the skill's family
 };
 
 // The stage result.
@@ -60,6 +77,8 @@ public:
     host::Node* Fail = nullptr;  // back to the first stage
     host::Node* Fail_Continue_Button = nullptr;
     host::Node* Fail_Retry_Button = nullptr;
+    host::Label* Report_Note = nullptr; // after a win while signed out: it was not reported
+    host::Label* Best_Note = nullptr;   // after a win that beat a record: "New best" and the next milestone
 };
 
 // The stage banner.
@@ -75,11 +94,25 @@ public:
     host::Sprite* Sound_Sprite = nullptr;
     host::Label* Sound_Label = nullptr;
     host::Node* Back_Stage_Button = nullptr; // shown only in play: there is no stage to leave in the lobby
+    host::Node* Lobby_Button = nullptr;      // back to the lobby, shown only in play
+};
+
+// A question before a step that cannot be undone: what the step does, and the two answers.
+class Controller_Confirm : public host::Component {
+public:
+    host::Label* Text = nullptr;
+    host::Node* Yes = nullptr; // its caption names the step
+    host::Label* Yes_Label = nullptr;
+    host::Node* No = nullptr; // "Cancel", or "Try again" after a failed save
+    host::Label* No_Label = nullptr;
 };
 
 // The screens.
 class GM_UI : public host::Component {
 public:
+    Controller_Confirm* Confirm = nullptr;
+    host::Node* Toast = nullptr; // a short message over everything, gone by itself
+    host::Label* Toast_Text = nullptr;
     Controller_Lobby* Lobby = nullptr;
     Controller_Ingame* Ingame = nullptr;
     Controller_Result* Result = nullptr;

@@ -26,9 +26,9 @@ GS Play_Until_Result(Game_Fixture& f) {
     const host::Key keys[] = {host::Key::Left, host::Key::Right, host::Key::Left_Shift};
     for (int turn = 0; turn < 400; ++turn) {
         GM_ControlCenter& gm = f.gm();
-        if (gm.m_GameState == GS::Game_Result_Win || gm.m_GameState == GS::Game_Result_Lose)
-            return gm.m_GameState;
-        if (gm.m_GameState != GS::Game_Playing_BlockSelect) {
+        if (gm.m_Match.State == GS::Game_Result_Win || gm.m_Match.State == GS::Game_Result_Lose)
+            return gm.m_Match.State;
+        if (gm.m_Match.State != GS::Game_Playing_BlockSelect) {
             f.backend.Run_Frames(1);
             continue;
         }
@@ -37,7 +37,7 @@ GS Play_Until_Result(Game_Fixture& f) {
         f.backend.Press(host::Key::Down);
         f.backend.Run_Frames(1);
     }
-    return f.gm().m_GameState;
+    return f.gm().m_Match.State;
 }
 
 TEST(Player_Path, FromTheLobbyThroughTheTutorialToAResultAndBack) {
@@ -48,14 +48,14 @@ TEST(Player_Path, FromTheLobbyThroughTheTutorialToAResultAndBack) {
         Tap(f, *ui.Lobby->Game_Start_Button);
         EXPECT_EQ(gm.m_GameMode, GM_ControlCenter::GameMode::Game_Ingame);
         EXPECT_TRUE(ui.Ingame->Tutorial->Active_Self()); // the very first game teaches first
-        EXPECT_EQ(gm.m_GameState, GS::Game_Pause);
+        EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
 
         f.backend.Run_Seconds(1);
-        Tap(f, *f.scene().tutorial.close);
+        Tap(f, *f.scene().tutorial.skip);
         EXPECT_FALSE(ui.Ingame->Tutorial->Active_Self());
         EXPECT_EQ(gm.m_PlayerProperty.Tutorial_Idx, "Tutorial_Idx_01");
         f.backend.Run_Seconds(2.1); // the banner
-        EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect);
+        EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
 
         GS end = Play_Until_Result(f);
         ASSERT_TRUE(end == GS::Game_Result_Win || end == GS::Game_Result_Lose);
@@ -66,8 +66,8 @@ TEST(Player_Path, FromTheLobbyThroughTheTutorialToAResultAndBack) {
         Tap(f, next);
         EXPECT_FALSE(ui.Result->Owner().Active_Self());
         f.backend.Run_Seconds(2.1);
-        EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect);
-        EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, end == GS::Game_Result_Win ? 1 : 0);
+        EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
+        EXPECT_EQ(gm.m_Match.Stage, end == GS::Game_Result_Win ? 1 : 0);
         if (end == GS::Game_Result_Lose)
             GTEST_SKIP() << "the keys' plan lost stage 1; the win path was not seen";
 
@@ -85,7 +85,7 @@ TEST(Player_Path, FromTheLobbyThroughTheTutorialToAResultAndBack) {
         EXPECT_EQ(again.gm().m_PlayerProperty.Level_Max, 1);
         EXPECT_TRUE(again.scene().ui->Lobby->Game_Continue_Button->Active_Self());
         Tap(again, *again.scene().ui->Lobby->Game_Continue_Button);
-        EXPECT_EQ(again.gm().m_Stage_Property.StageTile_Idx, 1);
+        EXPECT_EQ(again.gm().m_Match.Stage, 1);
     }
 }
 

@@ -2,6 +2,8 @@
 // the game's binary, which carries the tool and refuses to start with a broken table.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -112,6 +114,21 @@ TEST_F(Save_Tool, ABadFileIsTheReadersErrorAndExitsOne) {
     EXPECT_NE(err.str().find("no such file"), std::string::npos);
 }
 
+// Whatever stands in a save file's place, the tool answers at once with a sentence (a FIFO would block a
+// plain read forever).
+TEST_F(Save_Tool, AFileThatIsNotARegularFileIsASentence) {
+    const fs::path fifo = dir / "fifo", folder = dir / "folder";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    for (const auto& [path, kind] : {std::pair{fifo, "a FIFO"}, std::pair{folder, "a directory"}}) {
+        for (const char* command : {"show", "check"}) {
+            EXPECT_EQ(Run({command, path.string()}), 1) << command;
+            EXPECT_EQ(err.str(), "shapefall save: " + path.string() + " is " + kind +
+                                     ", not a regular file, so it is not read\n");
+        }
+    }
+}
+
 TEST_F(Save_Tool, AWrongCommandLineExitsTwo) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"show"}, {"show", file, "extra"}, {"check"}, {"write"}, {"erase", file}}) {
@@ -146,6 +163,22 @@ TEST_F(Save_Tool, TheGameBinaryCarriesTheTool) {
     EXPECT_EQ(nlohmann::json::parse(show.out)["Level_Max"], 9);
     EXPECT_EQ(Run_Binary("", "save check '" + dir.string() + "/none'", dir).status, 1);
     EXPECT_EQ(Run_Binary("", "save write '" + file + "' Colour=red", dir).status, 2);
+}
+
+TEST_F(Save_Tool, ADataDirectoryThatIsAFileIsASentence) {
+    const fs::path plain = dir / "plain";
+    std::ofstream(plain) << "x";
+    for (const fs::path& data : {plain, plain / "below"}) {
+        Run_Result run = Run_Binary(
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy",
+            "--data-dir '" + data.string() + "' --screenshot '" + (dir / "s.png").string() + "'", dir);
+        EXPECT_EQ(run.status, 1) << data;
+        EXPECT_EQ(run.err.rfind("shapefall: the data directory cannot be used: " + plain.string() +
+                                    " is a regular file, not a directory",
+                                0),
+                  0u)
+            << run.err;
+    }
 }
 
 TEST_F(Save_Tool, TheGameRefusesToStartWithABrokenTable) {

@@ -38,6 +38,8 @@ TEST(Scenario, ABadScenarioNamesTheFieldAndExitsTwo) {
         {R"({"seed": 1, "stage": 100000})", "stage: must be from 0"},
         {R"({"seed": -3, "stage": 0})", "seed:"},
         {R"({"seed": 1, "stage": 0, "colour": 2})", "colour: unknown field"},
+        // A NUL in a key would cut the message short: control characters are shown as \xNN.
+        {R"({"seed": 1, "stage": 0, "col\u0000our\n": 2})", "col\\x00our\\x0A: unknown field"},
         {R"({"seed": 1, "stage": 0, "board": ["......."]})", "board: must be a list of 13"},
         {R"({"seed": 1, "stage": 0, "piece": ["...", ".Q.", "..."]})", "piece[1]: unknown cell 'Q'"},
         {R"({"seed": 1, "stage": 0, "preview": ["..", "...", ".."]})", "preview[1]: must have 2 cells"},
@@ -52,9 +54,13 @@ TEST(Scenario, ABadScenarioNamesTheFieldAndExitsTwo) {
         {R"({"seed": 1, "stage": 0, "commands": ["Left", "Jump"]})",
          "commands[1]: \"Jump\": unknown command"},
         {R"({"seed": 1, "stage": 0, "commands": ["Touch began 10"]})", "commands[0]:"},
-        {R"({"seed": 1, "stage": 0, "commands": ["Key Space"]})", "commands[0]:"},
+        {R"({"seed": 1, "stage": 0, "commands": ["Key Tab"]})", "commands[0]:"},
         {R"({"seed": 1, "stage": 0, "commands": ["Frames 2 3"]})", "commands[0]:"},
-        {R"({"seed": 1, "stage": 0,)", "not JSON"},
+        {R"({"seed": 1, "stage": 0,)", "not valid JSON"},
+        // A number beyond a double is the library's range error: the field and a sentence, not a crash.
+        {R"({"seed": 1e999, "stage": 0})", "scenario.json: /seed: number out of range"},
+        {R"({"seed": 1, "stage": 0, "monsters": [{"type": 1, "life": -1e400}]})",
+         "/monsters/0/life: number out of range"},
     };
     for (const Case& c : cases) {
         const Sim_Run r = Sim(dir, c.json);
@@ -62,6 +68,19 @@ TEST(Scenario, ABadScenarioNamesTheFieldAndExitsTwo) {
         EXPECT_NE(r.err.find(c.names), std::string::npos) << c.json << "\n" << r.err;
         EXPECT_TRUE(r.out.empty()) << c.json;
     }
+}
+
+TEST(Scenario, AFileThatIsNotARegularFileIsASentenceAndExitsTwo) {
+    Temp_Dir dir;
+    std::ostringstream out, err;
+    EXPECT_EQ(Run_Scenario({dir.Path().string()}, host::Resources::Find_Asset_Root(), out, err), 2);
+    EXPECT_EQ(err.str(), "shapefall sim: " + dir.Path().string() +
+                             " is a directory, not a regular file, so it "
+                             "is not read\n");
+    err.str("");
+    EXPECT_EQ(Run_Scenario({(dir / "none.json").string()}, host::Resources::Find_Asset_Root(), out, err), 2);
+    EXPECT_EQ(err.str(), "shapefall sim: " + (dir / "none.json").string() + ": no such file\n");
+    EXPECT_TRUE(out.str().empty());
 }
 
 // A circle monster over a board where the dropped piece completes a column of three circles.

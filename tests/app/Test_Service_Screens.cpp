@@ -101,7 +101,10 @@ TEST_F(Services, TheRunStartEventGoesOutOnceAndOnlyTheTwoPagesOpen) {
     EXPECT_NE(events.find(gm.m_AnalyticsTokens.run_start), std::string::npos);
 
     std::vector<std::string> opened;
-    f.engine.Services().open_address = [&](const std::string& a) { opened.push_back(a); };
+    f.engine.Services().open_address = [&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    };
     gm.Open_Info("Service");
     gm.Open_Info("Private");
     gm.Open_Info("Elsewhere");

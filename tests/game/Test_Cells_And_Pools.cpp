@@ -27,11 +27,11 @@ TEST(Cells, EmptyingAnObstacleLeavesAnEmptyCellInEveryRespect) {
     Game_Fixture f;
     GM_ControlCenter& gm = f.gm();
     auto& cell = gm.Block_All[40];
-    cell.Block_Type = 4;
+    gm.m_Match.Board[40] = 4;
     cell.Block_GameObject->Get<Controller_Block>()->SetSkin("Disturb");
     cell.Block_GameObject->Get<Controller_Block>()->Block_sprite->Get<host::Sprite>()->name = "Circle";
     gm.Block_Init(40);
-    EXPECT_EQ(cell.Block_Type, 0);
+    EXPECT_EQ(gm.m_Match.Board[40], 0);
     EXPECT_EQ(Skin(cell), "Box");
     EXPECT_EQ(cell.Block_GameObject->Get<Controller_Block>()->Block_sprite->Get<host::Sprite>()->name, "Box");
     EXPECT_TRUE(cell.Block_GameObject->Active_Self());
@@ -50,8 +50,9 @@ TEST(Cells, PreviewShapesAreTheThreeShapesInAboutEqualShares) {
     for (int i = 0; i < 3000; ++i) {
         f.gm().Block_NextSetting(i % 6);
         const auto& cell = f.gm().Block_Next[static_cast<std::size_t>(i % 6)];
-        ++seen[cell.Block_Type];
-        ASSERT_EQ(Skin(cell), GM_ControlCenter::Block_SpriteName(cell.Block_Type));
+        const int code = f.gm().m_Match.Preview[i % 6];
+        ++seen[code];
+        ASSERT_EQ(Skin(cell), GM_ControlCenter::Block_SpriteName(code));
     }
     ASSERT_EQ(seen.size(), 3u);
     for (auto [code, n] : seen) {
@@ -64,25 +65,25 @@ TEST(Cells, PreviewShapesAreTheThreeShapesInAboutEqualShares) {
 TEST(Cells, TheFirstBoardShowsItsCodesAndReplacesTheLastStagesCells) {
     Game_Fixture f;
     GM_ControlCenter& gm = f.gm();
-    for (auto& c : gm.Block_All)
-        c.Block_Type = 2; // left over from an earlier stage
+    gm.m_Match.Board.Cells.fill(2); // left over from an earlier stage
     gm.m_Stage_Property.Map_Property = 2;
     gm.Block_All_Init();
     for (int i = 0; i < 91; ++i) {
-        const auto& c = gm.Block_All[static_cast<std::size_t>(i)];
-        ASSERT_EQ(Skin(c), GM_ControlCenter::Block_SpriteName(c.Block_Type)) << i;
+        const int code = gm.m_Match.Board[i];
+        ASSERT_EQ(Skin(gm.Block_All[static_cast<std::size_t>(i)]), GM_ControlCenter::Block_SpriteName(code))
+            << i;
         int row = i / 7, col = i % 7;
         int expected = row < 9 ? 0 : row == 9 ? (col % 2 == 0 ? 4 : 0) : -1; // row 9: X.X.X.X
         if (expected >= 0) {
-            EXPECT_EQ(c.Block_Type, expected) << i;
+            EXPECT_EQ(code, expected) << i;
         } else {
-            EXPECT_TRUE(c.Block_Type >= 1 && c.Block_Type <= 3) << i;
+            EXPECT_TRUE(code >= 1 && code <= 3) << i;
         }
     }
     gm.m_Stage_Property.Map_Property = 99; // outside the table: an empty board
     gm.Block_All_Init();
-    for (const auto& c : gm.Block_All)
-        EXPECT_EQ(c.Block_Type, 0);
+    for (std::uint8_t code : gm.m_Match.Board.Cells)
+        EXPECT_EQ(code, 0);
 }
 
 struct Effects : ::testing::Test {

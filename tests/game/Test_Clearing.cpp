@@ -32,7 +32,7 @@ TEST(Clearing, ARunBurstsFliesToTheTargetArrivesLaterAndTheColumnsFall) {
     EXPECT_EQ(play.Board_Codes(), Board_From_Text({".T....."}));
     EXPECT_TRUE(gm.Block_Clear.empty());
 
-    const host::Vec3 P = gm.m_UICamera->World_To_Local(gm.Block_Stage[0].Block_GameObject->World_Position());
+    const host::Vec3 P = gm.m_UICamera->World_To_Local(gm.Block_Stage_GameObjectList[0]->World_Position());
     const auto bursts = play.Effects("Block");
     const auto tails = play.Effects("Tail");
     ASSERT_EQ(bursts.size(), 3u);
@@ -81,7 +81,7 @@ TEST(Clearing, CombosShowOverTheirRunsAndObstaclesBesideThemGo) {
     Play_Setup play(f);
     GM_ControlCenter& gm = f.gm();
     play.Board(Board_From_Text({"X......", "T...S..", "T..XSX.", "TCCCSX."}));
-    gm.Check_Combo = 0;
+    gm.m_Match.Check_Combo = 0;
     ASSERT_FALSE(gm.Block_Check());
     play.effects.clear();
     gm.Block_LeftMove();
@@ -130,7 +130,7 @@ TEST(Clearing, WithNothingListedOnlyTheShakeAndTheCollapseHappen) {
     for (int i = 0; i < 91; ++i) { // every view shows its cell's code
         const auto& cell = gm.Block_All[static_cast<std::size_t>(i)];
         EXPECT_EQ(cell.Block_GameObject->Get<Controller_Block>()->m_Skel->Skin_Name(),
-                  GM_ControlCenter::Block_SpriteName(cell.Block_Type));
+                  GM_ControlCenter::Block_SpriteName(gm.m_Match.Board[i]));
     }
 }
 

@@ -117,4 +117,20 @@ TEST_F(Controller_Save, ADamagedSaveIsToldOnceAndTheBackupRestored) {
     EXPECT_FALSE(controller->Take_PlayerData_Notice());
 }
 
+TEST_F(Controller_Save, ARecordThatCannotBeReadIsNeverSavedOverAndQuittingStillWorks) {
+    fs::create_directories(file.parent_path());
+    fs::create_directory(file); // where the record should be: it cannot be read, nor replaced
+    controller->PlayerData_Load();
+    ASSERT_TRUE(controller->PlayerData_Unreadable);
+    std::optional<std::string> notice = controller->Take_PlayerData_Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find("is a directory, not a regular file"), std::string::npos) << *notice;
+    controller->m_PlayerProperty.Level_Max = 5;
+    controller->DataSave(true, "");
+    EXPECT_TRUE(engine.Quit_Requested());
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
+    EXPECT_FALSE(fs::exists(file.string() + ".bak"));
+}
+
 } // namespace

@@ -23,12 +23,12 @@ std::uint64_t Hash_Turn(const GM_ControlCenter& gm) {
         h ^= static_cast<std::uint64_t>(v);
         h *= 1099511628211ull;
     };
-    for (const auto& cell : gm.Block_All)
-        mix(cell.Block_Type);
-    for (const auto& slot : gm.Block_Stage)
+    for (std::uint8_t code : gm.m_Match.Board.Cells)
+        mix(code);
+    for (const Monster_Slot& slot : gm.m_Match.Monsters)
         mix(slot.Life);
-    mix(gm.m_Stage_Property.StageTile_Idx);
-    mix(gm.Tile_Pivot_Index);
+    mix(gm.m_Match.Stage);
+    mix(gm.m_Match.Target);
     return h;
 }
 
@@ -49,9 +49,11 @@ const char* const Golden_Kinds = "Idx\tLife_Max\tSkill_Idx\tSkill_Power\tSkill_T
                                  "1\t2\t3/8/2/12\t3/4/3/4\t2/2/3/3\n"
                                  "2\t2\t0/6/14/15\t1/4/1/4\t3/2/3/3\n";
 
-bool Settled(const GM_ControlCenter& gm) {
-    return gm.m_GameState == GS::Game_Playing_BlockSelect || gm.m_GameState == GS::Game_Result_Win ||
-           gm.m_GameState == GS::Game_Result_Lose;
+// The player holds the next piece, or the stage's result is on the screen: only then can a player choose
+// what comes next (before it, the turn is still finishing the stage).
+bool Settled(const GM_ControlCenter& gm, const Controller_Result& result) {
+    const bool decided = gm.m_Match.State == GS::Game_Result_Win || gm.m_Match.State == GS::Game_Result_Lose;
+    return gm.m_Match.State == GS::Game_Playing_BlockSelect || (decided && result.Owner().Active_Self());
 }
 
 TEST(Golden, AScriptedGameReplaysTheSameTurns) {
@@ -76,19 +78,20 @@ TEST(Golden, AScriptedGameReplaysTheSameTurns) {
     std::vector<std::uint64_t> hashes;
     int wins = 0;
     for (int turn = 0; turn < 60; ++turn) {
-        ASSERT_TRUE(f.backend.Run_Until([&] { return gm.m_GameState == GS::Game_Playing_BlockSelect; }, 10));
+        ASSERT_TRUE(
+            f.backend.Run_Until([&] { return gm.m_Match.State == GS::Game_Playing_BlockSelect; }, 10));
         const int steps = turn % 7 - 3;
         for (int s = 0; s < (steps < 0 ? -steps : steps); ++s)
             gm.Block_Move(steps < 0 ? "Left" : "Right");
         for (int r = 0; r < turn % 4; ++r)
             gm.Block_Move("Rotation");
         gm.Block_Move("Down");
-        ASSERT_TRUE(f.backend.Run_Until([&] { return Settled(gm); }, 60)) << "turn " << turn;
+        ASSERT_TRUE(f.backend.Run_Until([&] { return Settled(gm, result); }, 60)) << "turn " << turn;
         hashes.push_back(Hash_Turn(gm));
-        if (gm.m_GameState == GS::Game_Result_Win) {
+        if (gm.m_Match.State == GS::Game_Result_Win) {
             ++wins;
             result.Clear->Get<host::Button>()->Click();
-        } else if (gm.m_GameState == GS::Game_Result_Lose) {
+        } else if (gm.m_Match.State == GS::Game_Result_Lose) {
             host::Node* choice = result.Fail_Continue_Button->Active_Self() ? result.Fail_Continue_Button
                                                                             : result.Fail_Retry_Button;
             choice->Get<host::Button>()->Click();
@@ -99,20 +102,20 @@ TEST(Golden, AScriptedGameReplaysTheSameTurns) {
 
     const std::vector<std::uint64_t> stored = {
         0x61f95fc0461a35eeull, 0x40f5e8530633be12ull, 0xd6434f6ea9ef0117ull, 0x107094386493df7aull,
-        0xfc528f78f8433436ull, 0x5a5ddb248eb3086aull, 0x1f217812059bfac6ull, 0xaa868f58877a0e50ull,
-        0x19f09bf840be23ffull, 0xd9355ff6b0096a20ull, 0x663f7e8672276acbull, 0x211263f57f03e24eull,
-        0x916d561dc0d92491ull, 0xb8225ca0a6fc840ull,  0x794d7e70589344bcull, 0x14f8fe64fe74768eull,
-        0x9f127f6c63823dbaull, 0x9704721f850c4ea4ull, 0x9fa2825c5d00f9eull,  0x763611974b37e7bdull,
-        0x6f3a3f3b3ac749d3ull, 0x680ac07edb26df76ull, 0x4bbab4f137e56369ull, 0x92827df33db26fd4ull,
-        0xebd843bdfd7ef2b1ull, 0x9d1418127943aa4dull, 0x970441848a0e34d3ull, 0xdee35c4e7c6c6a7cull,
-        0xbd4b4b82baa096d2ull, 0x6778cf810d5beadull,  0x7cbc15c4274a3235ull, 0xcbc005efb0b5b11eull,
-        0x5bc5245a0cd54f2cull, 0x5fc5adfe6eb2563full, 0xfafd643b616d3c2aull, 0x72cb44c8b3a2a8aaull,
-        0x3efab465c33deadull,  0xb2c95d767cb859aull,  0x8cc8acd5d53688bcull, 0xc57f5b70de1462e7ull,
-        0xf3d5c159d3ffd73cull, 0xcb43a69d760fa28dull, 0xb7c9b7f4fcd4198cull, 0xbc8d50f63ec3cb7bull,
-        0xecbd01c231c56042ull, 0xa2a0e60238e569f8ull, 0x3c4725caa1e0f5b4ull, 0x21ddd4a804bd8a44ull,
-        0x52bacaca310c1f71ull, 0x43f9f21d48e821e9ull, 0xb5264afc26afafcfull, 0xdd0515a8ae743c7aull,
-        0x83ef75b88504e3a7ull, 0x57618d6936e238fbull, 0xe9f3ad13ffde5bd6ull, 0x1ca0dc34d50f6259ull,
-        0x24bed22b072f9897ull, 0xdfbb1eff0ad58297ull, 0x3926c9ff35ae43dull,  0x5613831cd0f8c84bull,
+        0xfc55f578f846175full, 0xd24b417326d8fcb4ull, 0xddba3f306b25dc65ull, 0x5b489c7b8d2742c0ull,
+        0x2a9b13ea49bb1a7ull,  0xe47453320335b340ull, 0x7111ec93220fb530ull, 0x9066755990dc12dbull,
+        0x7ec437f066f328eull,  0xcda3ee0921d3c73full, 0x12d551e0aec1a72ull,  0xae1f1dfb0df00ec6ull,
+        0x595b17f51dea9a76ull, 0x5385ea33074b66b1ull, 0xd3756bb3db22a1daull, 0x4d5d4b4da10fba2full,
+        0x13b2eb5afbfed53dull, 0x2c9cc04de403a388ull, 0x4fedf75ee8ca4536ull, 0x12778d2b8cb7bbaull,
+        0xd2433fff9860fadcull, 0xd8b4caf0d3c93b2ull,  0x696b4e12905e3931ull, 0x113afe548bbe3c62ull,
+        0xcdd2f60985d308aaull, 0x9651f0bc79da4414ull, 0x282226ce4601221ull,  0x82ed31422f4b09baull,
+        0xc0a035f32e720f76ull, 0x46371cffc00fc715ull, 0xfab36086c93f19e0ull, 0x605a996ad7b0fc01ull,
+        0x5cb63f26ee621b94ull, 0x94a53d91ed1b93bfull, 0x912213da1ce91222ull, 0xb1eaad3c872a9be1ull,
+        0xc323d9f40619571bull, 0x9fcecf4e2731a320ull, 0xb4f16087f36b6a7full, 0xf0987426a1e673d5ull,
+        0x62c5075caf2cbfe9ull, 0xac83d84fda51dfedull, 0x69438e3cbd224974ull, 0xf934f13887218330ull,
+        0xaa36efd665782b73ull, 0x178d820cc58e3bf2ull, 0xc0099326db7109d7ull, 0x9a6fe0d8ac7ab34full,
+        0xc22b87e065a27ee5ull, 0x65caf91f3998f499ull, 0xcc9577d9bc68f4e1ull, 0x4fedd232532303bbull,
+        0x4b87c0b9c6a4a394ull, 0xf316f94edc65d9b5ull, 0xe0aba05e94896e5full, 0xaa5c17c407f353aaull,
     };
     std::ostringstream now;
     for (std::uint64_t h : hashes)

@@ -123,13 +123,13 @@ TEST(Line_Detection, BlockCheckListsRunsObstaclesCombosAndDamage) {
         const Rules::Board board = Grid_From_Text<Rules::Board>(c.board);
         play.Board(board);
         GM_ControlCenter& gm = f.gm();
-        gm.Check_Combo = 2; // two runs earlier in the turn: these count on from 3
-        gm.m_Block_Type_Calculate = {0, 0, 0, 0};
+        gm.m_Match.Check_Combo = 2; // two runs earlier in the turn: these count on from 3
+        gm.m_Match.Turn_Damage = {};
         const bool stable = gm.Block_Check();
         EXPECT_EQ(stable, c.clear.empty());
         EXPECT_EQ(gm.Block_Clear, c.clear);
         EXPECT_EQ(gm.Block_Disturb_Clear, c.disturb);
-        EXPECT_EQ(gm.Check_Combo, 2 + static_cast<int>(c.combo_cells.size()));
+        EXPECT_EQ(gm.m_Match.Check_Combo, 2 + static_cast<int>(c.combo_cells.size()));
         ASSERT_EQ(gm.Combo_ScoreList.size(), c.combo_cells.size());
         for (std::size_t k = 0; k < c.combo_cells.size(); ++k) {
             EXPECT_EQ(gm.Combo_ScoreList[k].Combo_Idx, 3 + static_cast<int>(k));
@@ -137,9 +137,9 @@ TEST(Line_Detection, BlockCheckListsRunsObstaclesCombosAndDamage) {
                 gm.Combo_ScoreList[k].Combo_Pos,
                 gm.Block_All[static_cast<std::size_t>(c.combo_cells[k])].Block_GameObject->local_position);
         }
-        EXPECT_EQ(gm.m_Block_Type_Calculate.Circle, c.circle);
-        EXPECT_EQ(gm.m_Block_Type_Calculate.Triangle, c.triangle);
-        EXPECT_EQ(gm.m_Block_Type_Calculate.Square, c.square);
+        EXPECT_EQ(gm.m_Match.Turn_Damage.Circle, c.circle);
+        EXPECT_EQ(gm.m_Match.Turn_Damage.Triangle, c.triangle);
+        EXPECT_EQ(gm.m_Match.Turn_Damage.Square, c.square);
         EXPECT_EQ(play.Board_Codes(), board); // nothing is changed
     }
 }
@@ -155,7 +155,7 @@ TEST(Line_Detection, EveryCheckStartsItsListsAfresh) {
     EXPECT_TRUE(gm.Block_Clear.empty());
     EXPECT_TRUE(gm.Block_Disturb_Clear.empty());
     EXPECT_TRUE(gm.Combo_ScoreList.empty());
-    EXPECT_EQ(gm.Check_Combo, 1); // the turn's count is kept
+    EXPECT_EQ(gm.m_Match.Check_Combo, 1); // the turn's count is kept
 }
 
 } // namespace

@@ -31,7 +31,7 @@ Controller_Tile& Tile(Game_Fixture& f, int k) {
 
 // A stage row of our own for the set-up.
 void Set_Stage(GM_ControlCenter& gm, int monsters, std::vector<int> chances, int basic_life) {
-    gm.m_Stage_Property.Tile_Monster_Number = monsters;
+    gm.m_Match.Monster_Count = monsters;
     gm.m_Stage_Property.Tile_Probability = std::move(chances);
     gm.m_Stage_Property.StageTile_BasicLife = basic_life;
 }
@@ -58,7 +58,7 @@ TEST(Monster_Tiles, LivesRunFromTheBasicLifeOverTheKindsWidth) {
     std::set<int> seen;
     for (int round = 0; round < 60; ++round) {
         gm.Stage_Block_Init_Setting();
-        for (const auto& s : gm.Block_Stage) {
+        for (const auto& s : gm.m_Match.Monsters) {
             ASSERT_GE(s.Life, 20);
             ASSERT_LE(s.Life, 24);
             EXPECT_EQ(s.Life_Max, s.Life);
@@ -70,7 +70,7 @@ TEST(Monster_Tiles, LivesRunFromTheBasicLifeOverTheKindsWidth) {
 
     gm.DataLoad().Tile_PropertyList.at(0).Life_Max = 0;
     gm.Stage_Block_Init_Setting();
-    for (const auto& s : gm.Block_Stage)
+    for (const auto& s : gm.m_Match.Monsters)
         EXPECT_EQ(s.Life, 20);
 }
 
@@ -79,7 +79,7 @@ TEST(Monster_Tiles, TwoMonstersLeaveTheThirdSlotEmptyAndMarkSlotZero) {
     GM_ControlCenter& gm = f.gm();
     Set_Stage(gm, 2, {100000}, 10);
     gm.Stage_Block_Init_Setting();
-    EXPECT_EQ(gm.Tile_Pivot_Index, 0);
+    EXPECT_EQ(gm.m_Match.Target, 0);
     EXPECT_EQ(Marker(f, 0), Violet);
     EXPECT_TRUE(Arrow(f, 0));
     EXPECT_EQ(Marker(f, 1), Yellow);
@@ -88,14 +88,14 @@ TEST(Monster_Tiles, TwoMonstersLeaveTheThirdSlotEmptyAndMarkSlotZero) {
     EXPECT_FALSE(Arrow(f, 2));
     EXPECT_TRUE(gm.Block_Stage_GameObjectList[1]->Active_Self());
     EXPECT_FALSE(gm.Block_Stage_GameObjectList[2]->Active_Self());
-    EXPECT_EQ(gm.Block_Stage[2].Life, 0);
-    EXPECT_EQ(Tile(f, 1).Character_Life->text, std::to_string(gm.Block_Stage[1].Life));
+    EXPECT_EQ(gm.m_Match.Monsters[2].Life, 0);
+    EXPECT_EQ(Tile(f, 1).Character_Life->text, std::to_string(gm.m_Match.Monsters[1].Life));
     // The shipped circle kind has skills: the badge shows the turns of the skill in preparation.
-    const auto& s = gm.Block_Stage[0];
+    const auto& s = gm.m_Match.Monsters[0];
     if (s.Skill[0] != -1) {
         EXPECT_TRUE(Tile(f, 0).Character_Skill_Count->Owner().Active_Self());
         EXPECT_EQ(Tile(f, 0).Character_Skill_Count->text,
-                  std::to_string(s.Skill_Turn[static_cast<std::size_t>(s.Skill_Info.Select_Number)]));
+                  std::to_string(s.Skill_Turn[static_cast<std::size_t>(s.Select_Number)]));
     }
     EXPECT_TRUE(Tile(f, 0).Background_EffectList[0]->Active_Self()); // the circle's glow
 }
@@ -106,24 +106,24 @@ TEST(Monster_Tiles, TheTargetMovesOnlyWhileThePlayerChoosesAMove) {
     Set_Stage(gm, 3, {100000}, 10);
     gm.Stage_Block_Init_Setting();
 
-    gm.m_GameState = GS::Game_Playing_BlockCheck;
+    gm.m_Match.State = GS::Game_Playing_BlockCheck;
     gm.Change_Tile_Pivot(2);
-    EXPECT_EQ(gm.Tile_Pivot_Index, 0);
+    EXPECT_EQ(gm.m_Match.Target, 0);
     EXPECT_EQ(Marker(f, 0), Violet);
 
-    gm.m_GameState = GS::Game_Playing_BlockSelect;
+    gm.m_Match.State = GS::Game_Playing_BlockSelect;
     // Through the slot's own button, as a touch reaches it.
     gm.Block_Stage_GameObjectList[2]->Get<host::Button>()->Click();
-    EXPECT_EQ(gm.Tile_Pivot_Index, 2);
+    EXPECT_EQ(gm.m_Match.Target, 2);
     EXPECT_EQ(Marker(f, 0), Yellow);
     EXPECT_FALSE(Arrow(f, 0));
     EXPECT_EQ(Marker(f, 2), Violet);
     EXPECT_TRUE(Arrow(f, 2));
 
     // A slot without life cannot become the target.
-    gm.Block_Stage[1].Life = 0;
+    gm.m_Match.Monsters[1].Life = 0;
     gm.Change_Tile_Pivot(1);
-    EXPECT_EQ(gm.Tile_Pivot_Index, 2);
+    EXPECT_EQ(gm.m_Match.Target, 2);
 }
 
 TEST(Monster_Tiles, TheDamageStepDoublesTheTargetsShapeAndKillsAtZero) {
@@ -145,11 +145,11 @@ TEST(Monster_Tiles, TheDamageStepDoublesTheTargetsShapeAndKillsAtZero) {
         GM_ControlCenter& gm = f.gm();
         Set_Stage(gm, 1, {100000}, 10);
         gm.Stage_Block_Init_Setting();
-        auto& s = gm.Block_Stage[0];
+        auto& s = gm.m_Match.Monsters[0];
         s.Type = c.type;
         s.Life = c.life;
-        gm.m_Block_Type = {c.circle, 0, c.square, c.triangle};
-        gm.Stage_Score = 5;
+        gm.m_Match.Account = {c.circle, c.triangle, c.square};
+        gm.m_Match.Stage_Score = 5;
         std::vector<std::string> texts;
         std::vector<std::string> colors;
         std::vector<std::string> effects;
@@ -170,8 +170,8 @@ TEST(Monster_Tiles, TheDamageStepDoublesTheTargetsShapeAndKillsAtZero) {
         if (c.damage > 0) {
             EXPECT_EQ(Tile(f, 0).Character_Life->text, std::to_string(c.life_after));
         }
-        EXPECT_EQ(gm.Stage_Score, 5 + c.damage);
-        EXPECT_EQ(gm.m_Block_Type.Circle + gm.m_Block_Type.Triangle + gm.m_Block_Type.Square, 0);
+        EXPECT_EQ(gm.m_Match.Stage_Score, 5 + c.damage);
+        EXPECT_EQ(gm.m_Match.Account.Circle + gm.m_Match.Account.Triangle + gm.m_Match.Account.Square, 0);
         if (c.damage > 0) {
             EXPECT_EQ(texts, std::vector<std::string>{std::to_string(-c.damage)});
             EXPECT_EQ(colors, std::vector<std::string>{"ok"});

@@ -15,11 +15,11 @@ TEST(Option_Page, OpensOnlyWhileThePlayerHoldsThePiece) {
     for (GS state : refused) {
         Game_Fixture f;
         Play_Setup play(f);
-        f.gm().m_GameState = state;
+        f.gm().m_Match.State = state;
         f.gm().Option_Page(true);
         EXPECT_FALSE(f.scene().ui->Option_Page->Active_Self()) << static_cast<int>(state);
         EXPECT_TRUE(f.gm().BackSpace_List.empty());
-        EXPECT_EQ(f.gm().m_GameState, state);
+        EXPECT_EQ(f.gm().m_Match.State, state);
     }
 }
 
@@ -34,13 +34,13 @@ TEST(Option_Page, ShowsTheStoredSettingPausesAndTheBackActionResumes) {
     EXPECT_TRUE(page->Back_Stage_Button->Active_Self());
     EXPECT_EQ(page->Sound_Label->text, "Sound OFF");
     EXPECT_FALSE(gm.m_PlayerProperty.Sound_Switch);
-    EXPECT_EQ(gm.m_GameState, GS::Game_Pause);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
     gm.Option_Page(false); // the page has paused play: this does nothing
     EXPECT_TRUE(f.scene().ui->Option_Page->Active_Self());
     f.backend.Press(host::Key::Escape);
     f.backend.Run_Frames(1);
     EXPECT_FALSE(f.scene().ui->Option_Page->Active_Self());
-    EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
 }
 
 } // namespace

@@ -22,8 +22,7 @@ TEST(Piece_Generation, ANewPieceIsThePreviewsLAtTheStartAndThePreviewIsDrawnAgai
     GM_ControlCenter& gm = f.gm();
     for (int turn = 0; turn < 20; ++turn) {
         gm.Block_Move("Left"); // wherever the previous piece stood, a new one starts at the same place
-        const int next[3] = {gm.Block_Next[0].Block_Type, gm.Block_Next[1].Block_Type,
-                             gm.Block_Next[2].Block_Type};
+        const int next[3] = {gm.m_Match.Preview[0], gm.m_Match.Preview[1], gm.m_Match.Preview[2]};
         gm.Block_Make();
         const Rules::Piece p = play.Piece_Codes();
         for (int i = 0; i < 9; ++i) {
@@ -33,7 +32,7 @@ TEST(Piece_Generation, ANewPieceIsThePreviewsLAtTheStartAndThePreviewIsDrawnAgai
                       expected != 0);
         }
         for (int i = 0; i < 6; ++i) {
-            const int code = gm.Block_Next[static_cast<std::size_t>(i)].Block_Type;
+            const int code = gm.m_Match.Preview[static_cast<std::size_t>(i)];
             if (i < 3) {
                 EXPECT_GE(code, 1);
                 EXPECT_LE(code, 3);
@@ -41,10 +40,10 @@ TEST(Piece_Generation, ANewPieceIsThePreviewsLAtTheStartAndThePreviewIsDrawnAgai
                 EXPECT_EQ(code, 0);
             }
         }
-        EXPECT_EQ(gm.Block_Pivot_Index, 2);
-        EXPECT_EQ(gm.Block_Pivot_Pos, -1);
+        EXPECT_EQ(gm.m_Match.Pivot, 2);
+        EXPECT_EQ(gm.m_Match.Pivot_Pos(), -1);
         EXPECT_EQ(gm.m_PoolManager->Block_Current_Tris->local_position, host::Vec3(-50, 50, 0));
-        EXPECT_EQ(gm.Arrow_GameObject.size(), 3u); // the new piece's guides are up
+        EXPECT_EQ(static_cast<std::size_t>(gm.m_Match.Guides.Size()), 3u); // the new piece's guides are up
     }
 }
 
@@ -125,8 +124,8 @@ TEST(Piece_Movement, StepsAndTurnsStopAtTheBoardsEdgesOnly) {
         for (const std::string& cmd : c.commands)
             gm.Block_Move(cmd);
         EXPECT_EQ(play.Piece_Codes(), Grid_From_Text<Rules::Piece>(c.piece_after));
-        EXPECT_EQ(gm.Block_Pivot_Index, c.pivot_after);
-        EXPECT_EQ(gm.Block_Pivot_Pos, c.pivot_after - 3);
+        EXPECT_EQ(gm.m_Match.Pivot, c.pivot_after);
+        EXPECT_EQ(gm.m_Match.Pivot_Pos(), c.pivot_after - 3);
         EXPECT_EQ(gm.m_PoolManager->Block_Current_Tris->local_position,
                   host::Vec3(50.0f * static_cast<float>(c.pivot_after - 3), 50, 0));
         for (int i = 0; i < 9; ++i)
@@ -145,10 +144,10 @@ TEST(Piece_Movement, ARefusedStepStillSoundsAndRedrawsTheGuides) {
     player.Stop();
     gm.Arrow_Init(); // the refused step must bring them back
     gm.Block_Move("Right");
-    EXPECT_EQ(gm.Block_Pivot_Index, 4);
+    EXPECT_EQ(gm.m_Match.Pivot, 4);
     EXPECT_TRUE(player.Is_Playing());
     EXPECT_EQ(player.clip, gm.m_Sound->m_AudioList_Effect.at(0));
-    EXPECT_EQ(gm.Arrow_GameObject.size(), 3u);
+    EXPECT_EQ(static_cast<std::size_t>(gm.m_Match.Guides.Size()), 3u);
 }
 
 TEST(Piece_Movement, OutsideThePlayersTurnNoCommandActs) {
@@ -158,7 +157,7 @@ TEST(Piece_Movement, OutsideThePlayersTurnNoCommandActs) {
         Game_Fixture f;
         Play_Setup play(f);
         GM_ControlCenter& gm = f.gm();
-        gm.m_GameState = state;
+        gm.m_Match.State = state;
         const Rules::Piece piece = play.Piece_Codes();
         const Rules::Board board = play.Board_Codes();
         host::Audio_Player& player = *gm.m_Sound->m_Audio_Effect_Player;
@@ -166,12 +165,12 @@ TEST(Piece_Movement, OutsideThePlayersTurnNoCommandActs) {
         for (const char* cmd : {"Right", "Left", "Rotation", "Down"})
             gm.Block_Move(cmd);
         f.backend.Run_Seconds(1);
-        EXPECT_EQ(gm.m_GameState, state);
+        EXPECT_EQ(gm.m_Match.State, state);
         EXPECT_EQ(play.Piece_Codes(), piece);
         EXPECT_EQ(play.Board_Codes(), board);
-        EXPECT_EQ(gm.Block_Pivot_Index, 2);
+        EXPECT_EQ(gm.m_Match.Pivot, 2);
         EXPECT_FALSE(player.Is_Playing());
-        EXPECT_EQ(gm.Arrow_GameObject.size(), 3u);
+        EXPECT_EQ(static_cast<std::size_t>(gm.m_Match.Guides.Size()), 3u);
     }
 }
 
@@ -214,9 +213,9 @@ TEST(Piece_Movement, GuidesShowWhereEachCellWouldRest) {
         play.Board(Grid_From_Text<Rules::Board>(c.board));
         play.Piece(Grid_From_Text<Rules::Piece>(c.piece), c.pivot);
         GM_ControlCenter& gm = f.gm();
-        ASSERT_EQ(gm.Arrow_GameObject.size(), c.guides.size());
+        ASSERT_EQ(static_cast<std::size_t>(gm.m_Match.Guides.Size()), c.guides.size());
         for (std::size_t k = 0; k < c.guides.size(); ++k) {
-            EXPECT_EQ(gm.Arrow_GameObject[k].Block_Index, c.guides[k].first);
+            EXPECT_EQ(gm.m_Match.Guides[static_cast<int>(k)].Index, c.guides[k].first);
             EXPECT_EQ(Overlay(gm, c.guides[k].first).name, c.guides[k].second);
             EXPECT_FLOAT_EQ(Overlay(gm, c.guides[k].first).alpha, 0.3f);
         }
@@ -230,7 +229,7 @@ TEST(Piece_Movement, GuidesShowWhereEachCellWouldRest) {
             EXPECT_EQ(Overlay(gm, i).name, "Box");
             EXPECT_FLOAT_EQ(Overlay(gm, i).alpha, 1);
         }
-        EXPECT_TRUE(gm.Arrow_GameObject.empty());
+        EXPECT_TRUE(gm.m_Match.Guides.Empty());
     }
 }
 

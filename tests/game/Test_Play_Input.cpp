@@ -20,7 +20,7 @@ struct Step {
 struct Gesture_Case {
     const char* name;
     std::vector<Step> steps; // one frame each
-    int pivot;               // Block_Pivot_Index afterwards (the new piece starts at 2)
+    int pivot;               // m_Match.Pivot afterwards (the new piece starts at 2)
     bool turned;
     bool dropped;
 };
@@ -90,9 +90,69 @@ TEST(Play_Input, GesturesStepTurnAndDrop) {
             f.backend.Touch(s.phase, s.x, s.y);
             f.backend.Run_Frame();
         }
-        EXPECT_EQ(gm.Block_Pivot_Index, c.pivot);
+        EXPECT_EQ(gm.m_Match.Pivot, c.pivot);
         EXPECT_EQ(play.Piece_Codes() != start, c.turned);
-        EXPECT_EQ(gm.m_GameState == GS::Game_Playing_BlockCheck, c.dropped);
+        EXPECT_EQ(gm.m_Match.State == GS::Game_Playing_BlockCheck, c.dropped);
+    }
+}
+
+// Quick gestures whose finger events all arrive within one frame (a flick of 40 ms or less spans two
+// or three frames at most), as the desktop backend's touch tracker turns them into touches.
+TEST(Play_Input, AGestureWithinOneFrameIsSeenFromWhereItTouchedDown) {
+    struct Event {
+        char kind; // 'd' down, 'm' move, 'u' up, '|' a frame runs
+        float x = 0, y = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        int pivot;
+        bool turned;
+        bool dropped;
+    };
+    const std::vector<Case> cases = {
+        {"down, move, up in one frame: a flick drops",
+         {{'d', 360, 400}, {'m', 360, 300}, {'u', 360, 200}, {'|'}, {'|'}},
+         2,
+         false,
+         true},
+        {"down and move in one frame, up in the next: drops",
+         {{'d', 360, 400}, {'m', 360, 250}, {'|'}, {'u', 360, 200}, {'|'}},
+         2,
+         false,
+         true},
+        {"down and a step sideways in one frame: the step comes",
+         {{'d', 360, 400}, {'m', 400, 400}, {'|'}, {'|'}},
+         3,
+         false,
+         false},
+        {"down and up in place in one frame: a tap turns",
+         {{'d', 360, 400}, {'u', 361, 400}, {'|'}, {'|'}},
+         2,
+         true,
+         false},
+        {"down outside the area and into it in one frame: no gesture",
+         {{'d', 360, 900}, {'m', 360, 700}, {'u', 360, 500}, {'|'}, {'|'}},
+         2,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game_Fixture f;
+        Play_Setup play(f);
+        f.backend.Set_Screen(720, 1280);
+        GM_ControlCenter& gm = f.gm();
+        const Rules::Piece start = play.Piece_Codes();
+        for (const Event& e : c.events) {
+            if (e.kind == 'd') f.backend.Finger_Down(e.x, e.y);
+            if (e.kind == 'm') f.backend.Finger_Move(e.x, e.y);
+            if (e.kind == 'u') f.backend.Finger_Up(e.x, e.y);
+            if (e.kind == '|') f.backend.Run_Frame();
+        }
+        EXPECT_EQ(gm.m_Match.Pivot, c.pivot);
+        EXPECT_EQ(play.Piece_Codes() != start, c.turned);
+        EXPECT_EQ(gm.m_Match.State == GS::Game_Playing_BlockCheck, c.dropped);
     }
 }
 
@@ -108,7 +168,7 @@ TEST(Play_Input, TwoFingersAreIgnoredButKeysStillAct) {
     f.backend.Touch(P::Moved, 340, 400, 2);
     f.backend.Press(host::Key::Left);
     f.backend.Run_Frame();
-    EXPECT_EQ(gm.Block_Pivot_Index, 1);
+    EXPECT_EQ(gm.m_Match.Pivot, 1);
 }
 
 struct Key_Case {
@@ -129,6 +189,9 @@ TEST(Play_Input, KeysActFirstMatchOnly) {
         {"down drops", {K::Down}, 2, false, true},
         {"left shift turns", {K::Left_Shift}, 2, true, false},
         {"down before shift", {K::Left_Shift, K::Down}, 2, false, true},
+        {"up turns", {K::Up}, 2, true, false},
+        {"space turns", {K::Space}, 2, true, false},
+        {"right before up", {K::Up, K::Right}, 3, false, false},
     };
     for (const Key_Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,10 +202,81 @@ TEST(Play_Input, KeysActFirstMatchOnly) {
         for (host::Key k : c.keys)
             f.backend.Press(k);
         f.backend.Run_Frame();
-        EXPECT_EQ(gm.Block_Pivot_Index, c.pivot);
+        EXPECT_EQ(gm.m_Match.Pivot, c.pivot);
         EXPECT_EQ(play.Piece_Codes() != start, c.turned);
-        EXPECT_EQ(gm.m_GameState == GS::Game_Playing_BlockCheck, c.dropped);
+        EXPECT_EQ(gm.m_Match.State == GS::Game_Playing_BlockCheck, c.dropped);
     }
+}
+
+// A held arrow: one step with the press, then after the delay a step every interval, so the piece
+// crosses the board in about 0.3 s; letting go stops it.
+TEST(Play_Input, AHeldArrowRepeatsAfterADelayAtASteadyRate) {
+    Game_Fixture f;
+    Play_Setup play(f);
+    GM_ControlCenter& gm = f.gm();
+    const float dt = f.backend.Frame_Length();
+    auto hold = [&](host::Key k, double seconds) {
+        f.backend.Press(k);
+        f.backend.Hold(k, true);
+        f.backend.Run_Seconds(seconds);
+        f.backend.Hold(k, false);
+        f.backend.Run_Frame();
+    };
+    hold(host::Key::Right, 0.1);
+    EXPECT_EQ(gm.m_Match.Pivot, 3) << "within the delay: the press's step only";
+
+    // To the left edge, then time the way to the right edge.
+    hold(host::Key::Left, 1.0);
+    const int left_edge = gm.m_Match.Pivot;
+    EXPECT_LE(left_edge, 0);
+    f.backend.Press(host::Key::Right);
+    f.backend.Hold(host::Key::Right, true);
+    int right_edge = left_edge;
+    double crossed = 0;
+    for (double t = 0; t < 1.0; t += dt) {
+        f.backend.Run_Frame();
+        if (gm.m_Match.Pivot != right_edge) {
+            right_edge = gm.m_Match.Pivot;
+            crossed = t + dt;
+        }
+    }
+    f.backend.Hold(host::Key::Right, false);
+    EXPECT_GE(right_edge - left_edge, 5) << "the whole board";
+    EXPECT_GT(crossed, 0.22);
+    EXPECT_LT(crossed, 0.34) << "about 0.3 s from edge to edge";
+
+    // Let go: no more steps.
+    hold(host::Key::Left, 0.05);
+    const int stopped = gm.m_Match.Pivot;
+    f.backend.Run_Seconds(0.5);
+    EXPECT_EQ(gm.m_Match.Pivot, stopped);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
+}
+
+TEST(Play_Input, DigitsAimAtAMonsterAndPPausesAndResumes) {
+    Game_Fixture f;
+    Play_Setup play(f, {{1, 100}, {2, 100}, {3, 100}});
+    GM_ControlCenter& gm = f.gm();
+    const struct {
+        host::Key key;
+        int target;
+    } aims[] = {{host::Key::Num_3, 2}, {host::Key::Num_2, 1}, {host::Key::Num_1, 0}};
+    for (const auto& a : aims) {
+        f.backend.Press(a.key);
+        f.backend.Run_Frame();
+        EXPECT_EQ(gm.m_Match.Target, a.target);
+    }
+    f.backend.Press(host::Key::P);
+    f.backend.Run_Frame();
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
+    EXPECT_TRUE(f.scene().ui->Option_Page->Active_Self());
+    f.backend.Press(host::Key::Right); // paused: nothing moves
+    f.backend.Run_Frame();
+    EXPECT_EQ(gm.m_Match.Pivot, 2);
+    f.backend.Press(host::Key::P);
+    f.backend.Run_Frame();
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
+    EXPECT_FALSE(f.scene().ui->Option_Page->Active_Self());
 }
 
 TEST(Play_Input, AGestureDropTakesTheFrameFromTheKeys) {
@@ -154,8 +288,8 @@ TEST(Play_Input, AGestureDropTakesTheFrameFromTheKeys) {
     f.backend.Touch(P::Ended, 360, 200);
     f.backend.Press(host::Key::Right);
     f.backend.Run_Frame();
-    EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockCheck);
-    EXPECT_EQ(gm.Block_Pivot_Index, 2);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockCheck);
+    EXPECT_EQ(gm.m_Match.Pivot, 2);
 }
 
 TEST(Play_Input, AStepShowsOnTheFrameOfTheKey) {
@@ -165,8 +299,8 @@ TEST(Play_Input, AStepShowsOnTheFrameOfTheKey) {
     f.backend.Press(host::Key::Right);
     f.backend.Run_Frame();
     EXPECT_EQ(gm.m_PoolManager->Block_Current_Tris->local_position, host::Vec3(0, 50, 0));
-    EXPECT_EQ(gm.Arrow_GameObject.size(), 3u);
-    EXPECT_EQ(Rules::Board_Column(gm.Arrow_GameObject[0].Block_Index), 4);
+    EXPECT_EQ(static_cast<std::size_t>(gm.m_Match.Guides.Size()), 3u);
+    EXPECT_EQ(Rules::Board_Column(gm.m_Match.Guides[static_cast<int>(0)].Index), 4);
 }
 
 TEST(Play_Input, TheDropTimerDrainsTheBarAndDropsWhenItIsUp) {
@@ -174,46 +308,46 @@ TEST(Play_Input, TheDropTimerDrainsTheBarAndDropsWhenItIsUp) {
     Play_Setup play(f);
     GM_ControlCenter& gm = f.gm();
     const host::Progress_Bar& bar = *f.scene().ui->Ingame->Timer_Bar->Get<host::Progress_Bar>();
-    gm.BlockDown.Timer = 0.5f;
-    gm.BlockDown.Timer_Check = 0;
+    gm.m_Match.Drop_Limit = 0.5f;
+    gm.m_Match.Drop_Count = 0;
     float last = 2; // the first frame may still show a full bar
     std::uint64_t steps_at_start = f.engine.Fixed_Step_Count();
-    while (gm.m_GameState == GS::Game_Playing_BlockSelect && f.engine.Time() < 5) {
+    while (gm.m_Match.State == GS::Game_Playing_BlockSelect && f.engine.Time() < 5) {
         f.backend.Run_Frame();
-        if (gm.m_GameState != GS::Game_Playing_BlockSelect) break;
+        if (gm.m_Match.State != GS::Game_Playing_BlockSelect) break;
         if (last <= 1) {
             EXPECT_LT(bar.value, last) << "a frame on which the bar stood still";
         }
         last = bar.value;
     }
-    EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockCheck);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockCheck);
     const std::uint64_t steps = f.engine.Fixed_Step_Count() - steps_at_start;
     EXPECT_GE(steps, 25u); // 0.5 s of 0.02 s steps counted, then the one that drops
     EXPECT_LE(steps, 27u);
-    EXPECT_EQ(gm.BlockDown.Timer_Check, 0);
+    EXPECT_EQ(gm.m_Match.Drop_Count, 0);
 
     // The timer stands still while the piece is not in the player's hands.
     ASSERT_TRUE(play.Settle());
-    gm.m_GameState = GS::Game_Pause;
-    gm.BlockDown.Timer_Check = 0.2f;
+    gm.m_Match.State = GS::Game_Pause;
+    gm.m_Match.Drop_Count = 0.2f;
     f.backend.Run_Seconds(1);
-    EXPECT_EQ(gm.BlockDown.Timer_Check, 0.2f);
+    EXPECT_EQ(gm.m_Match.Drop_Count, 0.2f);
 }
 
 TEST(Play_Input, ANoTimeLimitDropsOnTheFirstFixedStep) {
     Game_Fixture f;
     Play_Setup play(f);
     GM_ControlCenter& gm = f.gm();
-    gm.BlockDown.Timer = 0;
-    gm.BlockDown.Timer_Check = 0;
+    gm.m_Match.Drop_Limit = 0;
+    gm.m_Match.Drop_Count = 0;
     f.backend.Run_Frame(); // a 1/60 s frame runs at most one fixed step
-    EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockCheck);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockCheck);
     ASSERT_TRUE(play.Settle());
-    ASSERT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect);
+    ASSERT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
     const std::uint64_t before = f.engine.Fixed_Step_Count();
     while (f.engine.Fixed_Step_Count() == before)
         f.backend.Run_Frame();
-    EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockCheck); // the next piece too
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockCheck); // the next piece too
 }
 
 } // namespace

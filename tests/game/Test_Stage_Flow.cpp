@@ -36,16 +36,27 @@ void Click(host::Node* control) {
     control->Get<host::Button>()->Click();
 }
 
-// Starts a new game from the lobby and waits until the player holds the piece.
+// Answers the question that a step asks first.
+void Confirm(Game_Fixture& f) {
+    ASSERT_TRUE(f.scene().ui->Confirm->Owner().Active_Self());
+    Click(f.scene().ui->Confirm->Yes);
+}
+
+// Starts a new game from the lobby (confirmed, once a further stage is reached) and waits until the
+// player holds the piece.
 void Start_And_Play(Game_Fixture& f) {
     Click(f.scene().ui->Lobby->Game_Start_Button);
-    ASSERT_TRUE(f.backend.Run_Until([&] { return f.gm().m_GameState == GS::Game_Playing_BlockSelect; }, 3));
+    if (f.gm().m_PlayerProperty.Level_Max > 0) Confirm(f);
+    ASSERT_TRUE(f.backend.Run_Until([&] { return f.gm().m_Match.State == GS::Game_Playing_BlockSelect; }, 3));
 }
 
 // Ends the stage as the turn does: the state of the result, then the result.
-void Finish(GM_ControlCenter& gm, bool win) {
-    gm.m_GameState = win ? GS::Game_Result_Win : GS::Game_Result_Lose;
+// Ends the stage and waits for the result screen (a loss first shows the cells that lost it).
+void Finish(Game_Fixture& f, bool win) {
+    GM_ControlCenter& gm = f.gm();
+    gm.m_Match.State = win ? GS::Game_Result_Win : GS::Game_Result_Lose;
     gm.Game_Result(win);
+    ASSERT_TRUE(f.backend.Run_Until([&] { return gm.m_UI->Result->Owner().Active_Self(); }, 2));
 }
 
 TEST(Stage_Flow, ANewGameShowsTheBannerForTwoSecondsThenGivesThePiece) {
@@ -55,19 +66,20 @@ TEST(Stage_Flow, ANewGameShowsTheBannerForTwoSecondsThenGivesThePiece) {
     const double t0 = f.engine.Time();
     Click(ui.Lobby->Game_Start_Button);
     EXPECT_EQ(gm.m_GameMode, GM_ControlCenter::GameMode::Game_Ingame);
-    EXPECT_EQ(gm.m_GameState, GS::Game_Pause); // the lobby's state lasts through the banner
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause); // the lobby's state lasts through the banner
     EXPECT_TRUE(ui.Start->Owner().Active_Self());
-    EXPECT_EQ(ui.Start->StartLabel->Get<host::Label>()->text, "Stage\n1");
+    EXPECT_EQ(ui.Start->StartLabel->Get<host::Label>()->text, "Stage 1");
     EXPECT_EQ(ui.Ingame->Stage_Level->text, "Stage 1");
     EXPECT_TRUE(ui.Ingame->Owner().Active_Self());
     EXPECT_TRUE(ui.Lobby->Owner().Active_Self());
     EXPECT_FALSE(ui.Lobby->Game_Start_Button->Active_Self());
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, 0);
-    EXPECT_EQ(gm.BlockDown.Timer, static_cast<float>(f.app->Data().Stage_PropertyList[0].Limit_ControlTime));
+    EXPECT_EQ(gm.m_Match.Stage, 0);
+    EXPECT_EQ(gm.m_Match.Drop_Limit,
+              static_cast<float>(f.app->Data().Stage_PropertyList[0].Limit_ControlTime));
 
     ASSERT_TRUE(f.backend.Run_Until([&] { return !ui.Lobby->Owner().Active_Self(); }, 1));
     EXPECT_NEAR(f.engine.Time() - t0, 0.5, 0.02);
-    ASSERT_TRUE(f.backend.Run_Until([&] { return gm.m_GameState == GS::Game_Playing_BlockSelect; }, 3));
+    ASSERT_TRUE(f.backend.Run_Until([&] { return gm.m_Match.State == GS::Game_Playing_BlockSelect; }, 3));
     EXPECT_NEAR(f.engine.Time() - t0, 2.0, 0.02);
     EXPECT_FALSE(ui.Start->Owner().Active_Self());
 }
@@ -77,18 +89,18 @@ TEST(Stage_Flow, TheFirstGameShowsTheTutorialAndItsCloseControlSavesTheMark) {
     GM_ControlCenter& gm = f.gm();
     const GM_UI& ui = *f.scene().ui;
     Click(ui.Lobby->Game_Start_Button);
-    EXPECT_EQ(gm.m_GameState, GS::Game_Pause);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
     EXPECT_TRUE(ui.Ingame->Tutorial->Active_Self());
     EXPECT_FALSE(ui.Start->Owner().Active_Self());
     ASSERT_EQ(gm.BackSpace_List.size(), 1u);
     f.backend.Run_Seconds(3);
-    EXPECT_EQ(gm.m_GameState, GS::Game_Pause) << "the tutorial waits for the player";
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause) << "the tutorial waits for the player";
 
     Click(f.scene().tutorial.close);
     EXPECT_EQ(gm.m_PlayerProperty.Tutorial_Idx, "Tutorial_Idx_01");
     EXPECT_FALSE(ui.Ingame->Tutorial->Active_Self());
     EXPECT_TRUE(gm.BackSpace_List.empty());
-    EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect); // already during the banner
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect); // already during the banner
     EXPECT_TRUE(ui.Start->Owner().Active_Self());
     f.backend.Run_Frames(3);
     std::optional<Player_Property> saved = Read_Player_File(Save_Path(f.dir.Path()));
@@ -103,7 +115,7 @@ TEST(Stage_Flow, TheBackKeyClosesTheTutorialWithoutBannerOrMark) {
     f.backend.Press(host::Key::Escape);
     f.backend.Run_Frame();
     EXPECT_FALSE(f.scene().ui->Ingame->Tutorial->Active_Self());
-    EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
     EXPECT_FALSE(f.scene().ui->Start->Owner().Active_Self());
     EXPECT_EQ(gm.m_PlayerProperty.Tutorial_Idx, "Tutorial_Idx_00");
 }
@@ -115,10 +127,10 @@ TEST(Stage_Flow, AWinUpdatesTheRecordsReportsTheMilestoneAndLeadsToTheNextStage)
     ASSERT_TRUE(gm.googleLogin);
     Click(f.scene().ui->Lobby->Game_Continue_Button);
     EXPECT_EQ(gm.AD_Name, "Continue");
-    ASSERT_EQ(gm.m_Stage_Property.StageTile_Idx, 9);
-    gm.Stage_Score = 12;
-    gm.Total_Score = 30;
-    Finish(gm, true);
+    ASSERT_EQ(gm.m_Match.Stage, 9);
+    gm.m_Match.Stage_Score = 12;
+    gm.m_Match.Total_Score = 30;
+    Finish(f, true);
 
     const Controller_Result& r = *f.scene().ui->Result;
     EXPECT_TRUE(r.Owner().Active_Self());
@@ -129,8 +141,11 @@ TEST(Stage_Flow, AWinUpdatesTheRecordsReportsTheMilestoneAndLeadsToTheNextStage)
     EXPECT_FALSE(r.Fail->Active_Self());
     EXPECT_FALSE(r.Fail_Retry_Button->Active_Self());
     EXPECT_FALSE(r.Fail_Continue_Button->Active_Self());
-    EXPECT_FALSE(r.new_Stage_Number->Active_Self());
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, 10);
+    // A further stage and a better stage score: both are new bests, and the next trophy is named.
+    EXPECT_TRUE(r.new_Stage_Number->Active_Self());
+    EXPECT_TRUE(r.new_Score_Number->Active_Self());
+    EXPECT_EQ(r.Best_Note->text, "New best! Next milestone: stage 20");
+    EXPECT_EQ(gm.m_Match.Stage, 10);
     EXPECT_EQ(gm.m_PlayerProperty.Level_Max, 10);
     EXPECT_EQ(gm.m_PlayerProperty.Level_Continued_Current, 10);
     EXPECT_EQ(gm.m_PlayerProperty.Score_Max, 12);
@@ -144,15 +159,15 @@ TEST(Stage_Flow, AWinUpdatesTheRecordsReportsTheMilestoneAndLeadsToTheNextStage)
     EXPECT_EQ(saved->Level_Max, 10);
 
     // A lower stage score later keeps the best.
-    gm.Stage_Score = 3;
-    Finish(gm, true);
+    gm.m_Match.Stage_Score = 3;
+    Finish(f, true);
     EXPECT_EQ(gm.m_PlayerProperty.Score_Max, 12);
 
     Click(r.Clear);
     EXPECT_FALSE(r.Owner().Active_Self());
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, 11);
+    EXPECT_EQ(gm.m_Match.Stage, 11);
     EXPECT_EQ(f.scene().ui->Ingame->Stage_Level->text, "Stage 12");
-    EXPECT_EQ(gm.Stage_Score, 0);
+    EXPECT_EQ(gm.m_Match.Stage_Score, 0);
 }
 
 TEST(Stage_Flow, LossesOfferContinueOnceAndRetryRenewsMonstersAndTheOffer) {
@@ -160,11 +175,11 @@ TEST(Stage_Flow, LossesOfferContinueOnceAndRetryRenewsMonstersAndTheOffer) {
     GM_ControlCenter& gm = f.gm();
     Start_And_Play(f);
     const Controller_Result& r = *f.scene().ui->Result;
-    auto& slot = gm.Block_Stage[0];
+    auto& slot = gm.m_Match.Monsters[0];
     slot.Life = 1; // a hurt monster
-    slot.Skill_Info.CoolTime = 2;
-    gm.Stage_Score = 7;
-    Finish(gm, false);
+    slot.CoolTime = 2;
+    gm.m_Match.Stage_Score = 7;
+    Finish(f, false);
     EXPECT_EQ(r.Result_Label->text, "Fail");
     EXPECT_EQ(r.Score_Number->text, "7");
     EXPECT_FALSE(r.Clear->Active_Self());
@@ -174,7 +189,7 @@ TEST(Stage_Flow, LossesOfferContinueOnceAndRetryRenewsMonstersAndTheOffer) {
     EXPECT_EQ(r.Fail->local_position, host::Vec3(-128, -132, 0));
     EXPECT_EQ(r.Fail_Continue_Button->local_position, host::Vec3(0, -132, 0));
     EXPECT_EQ(r.Fail_Retry_Button->local_position, host::Vec3(128, -132, 0));
-    EXPECT_FALSE(gm.continue_Switch);
+    EXPECT_FALSE(gm.m_Match.Continue_Offer);
     EXPECT_EQ(gm.m_PlayerProperty.Level_Max, 4); // a loss changes no record
     EXPECT_EQ(gm.m_PlayerProperty.Score_Max, 0);
 
@@ -183,37 +198,38 @@ TEST(Stage_Flow, LossesOfferContinueOnceAndRetryRenewsMonstersAndTheOffer) {
     EXPECT_EQ(gm.AD_Name, "Retry_Continue");
     EXPECT_FALSE(r.Owner().Active_Self());
     EXPECT_EQ(slot.Life, 1);
-    EXPECT_EQ(slot.Skill_Info.CoolTime, 2);
-    EXPECT_EQ(gm.Stage_Score, 0);
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, 0);
+    EXPECT_EQ(slot.CoolTime, 2);
+    EXPECT_EQ(gm.m_Match.Stage_Score, 0);
+    EXPECT_EQ(gm.m_Match.Stage, 0);
     for (int i = 0; i < 21; ++i)
-        EXPECT_EQ(gm.Block_All[static_cast<std::size_t>(i)].Block_Type, 0) << "the dead zone starts empty";
+        EXPECT_EQ(gm.m_Match.Board[static_cast<std::size_t>(i)], 0) << "the dead zone starts empty";
 
     // A second loss: back and retry only.
-    Finish(gm, false);
+    Finish(f, false);
     EXPECT_FALSE(r.Fail_Continue_Button->Active_Self());
     EXPECT_EQ(r.Fail->local_position, host::Vec3(-64, -132, 0));
     EXPECT_EQ(r.Fail_Retry_Button->local_position, host::Vec3(64, -132, 0));
-    EXPECT_EQ(gm.Total_Score, 7);
+    EXPECT_EQ(gm.m_Match.Total_Score, 7);
 
     // Retry: new monsters and the continue offer again.
-    gm.m_Block_Type = {3, 0, 4, 5};
+    gm.m_Match.Account = {3, 5, 4}; // circle, triangle, square
     Click(r.Fail_Retry_Button);
     EXPECT_EQ(gm.AD_Name, "ReStart");
-    EXPECT_TRUE(gm.continue_Switch);
+    EXPECT_TRUE(gm.m_Match.Continue_Offer);
     EXPECT_EQ(slot.Life, slot.Life_Max);
     EXPECT_GE(slot.Life, f.app->Data().Stage_PropertyList[0].StageTile_BasicLife);
-    EXPECT_EQ(slot.Skill_Info.CoolTime, 0);
-    EXPECT_EQ(gm.m_Block_Type.Circle + gm.m_Block_Type.Square + gm.m_Block_Type.Triangle, 0);
-    Finish(gm, false);
+    EXPECT_EQ(slot.CoolTime, 0);
+    EXPECT_EQ(gm.m_Match.Account.Circle + gm.m_Match.Account.Square + gm.m_Match.Account.Triangle, 0);
+    Finish(f, false);
     EXPECT_TRUE(r.Fail_Continue_Button->Active_Self());
 
     // Back to stage 1 from the result screen.
-    gm.m_Stage_Property.StageTile_Idx = 3;
+    gm.m_Match.Stage = 3;
     Click(r.Fail);
+    Confirm(f);
     EXPECT_FALSE(r.Owner().Active_Self());
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, 0);
-    EXPECT_EQ(gm.Total_Score, 7); // the continued and retried stages scored nothing
+    EXPECT_EQ(gm.m_Match.Stage, 0);
+    EXPECT_EQ(gm.m_Match.Total_Score, 7); // the continued and retried stages scored nothing
 }
 
 TEST(Stage_Flow, WinningTheLastStageReplaysItAndShowsOnlyTheBackControl) {
@@ -223,17 +239,17 @@ TEST(Stage_Flow, WinningTheLastStageReplaysItAndShowsOnlyTheBackControl) {
     const int last = static_cast<int>(f.app->Data().Stage_PropertyList.size()) - 1;
     gm.Stage_Prepare(last, true);
     gm.m_PlayerProperty.Level_Max = last;
-    Finish(gm, true);
+    Finish(f, true);
     const Controller_Result& r = *f.scene().ui->Result;
     EXPECT_EQ(r.Result_Label->text, "Clear all Stage");
     EXPECT_FALSE(r.Clear->Active_Self());
     EXPECT_TRUE(r.Fail->Active_Self());
     EXPECT_EQ(r.Fail->local_position, host::Vec3(0, -132, 0));
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, last);
+    EXPECT_EQ(gm.m_Match.Stage, last);
     EXPECT_EQ(gm.m_PlayerProperty.Level_Max, last);
     EXPECT_EQ(gm.m_PlayerProperty.Level_Continued_Current, last);
     gm.Game_Stage_Next();
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, last);
+    EXPECT_EQ(gm.m_Match.Stage, last);
 }
 
 TEST(Stage_Flow, ChoicesAndStartingPoints) {
@@ -246,7 +262,7 @@ TEST(Stage_Flow, ChoicesAndStartingPoints) {
     gm.Release_Version_Game = false;
     gm.test_Stage = 2;
     Click(f.scene().ui->Lobby->Game_Start_Button);
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, 2);
+    EXPECT_EQ(gm.m_Match.Stage, 2);
     // A stage beyond the table (a save from a longer build) plays the last one.
     EXPECT_EQ(gm.Stage_Prepare(100000, true), static_cast<int>(f.app->Data().Stage_PropertyList.size()) - 1);
 }
@@ -257,12 +273,13 @@ TEST(Stage_Flow, BackToStageOneFromTheOptionPage) {
     Start_And_Play(f);
     gm.Stage_Prepare(3, true);
     Click(f.scene().ui->Ingame->Option_Button);
-    ASSERT_EQ(gm.m_GameState, GS::Game_Pause);
+    ASSERT_EQ(gm.m_Match.State, GS::Game_Pause);
     Click(f.scene().option.back_stage);
+    Confirm(f);
     EXPECT_FALSE(f.scene().ui->Option_Page->Active_Self());
-    EXPECT_EQ(gm.m_Stage_Property.StageTile_Idx, 0);
+    EXPECT_EQ(gm.m_Match.Stage, 0);
     // The back stack emptied gives play back at once, during the banner.
-    EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
     EXPECT_TRUE(f.scene().ui->Start->Owner().Active_Self());
 }
 
@@ -270,13 +287,13 @@ TEST(Stage_Flow, AwayFromTheGameThePageOpensAndTheSoundStops) {
     Game_Fixture f(1, false, Returning());
     GM_ControlCenter& gm = f.gm();
     Start_And_Play(f);
-    const float counted = gm.BlockDown.Timer_Check;
+    const float counted = gm.m_Match.Drop_Count;
     f.backend.Set_Focus(false);
     f.backend.Run_Frames(30);
-    EXPECT_EQ(gm.m_GameState, GS::Game_Pause);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
     EXPECT_TRUE(f.scene().ui->Option_Page->Active_Self());
     EXPECT_FLOAT_EQ(f.engine.Audio().Master_Volume(), 0.0f);
-    EXPECT_FLOAT_EQ(gm.BlockDown.Timer_Check, counted) << "the drop timer stands still";
+    EXPECT_FLOAT_EQ(gm.m_Match.Drop_Count, counted) << "the drop timer stands still";
     f.backend.Set_Focus(true);
     f.backend.Run_Frame();
     EXPECT_FLOAT_EQ(f.engine.Audio().Master_Volume(), 1.0f);
@@ -284,17 +301,17 @@ TEST(Stage_Flow, AwayFromTheGameThePageOpensAndTheSoundStops) {
 
     // Away while a turn runs: the page waits for the piece.
     Click(f.scene().option.close);
-    ASSERT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect);
-    gm.m_GameState = GS::Game_Playing_BlockCheck;
+    ASSERT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
+    gm.m_Match.State = GS::Game_Playing_BlockCheck;
     f.backend.Set_Focus(false);
     f.backend.Run_Frames(5);
     EXPECT_FALSE(f.scene().ui->Option_Page->Active_Self());
-    const float before = gm.BlockDown.Timer_Check;
-    gm.m_GameState = GS::Game_Playing_BlockSelect;
+    const float before = gm.m_Match.Drop_Count;
+    gm.m_Match.State = GS::Game_Playing_BlockSelect;
     f.backend.Run_Frame();
     EXPECT_TRUE(f.scene().ui->Option_Page->Active_Self());
-    EXPECT_EQ(gm.m_GameState, GS::Game_Pause);
-    EXPECT_FLOAT_EQ(gm.BlockDown.Timer_Check, before);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
+    EXPECT_FLOAT_EQ(gm.m_Match.Drop_Count, before);
 }
 
 } // namespace

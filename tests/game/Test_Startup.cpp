@@ -33,7 +33,7 @@ TEST(Startup, AFirstRunShowsOneCentredStartControlWithSoundOn) {
     GM_ControlCenter& gm = f.gm();
     const Controller_Lobby& lobby = *f.scene().ui->Lobby;
     EXPECT_EQ(gm.m_GameMode, GM_ControlCenter::GameMode::Game_Menu);
-    EXPECT_EQ(gm.m_GameState, GS::Game_Pause); // the lobby: neither input nor the drop timer acts
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause); // the lobby: neither input nor the drop timer acts
     EXPECT_TRUE(lobby.Owner().Active_Self());
     EXPECT_FALSE(f.scene().ui->Ingame->Owner().Active_Self());
     EXPECT_TRUE(lobby.Game_Start_Button->Active_Self());
@@ -98,7 +98,6 @@ TEST(Startup, BuildsEveryCellSlotAndPoolMemberInItsPlace) {
     ASSERT_EQ(gm.Block_All.size(), 91u);
     ASSERT_EQ(gm.Block_Next.size(), 6u);
     ASSERT_EQ(gm.Block_Current.size(), 9u);
-    ASSERT_EQ(gm.Block_Stage.size(), 3u);
     ASSERT_EQ(gm.Block_Stage_GameObjectList.size(), 3u);
     EXPECT_EQ(gm.EffectLists.size(), 100u);
     EXPECT_EQ(gm.TextLists.size(), 20u);
@@ -125,8 +124,7 @@ TEST(Startup, BuildsEveryCellSlotAndPoolMemberInItsPlace) {
         EXPECT_EQ(slot->local_position, host::Vec3(0, 100, 0));
         EXPECT_FALSE(slot->Active_Self());
     }
-    EXPECT_EQ(gm.Block_Pivot_Index, 2);
-    EXPECT_EQ(gm.Block_Pivot_Pos, 0);
+    EXPECT_EQ(gm.m_Match.Pivot, 2);
 }
 
 TEST(Startup, TheBackKeyShowsAndHidesTheRecordPanelInTheLobby) {
@@ -181,7 +179,7 @@ TEST(Startup, PanelsOverTheLobbyTakeTheTouchesMeantForItsControls) {
     EXPECT_NE(hit, lobby.Game_Start_Button->Get<host::Button>());
     f.gm().BackSpace(nullptr);
     EXPECT_FALSE(page->Active_Self());
-    EXPECT_EQ(f.gm().m_GameState, GS::Game_Pause); // still the lobby's state
+    EXPECT_EQ(f.gm().m_Match.State, GS::Game_Pause); // still the lobby's state
 
     f.gm().Show_Record(true);
     hit = host::Find_Button_At(f.engine.Scene(), start);

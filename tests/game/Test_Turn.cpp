@@ -52,12 +52,12 @@ TEST(Piece_Landing, CellsFallOnTheirOwnAndRestInOrder) {
         play.effects.clear();
         const double t_drop = f.engine.Time();
         gm.Block_Move("Down");
-        EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockCheck);
-        EXPECT_TRUE(gm.Arrow_GameObject.empty());
+        EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockCheck);
+        EXPECT_TRUE(gm.m_Match.Guides.Empty());
         // A command or a timer drop while it falls does nothing.
         gm.Block_Move("Left");
         gm.Block_Move("Down");
-        EXPECT_EQ(gm.Block_Pivot_Index, 2);
+        EXPECT_EQ(gm.m_Match.Pivot, 2);
         ASSERT_TRUE(play.Settle());
         EXPECT_EQ(play.Board_Codes(), Grid_From_Text<Rules::Board>(c.after));
         const auto rests = Landing_Bursts(play);
@@ -76,7 +76,7 @@ struct Damage_Case {
     std::vector<std::string> board;
     int monster_type;
     int damage; // the life the target loses, and the stage score it gives
-    int bonus;  // Check_Combo after the turn
+    int bonus;  // m_Match.Check_Combo after the turn
 };
 
 // Turns started on boards that already hold runs, as a monster skill starts them: no piece is made.
@@ -97,15 +97,15 @@ TEST(Turn_Resolution, RunsBecomeDamageWithTheComboBonus) {
         play.Board(Grid_From_Text<Rules::Board>(c.board));
         GM_ControlCenter& gm = f.gm();
         const Rules::Piece piece = play.Piece_Codes();
-        gm.m_GameState = GS::Game_Playing_BlockCheck;
-        gm.Stage_Score = 0;
-        host::Routine turn = gm.Turn_Pass(false, true);
+        gm.m_Match.State = GS::Game_Playing_BlockCheck;
+        gm.m_Match.Stage_Score = 0;
+        host::Routine turn = gm.Turn_Pass(Match_Rules::Turn_Kind::Skill);
         ASSERT_TRUE(f.backend.Run_Until([&] { return turn.Done(); }, 30));
-        EXPECT_EQ(gm.Block_Stage[0].Life, 1000 - c.damage);
-        EXPECT_EQ(gm.Stage_Score, c.damage);
-        EXPECT_EQ(gm.Check_Combo, c.bonus);
-        EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockCheck); // a skill's turn gives nothing back
-        EXPECT_EQ(play.Piece_Codes(), piece);                   // and makes no piece
+        EXPECT_EQ(gm.m_Match.Monsters[0].Life, 1000 - c.damage);
+        EXPECT_EQ(gm.m_Match.Stage_Score, c.damage);
+        EXPECT_EQ(gm.m_Match.Check_Combo, c.bonus);
+        EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockCheck); // a skill's turn gives nothing back
+        EXPECT_EQ(play.Piece_Codes(), piece);                     // and makes no piece
     }
 }
 
@@ -138,10 +138,10 @@ TEST(Turn_Resolution, TheTurnsWaitsComeInOrder) {
         double damage_at = -1, piece_at = -1;
         ASSERT_TRUE(f.backend.Run_Until(
             [&] {
-                if (damage_at < 0 && gm.Stage_Score > 0) damage_at = f.engine.Time();
+                if (damage_at < 0 && gm.m_Match.Stage_Score > 0) damage_at = f.engine.Time();
                 if (piece_at < 0 && gm.Block_Current[4].Block_GameObject->Active_Self())
                     piece_at = f.engine.Time();
-                return gm.m_GameState == GS::Game_Playing_BlockSelect;
+                return gm.m_Match.State == GS::Game_Playing_BlockSelect;
             },
             30));
         const double t0 = Landing_Bursts(play).back().Time; // the landing's last pass starts the turn
@@ -203,14 +203,14 @@ TEST(Turn_Resolution, ACellLeftInTheDeadZoneLosesBeforeAnyDamage) {
         gm.Block_Move("Down");
         ASSERT_TRUE(play.Settle());
         if (c.lost) {
-            EXPECT_EQ(gm.m_GameState, GS::Game_Result_Lose);
-            EXPECT_EQ(gm.Block_Stage[0].Life, 3); // the damage step did not run
-            EXPECT_EQ(gm.Stage_Score, 0);
+            EXPECT_EQ(gm.m_Match.State, GS::Game_Result_Lose);
+            EXPECT_EQ(gm.m_Match.Monsters[0].Life, 3); // the damage step did not run
+            EXPECT_EQ(gm.m_Match.Stage_Score, 0);
             EXPECT_FALSE(gm.Block_Current[4].Block_GameObject->Active_Self()); // no new piece
         } else {
-            EXPECT_NE(gm.m_GameState, GS::Game_Result_Lose);
+            EXPECT_NE(gm.m_Match.State, GS::Game_Result_Lose);
             for (int i = 0; i < 21; ++i)
-                EXPECT_EQ(gm.Block_All[static_cast<std::size_t>(i)].Block_Type, 0) << i;
+                EXPECT_EQ(gm.m_Match.Board[static_cast<std::size_t>(i)], 0) << i;
         }
     }
 }
@@ -225,14 +225,14 @@ TEST(Turn_Resolution, ADeadTargetPassesTheMarkAndTheLastDeathWins) {
         GM_ControlCenter& gm = f.gm();
         gm.Block_Move("Down");
         ASSERT_TRUE(play.Settle());
-        EXPECT_EQ(gm.Block_Stage[0].Life, 0);
-        EXPECT_EQ(gm.Tile_Pivot_Index, 1);
-        EXPECT_EQ(gm.Block_Stage[1].Life, 100); // the new target takes nothing this turn
+        EXPECT_EQ(gm.m_Match.Monsters[0].Life, 0);
+        EXPECT_EQ(gm.m_Match.Target, 1);
+        EXPECT_EQ(gm.m_Match.Monsters[1].Life, 100); // the new target takes nothing this turn
         const Controller_Ingame& ingame = *f.scene().ui->Ingame;
         EXPECT_EQ(ingame.Monster_PosList[1]->Get<host::Sprite>()->color,
                   GeneralClass::HexToColor("8700FFFF"));
         EXPECT_TRUE(ingame.Monster_PosEffectList[1]->Active_Self());
-        EXPECT_EQ(gm.m_GameState, GS::Game_Playing_BlockSelect);
+        EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
         EXPECT_TRUE(gm.Block_Current[4].Block_GameObject->Active_Self()); // the next piece
     }
     {
@@ -244,8 +244,8 @@ TEST(Turn_Resolution, ADeadTargetPassesTheMarkAndTheLastDeathWins) {
         GM_ControlCenter& gm = f.gm();
         gm.Block_Move("Down");
         ASSERT_TRUE(play.Settle());
-        EXPECT_EQ(gm.m_GameState, GS::Game_Result_Win);
-        EXPECT_EQ(gm.Block_Stage[0].Life, 0);
+        EXPECT_EQ(gm.m_Match.State, GS::Game_Result_Win);
+        EXPECT_EQ(gm.m_Match.Monsters[0].Life, 0);
         EXPECT_FALSE(gm.Block_Current[4].Block_GameObject->Active_Self()); // no piece is made
     }
 }

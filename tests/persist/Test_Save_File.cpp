@@ -5,9 +5,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "persist/GeneralClass_Save.h"
@@ -196,6 +199,97 @@ TEST_F(Save_File, ReadingSaysWhichFileAndWhichByte) {
     } catch (const Save_File_Error& e) {
         EXPECT_EQ(std::string(e.what()), file.string() + ": byte 65536: the file is longer than 65536 bytes");
     }
+}
+
+// A record that merely cannot be opened is not damaged: it may be the newest. Nothing is moved, nothing
+// is written over it (nor over the backup), and the player is told why.
+TEST_F(Save_File, AFileThatCannotBeReadIsNeitherMovedNorWrittenOver) {
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {"a FIFO", [this] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, "is a FIFO, not a regular file"},
+        {"a directory", [this] { fs::create_directory(file); }, "is a directory, not a regular file"},
+    };
+    if (::geteuid() != 0)
+        cases.push_back({"no permission",
+                         [this] {
+                             Put(file, Player_Property_To_Stream(Record(9)));
+                             fs::permissions(file, fs::perms::none);
+                         },
+                         "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(file, ec);
+        Put(Backup_Path(file), Player_Property_To_Stream(Record(3)));
+        c.make();
+        const std::string backup = Get(Backup_Path(file));
+        const auto kind = fs::symlink_status(file).type();
+
+        Player_File_Load load = Restore_Player_File(file);
+        ASSERT_TRUE(load.unreadable);
+        EXPECT_NE(load.unreadable->find(c.why), std::string::npos) << *load.unreadable;
+        EXPECT_TRUE(load.damaged_copies.empty());
+        EXPECT_EQ(load.record, Record(3)); // played from the backup, which is only read
+        ASSERT_TRUE(load.notice);
+        EXPECT_NE(load.notice->find("cannot be read"), std::string::npos) << *load.notice;
+        EXPECT_NE(load.notice->find(c.why), std::string::npos) << *load.notice;
+        EXPECT_NE(load.notice->find("nothing is saved"), std::string::npos) << *load.notice;
+
+        host::File_Result written = Write_Player_File(file, Record(4));
+        EXPECT_FALSE(written.ok);
+        EXPECT_NE(written.error.find("so nothing is saved over it"), std::string::npos) << written.error;
+        EXPECT_EQ(fs::symlink_status(file).type(), kind);
+        EXPECT_EQ(Get(Backup_Path(file)), backup);
+        EXPECT_FALSE(fs::exists(dir / "PlayerData.dat.damaged"));
+        fs::permissions(file, fs::perms::owner_all, ec);
+    }
+}
+
+TEST_F(Save_File, ABackupThatCannotBeReadIsNeverReplaced) {
+    ASSERT_TRUE(Write_Player_File(file, Record(1)).ok);
+    fs::create_directory(Backup_Path(file));
+    ASSERT_TRUE(Write_Player_File(file, Record(2)).ok);
+    EXPECT_EQ(Read_Player_File(file), Record(2));
+    EXPECT_TRUE(fs::is_directory(Backup_Path(file)));
+    Put(file, "scribbled");
+    Player_File_Load load = Restore_Player_File(file);
+    EXPECT_FALSE(load.unreadable); // the file itself was damaged, and set aside
+    ASSERT_TRUE(load.notice);
+    EXPECT_NE(load.notice->find("The backup cannot be read"), std::string::npos) << *load.notice;
+    EXPECT_TRUE(fs::is_directory(Backup_Path(file)));
+}
+
+TEST_F(Save_File, LoadingRemovesTheTemporariesOfSavesCutShort) {
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    ASSERT_TRUE(Write_Player_File(file, Record(1)).ok);
+    ASSERT_TRUE(Write_Player_File(file, Record(2)).ok);
+    const std::string pid = std::to_string(gone);
+    Put(dir / ("PlayerData.dat.tmp." + pid), "half a record");
+    Put(dir / ("PlayerData.dat.bak.tmp." + pid), "half a backup");
+    Put(dir / "PlayerData.dat.tmp.notes", "someone's");
+    Player_File_Load load = Restore_Player_File(file);
+    EXPECT_EQ(load.record, Record(2));
+    EXPECT_FALSE(fs::exists(dir / ("PlayerData.dat.tmp." + pid)));
+    EXPECT_FALSE(fs::exists(dir / ("PlayerData.dat.bak.tmp." + pid)));
+    EXPECT_TRUE(fs::exists(dir / "PlayerData.dat.tmp.notes"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+TEST_F(Save_File, ALinkedSaveStaysALinkAndItsTargetIsSaved) {
+    fs::create_directory(dir / "synced");
+    fs::create_symlink(dir / "synced" / "PlayerData.dat", file);
+    ASSERT_TRUE(Write_Player_File(file, Record(1)).ok);
+    ASSERT_TRUE(Write_Player_File(file, Record(2)).ok);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Read_Player_File(dir / "synced" / "PlayerData.dat"), Record(2));
+    EXPECT_EQ(Restore_Player_File(file).record, Record(2));
 }
 
 } // namespace

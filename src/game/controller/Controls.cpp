@@ -10,6 +10,8 @@ bool GM_ControlCenter::Call(std::string_view method, const host::Args& args) {
             .Add("BackSpace", &GM_ControlCenter::BackSpace)
             .Add("GameQuit", &GM_ControlCenter::GameQuit)
             .Add("Open_Info", &GM_ControlCenter::Open_Info)
+            .Add("Settings_Page", &GM_ControlCenter::Settings_Page)
+            .Add("Setting_Change", &GM_ControlCenter::Setting_Change)
             .Add("Text_Off", &GM_ControlCenter::Text_Off)
             .Add("Google_Login", &GM_ControlCenter::Google_Login)
             .Add("Google_ShowToGoogleBoard", &GM_ControlCenter::Google_ShowToGoogleBoard)
@@ -20,6 +22,9 @@ bool GM_ControlCenter::Call(std::string_view method, const host::Args& args) {
             .Add("Show_Tutorial", &GM_ControlCenter::Show_Tutorial)
             .Add("Game_Stage_Next", &GM_ControlCenter::Game_Stage_Next)
             .Add("Back_Stage", &GM_ControlCenter::Back_Stage)
+            .Add("Ask_Confirm", &GM_ControlCenter::Ask_Confirm)
+            .Add("Confirm_Answer", &GM_ControlCenter::Confirm_Answer)
+            .Add("Back_Lobby", &GM_ControlCenter::Back_Lobby)
             .Add("Change_Tile_Pivot", &GM_ControlCenter::Change_Tile_Pivot);
     return table.Call(*this, method, args);
 }

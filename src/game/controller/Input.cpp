@@ -7,7 +7,10 @@
 // finger more than 1.5 % of the height below the reference makes no step. Lifted within 3.5 % of the
 // width of where it began the gesture is a tap and turns the piece; lifted 11.5 % of the height or more
 // below the reference it drops the piece. Keys act after the gesture, first match only, and only if the
-// gesture has not dropped the piece. Piece input and the timer act only in Game_Playing_BlockSelect.
+// gesture has not dropped the piece; Up and Space turn as Left Shift does, 1, 2 and 3 aim at a monster,
+// a held arrow repeats after a delay, and P pauses (and resumes) as the back key does. Piece input and
+// the timer act only in Game_Playing_BlockSelect. The sideways step is the player's drag step (4.1 % of
+// the width unless the settings give another).
 //
 // The drop timer counts whole fixed steps: when the counted time has reached the stage's time for one
 // piece, the piece drops (a limit of 0 drops it on the first step the player has it); otherwise the bar
@@ -33,37 +36,73 @@ unsigned GM_ControlCenter::Phases() const {
     return host::Phase_Update | host::Phase_Fixed;
 }
 
-void GM_ControlCenter::Update(float) {
+void GM_ControlCenter::Update(float dt) {
     if (!adjust_Finish && m_Analytics && m_Analytics->Is_Enabled()) {
         Analytics_Event(m_AnalyticsTokens.run_start);
         adjust_Finish = true;
     }
     Away_Check();
     const host::Input_State& input = m_Engine.Input();
-    if (m_GameState == GameState::Game_Playing_BlockSelect && input.touches.size() == 1) Touch_Gesture();
-    if (m_GameState == GameState::Game_Playing_BlockSelect) {
-        if (input.Key_Down(host::Key::Right))
-            Block_Move("Right");
-        else if (input.Key_Down(host::Key::Left))
-            Block_Move("Left");
-        else if (input.Key_Down(host::Key::Down))
-            Block_Move("Down");
-        else if (input.Key_Down(host::Key::Left_Shift))
-            Block_Move("Rotation");
-    }
+    if (m_Match.State == GameState::Game_Playing_BlockSelect && input.touches.size() == 1) Touch_Gesture();
+    Key_Input(dt);
     if (input.Key_Down(host::Key::Escape)) BackSpace(nullptr);
-    if (m_GameState == GameState::Game_Playing_BlockSelect) Timer_Bar_Show();
+    if (m_Match.State == GameState::Game_Playing_BlockSelect) Timer_Bar_Show();
+    Guide_Show();
+}
+
+void GM_ControlCenter::Key_Input(float dt) {
+    using K = host::Key;
+    const host::Input_State& input = m_Engine.Input();
+    if (m_Match.State == GameState::Game_Playing_BlockSelect) {
+        if (input.Key_Down(K::Right) || input.Key_Down(K::Left)) {
+            m_Repeat_Dir = input.Key_Down(K::Right) ? 1 : -1;
+            m_Repeat_Time = 0;
+        }
+        if (input.Key_Down(K::Right))
+            Block_Move(Piece_Command::Right);
+        else if (input.Key_Down(K::Left))
+            Block_Move(Piece_Command::Left);
+        else if (input.Key_Down(K::Down))
+            Block_Move(Piece_Command::Down);
+        else if (input.Key_Down(K::Left_Shift) || input.Key_Down(K::Up) || input.Key_Down(K::Space))
+            Block_Move(Piece_Command::Rotation);
+        else
+            Key_Repeat(dt);
+        const K aim[Monster_Slots] = {K::Num_1, K::Num_2, K::Num_3};
+        for (int k = 0; k < Monster_Slots; ++k)
+            if (input.Key_Down(aim[k])) Change_Tile_Pivot(k);
+    } else {
+        m_Repeat_Time = 0; // a key held through a turn repeats on the next piece after the delay again
+    }
+    // P pauses as the back key does in play, and gives play back from the option page it opened.
+    if (input.Key_Down(K::P) && m_GameMode == GameMode::Game_Ingame &&
+        (BackSpace_List.empty() || BackSpace_List.back() == m_UI->Option_Page))
+        BackSpace(nullptr);
+}
+
+void GM_ControlCenter::Key_Repeat(float dt) {
+    const host::Input_State& input = m_Engine.Input();
+    if (m_Repeat_Dir == 0 || !input.Key_Held(m_Repeat_Dir > 0 ? host::Key::Right : host::Key::Left)) {
+        m_Repeat_Dir = 0;
+        return;
+    }
+    m_Repeat_Time += dt;
+    // A long frame catches up, but never by more than a few steps.
+    for (int steps = 0; steps < 4 && m_Repeat_Time >= Repeat_Delay; ++steps) {
+        Block_Move(m_Repeat_Dir > 0 ? "Right" : "Left");
+        m_Repeat_Time -= Repeat_Interval;
+    }
 }
 
 // The fixed steps count the piece's time at 50 a second, the screen shows 60 frames: between steps the
 // bar goes on from the step's value by the time since that step, so it drains on every frame. It never
 // runs ahead of the next step's value.
 void GM_ControlCenter::Timer_Bar_Show() {
-    if (BlockDown.Timer <= 0) return;
+    if (m_Match.Drop_Limit <= 0) return;
     auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>();
     if (!bar) return;
-    const float counted = BlockDown.Timer_Check - m_Engine.Fixed_Step() + m_Engine.Fixed_Remainder();
-    bar->Set_Value(1 - counted / BlockDown.Timer);
+    const float counted = m_Match.Drop_Count - m_Engine.Fixed_Step() + m_Engine.Fixed_Remainder();
+    bar->Set_Value(1 - counted / m_Match.Drop_Limit);
 }
 
 // The bounds are fractions of the screen in thousandths, compared as exact products so that a touch on a
@@ -82,31 +121,31 @@ void GM_ControlCenter::Touch_Gesture() {
         On_Touch_Check(true);
     } else if ((touch.phase == host::Touch_Phase::Moved || touch.phase == host::Touch_Phase::Stationary) &&
                Touch_Check) {
-        if (1000 * std::fabs(dx) >= 41 * W && 1000 * down <= 15 * H) {
-            Block_Move(x < OriginPos.x ? "Left" : "Right");
+        if (1000 * std::fabs(dx) >= m_Settings.Drag_Step * W && 1000 * down <= 15 * H) {
+            Block_Move(x < OriginPos.x ? Piece_Command::Left : Piece_Command::Right);
             OriginPos = {touch.x, touch.y, 0};
         }
     } else if (touch.phase == host::Touch_Phase::Ended && Touch_Check) {
         const double ix = OriginPos_Init.x - x;
         const double iy = OriginPos_Init.y - y;
         if (1000000 * (ix * ix + iy * iy) < 35 * 35 * W * W)
-            Block_Move("Rotation");
+            Block_Move(Piece_Command::Rotation);
         else if (1000 * down >= 115 * H)
-            Block_Move("Down");
+            Block_Move(Piece_Command::Down);
         Touch_Check = false;
     }
 }
 
 void GM_ControlCenter::Fixed_Update(float step) {
-    if (m_GameState != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused) return;
-    if (BlockDown.Timer <= BlockDown.Timer_Check) {
-        BlockDown.Timer_Check = 0;
-        Block_Move("Down");
+    if (m_Match.State != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused) return;
+    if (m_Match.Drop_Limit <= m_Match.Drop_Count) {
+        m_Match.Drop_Count = 0;
+        Block_Move(Piece_Command::Down);
         return;
     }
     if (auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>())
-        bar->Set_Value(1 - BlockDown.Timer_Check / BlockDown.Timer);
-    BlockDown.Timer_Check += step;
+        bar->Set_Value(1 - m_Match.Drop_Count / m_Match.Drop_Limit);
+    m_Match.Drop_Count += step;
 }
 
 void GM_ControlCenter::Away_Check() {
@@ -120,7 +159,7 @@ void GM_ControlCenter::Away_Check() {
     m_Away = true;
     // The page opens in the first frame that allows it: a landing, a turn or the banner runs on, and the
     // page comes up as soon as the piece is the player's again.
-    if (m_GameMode == GameMode::Game_Ingame && m_GameState == GameState::Game_Playing_BlockSelect)
+    if (m_GameMode == GameMode::Game_Ingame && m_Match.State == GameState::Game_Playing_BlockSelect)
         Option_Page(true);
     m_Engine.Audio().Set_Master_Volume(0);
 }
@@ -153,5 +192,5 @@ void GM_ControlCenter::BackSpace(host::Node* nextOpen) {
     if (m_GameMode != GameMode::Game_Menu && m_GameMode != GameMode::Game_Ingame) return;
     BackSpace_List.back()->Set_Active(false);
     BackSpace_List.pop_back();
-    if (m_GameMode == GameMode::Game_Ingame && BackSpace_List.empty()) m_GameState = option_State;
+    if (m_GameMode == GameMode::Game_Ingame && BackSpace_List.empty()) m_Match.State = option_State;
 }

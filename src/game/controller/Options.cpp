@@ -13,14 +13,17 @@
 #include "views/GM_UI.h"
 
 void GM_ControlCenter::Option_Page(bool open) {
-    bool in_lobby = m_GameMode == GameMode::Game_Menu && m_GameState == GameState::Game_Pause;
-    if (m_GameState != GameState::Game_Playing_BlockSelect && !in_lobby) return;
+    bool in_lobby = m_GameMode == GameMode::Game_Menu && m_Match.State == GameState::Game_Pause;
+    if (m_Match.State != GameState::Game_Playing_BlockSelect && !in_lobby) return;
     if (open) {
         option_State = GameState::Game_Playing_BlockSelect;
-        m_GameState = GameState::Game_Pause;
+        m_Match.State = GameState::Game_Pause;
         Sound_Switch(false);
-        if (auto* page = m_UI->Option_Page->Get<Controller_Option>(); page && page->Back_Stage_Button)
-            page->Back_Stage_Button->Set_Active(m_GameMode == GameMode::Game_Ingame);
+        if (auto* page = m_UI->Option_Page->Get<Controller_Option>()) {
+            if (page->Back_Stage_Button)
+                page->Back_Stage_Button->Set_Active(m_GameMode == GameMode::Game_Ingame);
+            if (page->Lobby_Button) page->Lobby_Button->Set_Active(m_GameMode == GameMode::Game_Ingame);
+        }
         m_UI->Option_Page->Set_Active(true);
         BackSpace(m_UI->Option_Page);
     } else {
@@ -29,8 +32,26 @@ void GM_ControlCenter::Option_Page(bool open) {
 }
 
 void GM_ControlCenter::GameQuit() {
+    m_Stage_Routines.Cancel(); // nothing of the stage plays on while the game closes
     DataSave(true, "");
 }
+
+namespace {
+
+// An address short enough for one line of the notice: a local page by its path, a long one by its
+// end, where the page's name is.
+std::string Short_Address(std::string address) {
+    constexpr std::size_t Most = 44;
+    const std::string local = "file://";
+    if (address.rfind(local, 0) == 0) address = address.substr(local.size());
+    if (address.size() <= Most) return address;
+    std::string tail = address.substr(address.size() - (Most - 3));
+    const std::size_t slash = tail.find('/', 1);
+    if (slash != std::string::npos) tail = tail.substr(slash);
+    return "..." + tail;
+}
+
+} // namespace
 
 void GM_ControlCenter::Open_Info(const std::string& name) {
     const char* page = name == "Service"   ? "TermsofService.html"
@@ -40,10 +61,10 @@ void GM_ControlCenter::Open_Info(const std::string& name) {
     std::string address = m_InfoAddress;
     if (address.back() != '/') address += '/';
     address += page;
-    if (m_Engine.Services().open_address)
-        m_Engine.Services().open_address(address);
-    else
-        host::Log::Info("information page: " + address);
+    host::Log::Info("information page: " + address);
+    const bool opened = m_Engine.Services().open_address && m_Engine.Services().open_address(address);
+    // Without a browser the control would seem dead: say so, and where the page is.
+    if (!opened) Show_Toast("No web browser could open the page.\nIt is at " + Short_Address(address));
 }
 
 std::string GM_ControlCenter::FrameCheck() {

@@ -5,16 +5,47 @@
 // at once (a result and then quitting at once); each writes the whole record and the later one wins.
 //
 // The one subtle point: a quit waits for the write. A write that fails keeps the game running, so the
-// player is not sent away believing the progress was kept.
+// player is not sent away believing the progress was kept: the question panel says why it failed and
+// asks whether to quit without saving or to try again (the back key closes the question and play goes
+// on, nothing lost). Closing the window asks the same when its save fails.
+#include <filesystem>
+#include <sstream>
+
 #include "game/GM_ControlCenter.h"
 #include "persist/GeneralClass_Save.h"
 #include "persist/Save_File.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/text/Label.h"
+#include "views/GM_UI.h"
 
 namespace {
 constexpr std::string_view Player_File_Name = "PlayerData.dat";
+
+// Why a save failed, short enough for the question panel: the system's reason when there is one ("No
+// space left on device"), else the sentence with each path cut to its last name, in lines of at most
+// Line_Chars.
+std::string Short_Reason(const std::string& error) {
+    constexpr std::size_t Line_Chars = 34;
+    const std::size_t colon = error.rfind(": ");
+    const std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
+    std::string out, line, word;
+    std::istringstream words(reason);
+    while (words >> word) {
+        if (word.size() > 1 && word[0] == '/') {
+            const bool comma = word.back() == ',';
+            if (comma) word.pop_back();
+            word = std::filesystem::path(word).filename().string() + (comma ? "," : "");
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > Line_Chars) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
 }
+} // namespace
 
 host::Routine GM_ControlCenter::DataSave(bool quit, std::string dataName) {
     if (!Release_Version_Game) {
@@ -25,9 +56,44 @@ host::Routine GM_ControlCenter::DataSave(bool quit, std::string dataName) {
         host::Log::Warning("nothing is saved under the name '" + dataName + "'");
         co_return;
     }
-    if (!GeneralClass::Data_Save(m_Save_Location, Player_File_Name, m_PlayerProperty)) co_return;
+    if (PlayerData_Unreadable) {
+        host::Log::Warning("the player record is not saved: " + *PlayerData_Unreadable);
+        if (quit) m_Engine.Request_Quit();
+        co_return;
+    }
+    std::string error;
+    if (!GeneralClass::Data_Save(m_Save_Location, Player_File_Name, m_PlayerProperty, &error)) {
+        if (quit) Ask_Save_Failed(error);
+        co_return;
+    }
     co_await host::Next_Frame();
     if (quit) m_Engine.Request_Quit();
+}
+
+bool GM_ControlCenter::Close_Window() {
+    if (!Release_Version_Game || PlayerData_Unreadable) return true; // nothing is saved: told at start-up
+    std::string error;
+    if (GeneralClass::Data_Save(m_Save_Location, Player_File_Name, m_PlayerProperty, &error)) return true;
+    Ask_Save_Failed(error);
+    return false;
+}
+
+void GM_ControlCenter::Ask_Save_Failed(const std::string& error) {
+    if (!m_UI || !m_UI->Confirm) return;
+    Controller_Confirm& c = *m_UI->Confirm;
+    c.Text->text = "Your progress could not be saved:\n" + Short_Reason(error) + "\nQuit without saving?";
+    c.Yes_Label->text = "Quit";
+    if (c.No_Label) c.No_Label->text = "Try again";
+    const bool open = c.Owner().Active_Self();
+    m_Confirm_Step = "Save_Failed";
+    if (open) return; // a question already on the stack now asks this one
+    // Play waits under the question, as under the option page.
+    if (m_GameMode == GameMode::Game_Ingame && BackSpace_List.empty()) {
+        option_State = m_Match.State;
+        m_Match.State = GameState::Game_Pause;
+    }
+    c.Owner().Set_Active(true);
+    BackSpace(&c.Owner());
 }
 
 void GM_ControlCenter::PlayerData_Load() {
@@ -36,6 +102,7 @@ void GM_ControlCenter::PlayerData_Load() {
         Restore_Player_File(GeneralClass::AndroidPath(m_Save_Location, Player_File_Name));
     m_PlayerProperty.Copy(loaded.record);
     PlayerData_Notice = std::move(loaded.notice);
+    PlayerData_Unreadable = std::move(loaded.unreadable);
 }
 
 std::optional<std::string> GM_ControlCenter::Take_PlayerData_Notice() {

@@ -6,6 +6,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Sprite.h"
+#include "views/GM_Sound.h"
 #include "views/GM_UI.h"
 
 void GM_ControlCenter::Sound_Switch(bool switchOn) {
@@ -23,4 +24,8 @@ void GM_ControlCenter::Sound_Switch(bool switchOn) {
         lobby.Sound_Sprite[i]->name = icon;
         lobby.Sound_Text[i]->text = caption;
     }
+}
+
+void GM_ControlCenter::Music_For_Stage() {
+    m_Sound->Audio_Keep_BG(m_Match.Stage >= Late_Music_Stage ? 2 : 1);
 }

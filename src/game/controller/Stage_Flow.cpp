@@ -18,6 +18,7 @@
 #include "platform/text/Label.h"
 #include "platform/ui/Tween.h"
 #include "util/GeneralClass.h"
+#include "views/Controller_Tutorial.h"
 #include "views/GM_UI.h"
 
 namespace {
@@ -34,8 +35,8 @@ void Restart_Tweens(host::Node& node) {
 // the run's score starts again, the lobby's controls go, and no panel is left open.
 void Leave_Lobby(GM_ControlCenter& gm) {
     gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-    gm.Total_Score = 0;
-    gm.Stage_Score = 0;
+    gm.m_Match.Total_Score = 0;
+    gm.m_Match.Stage_Score = 0;
     Controller_Lobby& lobby = *gm.m_UI->Lobby;
     lobby.Game_Start_Button->Set_Active(false);
     lobby.Game_Option_Button->Set_Active(false);
@@ -53,7 +54,7 @@ void GM_ControlCenter::GameStart() {
 
 void GM_ControlCenter::Game_Start_Continue() {
     Leave_Lobby(*this);
-    m_Stage_Property.StageTile_Idx = m_PlayerProperty.Level_Max;
+    m_Match.Stage = m_PlayerProperty.Level_Max;
     Game_StagePlay_Ready(m_PlayerProperty.Level_Max, true);
     GameStart_Title_Tween();
 }
@@ -71,20 +72,26 @@ void GM_ControlCenter::Select_RewardAD(const std::string& name) {
 int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
     // A stage beyond the table (a save from a build with more stages, a test stage left at -1) plays the
     // nearest stage there is.
+    // Whatever the stage that is left still had running (a landing, a turn, a skill, its banner) ends
+    // here: nothing of it changes the new stage's views.
+    m_Stage_Routines.Cancel();
     const int last = static_cast<int>(m_DataLoad.Stage_PropertyList.size()) - 1;
     stageNumber = std::clamp(stageNumber, 0, std::max(last, 0));
 
     m_UI->Ingame->Stage_Level->text = "Stage " + std::to_string(stageNumber + 1);
-    Stage_Score = 0;
+    // A result screen still to come belongs to the stage before.
+    ++m_Result_Serial;
+    Danger_Reset();
+    m_Match.Stage_Score = 0;
     const GM_DataLoad::Stage_Property& R =
         m_DataLoad.Stage_PropertyList.at(static_cast<std::size_t>(stageNumber));
-    m_Stage_Property.StageTile_Idx = stageNumber;
-    m_Stage_Property.Tile_Monster_Number = R.Tile_Monster_Number;
+    m_Match.Stage = stageNumber;
+    m_Match.Monster_Count = R.Tile_Monster_Number;
     m_Stage_Property.Tile_Probability = GeneralClass::CopyList(&R.Tile_Probability);
     m_Stage_Property.StageTile_BasicLife = R.StageTile_BasicLife;
     m_Stage_Property.Limit_ControlTime = R.Limit_ControlTime;
     m_Stage_Property.Map_Property = R.Map_Property;
-    BlockDown.Timer = static_cast<float>(R.Limit_ControlTime);
+    m_Match.Drop_Limit = Piece_Time();
     if (stage_Init) Stage_Block_Init_Setting();
     Block_All_Init();
     Block_NextMake();
@@ -94,10 +101,11 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
 
 void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, bool stage_Init) {
     Stage_Prepare(stageNumber, stage_Init);
+    Music_For_Stage();
     if (m_PlayerProperty.Tutorial_Idx == First_Tutorial)
         Show_Tutorial(true, 0);
     else
-        Start_Title();
+        Start_Stage_Title();
 }
 
 host::Routine GM_ControlCenter::GameStart_Title_Tween() {
@@ -109,63 +117,77 @@ host::Routine GM_ControlCenter::GameStart_Title_Tween() {
     co_await host::Wait_Seconds(0.5);
 }
 
+void GM_ControlCenter::Start_Stage_Title() {
+    const host::Routine_Scope in_stage(m_Stage_Routines);
+    Start_Title();
+}
+
 host::Routine GM_ControlCenter::Start_Title() {
     // The banner's entrance plays again from its beginning each time it is shown.
     Controller_Start& start = *m_UI->Start;
     if (auto* alpha = start.StartSprite->Get<host::Tween_Alpha>()) alpha->Restart();
-    start.StartLabel->Get<host::Label>()->text =
-        "Stage\n" + std::to_string(m_Stage_Property.StageTile_Idx + 1);
+    start.StartLabel->Get<host::Label>()->text = "Stage " + std::to_string(m_Match.Stage + 1);
     Restart_Tweens(*start.StartLabel);
     start.Owner().Set_Active(true);
+    const int banner = ++m_Banner_Serial;
     co_await host::Wait_Seconds(2.0);
+    if (banner != m_Banner_Serial) co_return; // a later banner, or the way back to the lobby, took over
     m_UI->Start->Owner().Set_Active(false);
-    m_GameState = GameState::Game_Playing_BlockSelect;
+    m_Match.State = GameState::Game_Playing_BlockSelect;
 }
 
 void GM_ControlCenter::Show_Tutorial(bool show, int first) {
     host::Node* tutorial = m_UI->Ingame->Tutorial;
+    auto* lesson = tutorial->Get<Controller_Tutorial>();
     if (show) {
-        m_GameState = GameState::Game_Pause;
-        if (auto* player = tutorial->Get<host::Clip_Player>())
-            player->Play(first != 0 ? "Animation_1" : "Animation");
-        tutorial->Set_Active(true);
-        BackSpace(tutorial);
-        return;
-    }
-    if (m_PlayerProperty.Tutorial_Idx == First_Tutorial) {
-        m_PlayerProperty.Tutorial_Idx = Tutorial_Done;
-        if (!BackSpace_List.empty() && BackSpace_List.back() == tutorial) {
-            BackSpace(nullptr);
-        } else {
-            // Not on top of the back stack (closed twice): the back action would open the option page.
-            tutorial->Set_Active(false);
-            m_GameState = GameState::Game_Playing_BlockSelect;
+        // "How to play" opens it over the option page, which has paused play already.
+        if (!tutorial->Active_Self()) {
+            m_Match.State = GameState::Game_Pause;
+            if (lesson)
+                lesson->Show_Page(first);
+            else if (auto* player = tutorial->Get<host::Clip_Player>())
+                player->Play(first != 0 ? "Animation_1" : "Animation");
+            tutorial->Set_Active(true);
+            BackSpace(tutorial);
         }
-        DataSave(false, "");
-        Start_Title();
         return;
     }
-    tutorial->Set_Active(false);
-    m_GameState = GameState::Game_Playing_BlockSelect;
+    if (!tutorial->Active_Self()) return;
+    // Opened over another panel ("How to play" on the option page): closing it goes back to that panel,
+    // and only the first game's own lesson counts as the first lesson read.
+    const bool on_top = !BackSpace_List.empty() && BackSpace_List.back() == tutorial;
+    const bool over_panel = on_top && BackSpace_List.size() > 1;
+    const bool first_lesson = m_PlayerProperty.Tutorial_Idx == First_Tutorial && !over_panel;
+    if (first_lesson) m_PlayerProperty.Tutorial_Idx = Tutorial_Done;
+    if (on_top) {
+        BackSpace(nullptr);
+    } else {
+        // Not on the back stack (taken off another way): the back action would open the option page.
+        tutorial->Set_Active(false);
+        if (m_GameMode == GameMode::Game_Ingame) m_Match.State = GameState::Game_Playing_BlockSelect;
+    }
+    if (!first_lesson) return;
+    DataSave(false, "");
+    Start_Stage_Title();
 }
 
 void GM_ControlCenter::Game_Stage_Next() {
     m_UI->Option_Page->Set_Active(false);
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Stage_Property.StageTile_Idx, true);
+    Game_StagePlay_Ready(m_Match.Stage, true);
 }
 
 void GM_ControlCenter::Game_Stage_Retry() {
-    m_Block_Type.Circle = m_Block_Type.Square = m_Block_Type.Triangle = 0;
-    continue_Switch = true;
+    m_Match.Account = {};
+    m_Match.Continue_Offer = true;
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Stage_Property.StageTile_Idx, true);
+    Game_StagePlay_Ready(m_Match.Stage, true);
 }
 
 void GM_ControlCenter::Game_Stage_Continue() {
-    m_Block_Type.Circle = m_Block_Type.Square = m_Block_Type.Triangle = 0;
+    m_Match.Account = {};
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Stage_Property.StageTile_Idx, false);
+    Game_StagePlay_Ready(m_Match.Stage, false);
 }
 
 void GM_ControlCenter::Back_Stage(bool stage) {

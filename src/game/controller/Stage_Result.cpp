@@ -11,14 +11,18 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Tween.h"
+#include "views/GM_Sound.h"
 #include "views/GM_UI.h"
 
 void GM_ControlCenter::Game_Result(bool win) {
     if (m_Watch.result) m_Watch.result(win);
+    m_Sound->Audio_Play_Jingle(win ? GM_Sound::Jingle_Win : GM_Sound::Jingle_Lose);
     Controller_Result& r = *m_UI->Result;
-    Total_Score += Stage_Score;
-    r.Stage_Number->text = std::to_string(m_Stage_Property.StageTile_Idx + 1);
-    r.Score_Number->text = std::to_string(Total_Score);
+    const int played = m_Match.Stage;
+    const bool continue_offered = m_Match.Continue_Offer;
+    Match_Rules::Stage_End(m_Match, win, Rules_Setup());
+    r.Stage_Number->text = std::to_string(played + 1);
+    r.Score_Number->text = std::to_string(m_Match.Total_Score);
     r.new_Stage_Number->Set_Active(false);
     r.new_Score_Number->Set_Active(false);
     // The panel's entrance plays again from its beginning.
@@ -31,19 +35,18 @@ void GM_ControlCenter::Game_Result(bool win) {
         r.Fail->Set_Active(false);
         r.Fail_Continue_Button->Set_Active(false);
         r.Fail_Retry_Button->Set_Active(false);
-        const int stages = static_cast<int>(m_DataLoad.Stage_PropertyList.size());
-        if (m_Stage_Property.StageTile_Idx + 1 < stages) {
-            ++m_Stage_Property.StageTile_Idx;
-        } else {
+        if (m_Match.Stage == played) {
             r.Result_Label->text = "Clear all Stage";
             r.Fail->local_position = {0, -132, 0};
             r.Clear->Set_Active(false);
             r.Fail->Set_Active(true);
         }
         Player_Property& p = m_PlayerProperty;
-        if (p.Level_Max < m_Stage_Property.StageTile_Idx) p.Level_Max = m_Stage_Property.StageTile_Idx;
-        if (p.Score_Max < Stage_Score) p.Score_Max = Stage_Score;
-        p.Level_Continued_Current = m_Stage_Property.StageTile_Idx;
+        const int level_before = p.Level_Max, score_before = p.Score_Max;
+        if (p.Level_Max < m_Match.Stage) p.Level_Max = m_Match.Stage;
+        if (p.Score_Max < m_Match.Stage_Score) p.Score_Max = m_Match.Stage_Score;
+        p.Level_Continued_Current = m_Match.Stage;
+        Best_Note_Show(p.Level_Max > level_before, p.Score_Max > score_before);
 
         struct Milestone {
             int level;
@@ -64,19 +67,25 @@ void GM_ControlCenter::Game_Result(bool win) {
             if (p.Level_Continued_Current != m.level) continue;
             Analytics_Event(*m.event);
             Google_SendMessageToGoogle("Achievement", *m.achievement, 0);
+            Show_Toast("Trophy: Stage " + std::to_string(m.level) + " cleared");
         }
         Google_SendMessageToGoogle("LeaderBoard", m_GamesIds.leaderboard_ranking, p.Level_Continued_Current);
+        // A win that went nowhere is said so, not dropped in silence.
+        const bool unreported = m_GamesService && !googleLogin;
+        r.Report_Note->text = unreported ? "Signed out: this win was not reported" : "";
+        r.Report_Note->Owner().Set_Active(unreported);
     } else {
+        r.Report_Note->Owner().Set_Active(false);
+        r.Best_Note->Owner().Set_Active(false);
         r.Result_Label->text = "Fail";
         r.Clear->Set_Active(false);
         r.Fail->Set_Active(true);
         r.Fail_Retry_Button->Set_Active(true);
-        if (continue_Switch) {
+        if (continue_offered) {
             r.Fail_Retry_Button->local_position = {128, -132, 0};
             r.Fail_Continue_Button->local_position = {0, -132, 0};
             r.Fail->local_position = {-128, -132, 0};
             r.Fail_Continue_Button->Set_Active(true);
-            continue_Switch = false;
         } else {
             r.Fail->local_position = {-64, -132, 0};
             r.Fail_Retry_Button->local_position = {64, -132, 0};
@@ -84,7 +93,15 @@ void GM_ControlCenter::Game_Result(bool win) {
         }
     }
     DataSave(false, "");
-    r.Owner().Set_Active(true);
+    // After a loss the player sees first what lost it: the cells above the line are ringed, and the
+    // result screen follows a moment later.
+    const int serial = ++m_Result_Serial;
+    if (win) {
+        r.Owner().Set_Active(true);
+    } else {
+        Loss_Mark_Show();
+        Result_Show_Later(serial);
+    }
 }
 
 void GM_ControlCenter::Show_Record(bool show) {

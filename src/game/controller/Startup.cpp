@@ -10,10 +10,13 @@
 // piece and the preview share one frame, in which board cell (r, c) stands at (-150 + 50c, 67 - 50r),
 // piece cell (r, c) at (50c, 17 - 50r) under its moving parent, preview cell (r, c) at
 // (-291 + 50c, 84 - 50r).
+#include <algorithm>
+
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/anim/Skeleton.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
 #include "views/Controller_Block.h"
 #include "views/GM_Sound.h"
@@ -30,6 +33,21 @@ host::Node& Copy_Cell(host::Engine& engine, const GM_DataLoad& data, host::Node&
 
 } // namespace
 
+GM_ControlCenter::GM_ControlCenter(host::Engine& engine, GM_DataLoad& data, Save_Location save_location)
+    : m_Engine(engine), m_DataLoad(data), m_Save_Location(std::move(save_location)) {
+    m_Match.Random = engine.Rng();
+}
+
+Match_Rules::Setup GM_ControlCenter::Rules_Setup() const {
+    Match_Rules::Setup s;
+    s.Type_Number = Block_Type_Number;
+    for (std::size_t k = 0; k < s.Scores.size() && k < Combo_Score.size(); ++k)
+        s.Scores[k] = Combo_Score[k];
+    s.Fixed_Step = m_Engine.Fixed_Step();
+    s.Stages = static_cast<int>(m_DataLoad.Stage_PropertyList.size());
+    return s;
+}
+
 void GM_ControlCenter::Awake() {
     m_DataLoad.Dataload(m_Engine.Assets());
     InitiatePlayGames();
@@ -37,7 +55,7 @@ void GM_ControlCenter::Awake() {
 
 void GM_ControlCenter::Start() {
     Game_Init();
-    Google_Login();
+    Google_Login_At_Start();
 }
 
 void GM_ControlCenter::Game_Init() {
@@ -45,11 +63,12 @@ void GM_ControlCenter::Game_Init() {
     m_GameMode = GameMode::Game_Menu;
     // The lobby's state of play: neither the piece input nor the drop timer acts in it (no stage is
     // prepared yet); the lobby's option control opens the option page in the lobby's mode.
-    m_GameState = GameState::Game_Pause;
+    m_Match.State = GameState::Game_Pause;
     PlayerData_Load();
+    Settings_Load();
+    Settings_Apply();
 
-    Block_Pivot_Pos = 0;
-    Block_Pivot_Index = static_cast<int>(static_cast<float>(Width_AllBlock_Count) * 0.5f) - 1;
+    m_Match.Pivot = static_cast<int>(static_cast<float>(Width_AllBlock_Count) * 0.5f) - 1;
 
     const float S = Block_PixelSize;
     const int W = Width_AllBlock_Count;
@@ -61,11 +80,8 @@ void GM_ControlCenter::Game_Init() {
     for (int r = 0; r < Height_AllBlock_Count; ++r) {
         for (int c = 0; c < W; ++c) {
             int i = r * W + c;
-            Block_All.emplace_back(0, nullptr, 0);
             host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Tris, pos);
-            Block_All.back().Block_GameObject = &view;
-            Block_All.back().Block_Index = i;
-            Block_All.back().Block_Type = 0;
+            Block_All.emplace_back(i, &view);
             view.Get<Controller_Block>()->Block_Idx = i;
             pos.x += S;
         }
@@ -77,11 +93,9 @@ void GM_ControlCenter::Game_Init() {
     pos = {-291, 84, 0};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 2; ++c) {
-            Block_Next.emplace_back(0, nullptr, 0);
             host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Next_Tris, pos);
             view.Set_Active(false);
-            Block_Next.back().Block_GameObject = &view;
-            Block_Next.back().Block_Index = r * 2 + c;
+            Block_Next.emplace_back(r * 2 + c, &view);
             pos.x += S;
         }
         pos.x = -291;
@@ -93,14 +107,12 @@ void GM_ControlCenter::Game_Init() {
     pos = {p0, A.y, A.z};
     for (int r = 0; r < Height_CurrentBlock_Count; ++r) {
         for (int c = 0; c < Width_CurrentBlock_Count; ++c) {
-            Block_Current.emplace_back(0, nullptr, 0);
             host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Current_Tris, pos);
             auto* block = view.Get<Controller_Block>();
             if (block->Block_sprite) block->Block_sprite->Set_Active(false);
             if (block->m_Skel) block->m_Skel->order = 2;
             view.Set_Active(false);
-            Block_Current.back().Block_GameObject = &view;
-            Block_Current.back().Block_Index = r * Width_CurrentBlock_Count + c;
+            Block_Current.emplace_back(r * Width_CurrentBlock_Count + c, &view);
             pos.x += S;
         }
         pos.x = p0;
@@ -109,8 +121,6 @@ void GM_ControlCenter::Game_Init() {
 
     // The monster slots, hidden until a stage gives them monsters.
     for (int k = 0; k < 3; ++k) {
-        Block_Stage.emplace_back();
-        Block_Stage.back().Skill_Info = Skill_Checker{};
         host::Node& slot =
             m_Engine.Instantiate(m_DataLoad.BlockList.at(1), *m_UI->Ingame->Monster_PosList[k], {0, 100, 0});
         slot.local_scale = {1, 1, 1};
@@ -146,20 +156,21 @@ void GM_ControlCenter::Game_Init() {
     m_Sound->Audio_Play_BG(0);
 
     Controller_Lobby& lobby = *m_UI->Lobby;
-    if (m_PlayerProperty.Level_Max != 0) {
-        lobby.Game_Continue_Button->local_position = {100, -50, 0};
-        lobby.Game_Start_Button->local_position = {-100, -50, 0};
-        lobby.Game_Continue_Button->Set_Active(true);
-        lobby.Game_Start_Button->Set_Active(true);
-    } else {
-        lobby.Game_Start_Button->local_position = {0, -50, 0};
-        lobby.Game_Continue_Button->Set_Active(false);
-    }
+    Lobby_Controls_Place();
     m_UI->Ingame->Owner().Set_Active(false);
-    // Told once, on the lobby: the old record could not be read and where its copy was kept.
-    if (std::optional<std::string> notice = Take_PlayerData_Notice(); notice && lobby.Notice) {
+    // Told once, on the lobby: the old record (or the games service's state) could not be read, and where
+    // its copy was kept.
+    std::optional<std::string> notice = Take_PlayerData_Notice();
+    if (std::optional<std::string> games = m_GamesService ? m_GamesService->Take_Notice() : std::nullopt)
+        notice = notice ? *notice + "\n\n" + *games : *games;
+    if (notice && lobby.Notice) {
         lobby.Notice->text = *notice;
-        lobby.Notice->Owner().Parent()->Set_Active(true);
+        host::Node& box = *lobby.Notice->Owner().Parent();
+        box.Set_Active(true);
+        // The panel grows with the lines it holds (two notices may come together).
+        const auto lines = static_cast<float>(std::count(notice->begin(), notice->end(), '\n') + 1);
+        if (host::Node* panel = box.Find("Panel"); panel && panel->Get<host::Sprite>())
+            panel->Get<host::Sprite>()->height = std::max(190.0f, 26.0f * lines + 40.0f);
     }
     lobby.Lobby_Title_Tween->Play_Reverse();
     lobby.Lobby_Title_Tween->Reset_To_Beginning();

@@ -1,0 +1,70 @@
+#include "app/Settings_Screen.h"
+
+#include "app/Scene.h"
+#include "app/Scene_Parts.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+
+using namespace host;
+using namespace Scene_Parts;
+
+namespace {
+
+constexpr Color Dim{0.03f, 0.03f, 0.08f, 0.72f};
+constexpr Color Panel_Color{0.20f, 0.22f, 0.40f, 0.97f};
+constexpr Color Calm{0.30f, 0.56f, 0.95f, 1};
+constexpr Color Go{0.30f, 0.80f, 0.50f, 1};
+constexpr Color Neutral{0.42f, 0.45f, 0.66f, 1};
+
+// What each row is called, and whether it steps (- value +) or switches (one control showing On/Off).
+struct Row {
+    const char* caption;
+    bool stepper;
+};
+constexpr Row Rows[Setting_Names.size()] = {
+    {"Music volume", true}, {"Effects volume", true},     {"Drag step", true},    {"Relaxed mode", false},
+    {"Left-handed", false}, {"Vibrate on clears", false}, {"Larger text", false},
+};
+
+} // namespace
+
+Settings_Controls Build_Settings_Screen(Node& ui_root, Node& option_panel) {
+    Settings_Controls out;
+    Node& page = ui_root.Create_Child("Settings_Page");
+    page.Add<Draw_Group>().order_offset = Layer::Option + 10; // over the option page that opens it
+    auto& c = page.Add<Controller_Settings>();
+    out.page = &page;
+    Node& dim = Make_Sprite(page, "Dim", "Rect", {0, 0}, 2000, 2400, Dim, 0);
+    dim.Add<Button>(2000.0f, 2400.0f);
+
+    Node& panel = Make_Sprite(page, "Panel", "Panel", {0, 0}, 620, 1060, Panel_Color, 1);
+    Make_Label(panel, "Title", "[b]Settings[/b]", {0, 450}, 52, {1, 1, 1, 1}, 2);
+    for (std::size_t i = 0; i < Setting_Names.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const float y = 330.0f - 110.0f * static_cast<float>(i);
+        Node& line = panel.Create_Child(std::string(Setting_Names[i]));
+        line.local_position = {0, y};
+        Label& caption = Make_Label(line, "Caption", Rows[i].caption, {-280, 0}, 30, {0.88f, 0.9f, 1, 1}, 2);
+        caption.pivot = Text_Align::Left;
+        if (Rows[i].stepper) {
+            Node& minus = Make_Button(line, "Minus", {40, 0}, 88, 88, "-", Neutral, 44);
+            Node& plus = Make_Button(line, "Plus", {246, 0}, 88, 88, "+", Neutral, 44);
+            c.Values[i] = &Make_Label(line, "Value", "", {143, 0}, 28, {1, 1, 1, 1}, 2);
+            out.controls.push_back({&minus, row, -1});
+            out.controls.push_back({&plus, row, +1});
+        } else {
+            Node& toggle = Make_Button(line, "Switch", {143, 0}, 294, 88, "Off", Calm, 30);
+            c.Values[i] = toggle.Find("Caption")->Get<Label>();
+            out.controls.push_back({&toggle, row, 0});
+        }
+    }
+    out.close = &Make_Button(panel, "Close", {0, -450}, 440, 96, "Close", Go, 34);
+    page.Set_Active(false);
+
+    // The way in: a cog in the option page's title row, right of the title.
+    Node& open = Make_Button(option_panel, "Settings", {205, 400}, 100, 88, "", Calm, 28);
+    Make_Sprite(open, "Icon", "Icon_Gear", {0, 0}, 56, 56, {1, 1, 1, 1}, 3);
+    out.open = &open;
+    return out;
+}

@@ -1,0 +1,148 @@
+// The player's progress kept and told: questions before a step that cannot be undone, the way back to
+// the lobby, the lobby's furthest stage, the result's new best with the next milestone, and short
+// notices (a trophy reached, a page that no browser could open).
+//
+// A question is a panel on the back stack, so the back key answers Cancel. It asks before going back to
+// stage 1 (from the option page or the result screen) and before a new game from the lobby once a
+// further stage has been reached; each says what stays: the furthest stage. Answered Yes, the step runs
+// exactly as it did without the question. The subtle point is the state of play under the result
+// screen: the stack is empty there, so closing the question must give back the result's state (the
+// option state is set to it), never the player's turn.
+#include <algorithm>
+
+#include "game/GM_ControlCenter.h"
+#include "platform/Engine.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Tween.h"
+#include "views/GM_Sound.h"
+#include "views/GM_UI.h"
+
+namespace {
+
+// The wins after which a trophy is reached (Level_Continued_Current after the win).
+constexpr int Milestones[] = {10, 20, 40, 60, 80, 100, 200};
+
+} // namespace
+
+int GM_ControlCenter::Furthest_Stage() const {
+    const int stages = static_cast<int>(m_DataLoad.Stage_PropertyList.size());
+    return std::min(m_PlayerProperty.Level_Max + 1, std::max(stages, 1));
+}
+
+int GM_ControlCenter::Next_Milestone(int reached) {
+    for (int m : Milestones)
+        if (m > reached) return m;
+    return 0;
+}
+
+void GM_ControlCenter::Lobby_Controls_Place() {
+    Controller_Lobby& lobby = *m_UI->Lobby;
+    if (m_PlayerProperty.Level_Max != 0) {
+        lobby.Game_Continue_Button->local_position = {100, -50, 0};
+        lobby.Game_Start_Button->local_position = {-100, -50, 0};
+        lobby.Game_Continue_Button->Set_Active(true);
+        lobby.Game_Start_Button->Set_Active(true);
+    } else {
+        lobby.Game_Start_Button->local_position = {0, -50, 0};
+        lobby.Game_Continue_Button->Set_Active(false);
+    }
+    if (lobby.Stage_Progress)
+        lobby.Stage_Progress->text = "Stage " + std::to_string(Furthest_Stage()) + " of " +
+                                     std::to_string(m_DataLoad.Stage_PropertyList.size());
+}
+
+void GM_ControlCenter::Ask_Confirm(const std::string& step) {
+    Controller_Confirm& c = *m_UI->Confirm;
+    if (c.Owner().Active_Self()) return;
+    const std::string stays = "Your furthest stage stays " + std::to_string(Furthest_Stage()) + ".";
+    if (c.No_Label) c.No_Label->text = "Cancel";
+    if (step == "GameStart") {
+        if (m_GameMode != GameMode::Game_Menu) return;
+        if (m_PlayerProperty.Level_Max == 0) return GameStart(); // nothing to lose yet
+        c.Text->text = "Start a new game at stage 1?\n" + stays + "\nContinue plays on from it.";
+        c.Yes_Label->text = "Start";
+    } else if (step == "Back_Stage_Option" || step == "Back_Stage_Result") {
+        const bool from_result = step == "Back_Stage_Result";
+        const bool result_shown = m_UI->Result->Owner().Active_Self();
+        if (from_result ? !result_shown : !m_UI->Option_Page->Active_Self()) return;
+        c.Text->text =
+            std::string(from_result ? "Back to stage 1?" : "Leave this stage for stage 1?") + "\n" + stays;
+        c.Yes_Label->text = "Stage 1";
+        // Under the result screen the stack is empty: closing the question keeps the result's state.
+        if (from_result && BackSpace_List.empty()) option_State = m_Match.State;
+    } else {
+        return;
+    }
+    m_Confirm_Step = step;
+    c.Owner().Set_Active(true);
+    BackSpace(&c.Owner());
+}
+
+void GM_ControlCenter::Confirm_Answer(bool yes) {
+    Controller_Confirm& c = *m_UI->Confirm;
+    if (!c.Owner().Active_Self()) return;
+    const std::string step = m_Confirm_Step;
+    m_Confirm_Step.clear();
+    BackSpace(nullptr); // the question is on top of the stack
+    if (step == "Save_Failed") {
+        if (yes)
+            m_Engine.Request_Quit();
+        else
+            DataSave(true, "");
+        return;
+    }
+    if (!yes) return;
+    if (step == "GameStart") GameStart();
+    if (step == "Back_Stage_Option") Back_Stage(false);
+    if (step == "Back_Stage_Result") Back_Stage(true);
+}
+
+void GM_ControlCenter::Back_Lobby() {
+    if (m_GameMode != GameMode::Game_Ingame || !m_UI->Option_Page->Active_Self()) return;
+    for (host::Node* panel : BackSpace_List)
+        panel->Set_Active(false);
+    BackSpace_List.clear();
+    m_UI->Result->Owner().Set_Active(false);
+    m_UI->Start->Owner().Set_Active(false);
+    m_UI->Ingame->Tutorial->Set_Active(false);
+    m_UI->Ingame->Owner().Set_Active(false);
+    m_GameMode = GameMode::Game_Menu;
+    m_Match.State = GameState::Game_Pause; // the lobby's own state: nothing of play acts
+    ++m_Banner_Serial;                     // a banner still showing hands no piece over
+    Touch_Check = false;
+
+    Controller_Lobby& lobby = *m_UI->Lobby;
+    lobby.Owner().Set_Active(true);
+    lobby.Lobby_Title_Tween->Play_Reverse();
+    lobby.Lobby_Title_Tween->Reset_To_Beginning();
+    lobby.Game_Option_Button->Set_Active(true);
+    Lobby_Controls_Place();
+    m_Sound->Audio_Play_BG(0);
+    DataSave(false, "");
+}
+
+void GM_ControlCenter::Best_Note_Show(bool stage_best, bool score_best) {
+    Controller_Result& r = *m_UI->Result;
+    r.new_Stage_Number->Set_Active(stage_best);
+    r.new_Score_Number->Set_Active(score_best);
+    const bool best = stage_best || score_best;
+    r.Best_Note->Owner().Set_Active(best);
+    if (!best) return;
+    const int next = Next_Milestone(m_PlayerProperty.Level_Continued_Current);
+    r.Best_Note->text = next ? "New best! Next milestone: stage " + std::to_string(next)
+                             : std::string("New best! Every milestone reached");
+}
+
+void GM_ControlCenter::Show_Toast(const std::string& text) {
+    if (!m_UI->Toast || !m_UI->Toast_Text) return;
+    m_UI->Toast_Text->text = text;
+    m_UI->Toast->Set_Active(true);
+    if (auto* alpha = m_UI->Toast->Get<host::Tween_Alpha>()) alpha->Restart();
+    Toast_Hide(++m_Toast_Serial);
+}
+
+host::Routine GM_ControlCenter::Toast_Hide(int serial) {
+    co_await host::Wait_Seconds(Toast_Seconds);
+    // A later notice keeps the toast for its own time.
+    if (serial == m_Toast_Serial) m_UI->Toast->Set_Active(false);
+}

@@ -1,0 +1,90 @@
+// Warnings before a loss, and the moment after one.
+//
+// While the player holds the piece the board is at rest, so each frame reads it as it is: a column whose
+// top cell is in row DeadLine or DeadLine + 1 (one or two rows below the red line) glows, and the line
+// pulses with it. With Timer_Warning_Seconds or less left for the piece the timer bar turns red and a
+// soft tick sounds as each of the last whole seconds begins (3, 2, 1). A loss rings the cells of the
+// dead zone that lost it; the result screen comes Loss_Mark_Seconds later, unless another result or a
+// new stage came first. None of this changes the play: the board, the timer and the turn are only read.
+#include <cmath>
+
+#include "game/GM_ControlCenter.h"
+#include "platform/Engine.h"
+#include "platform/render/Art.h"
+#include "platform/ui/Sprite.h"
+#include "views/GM_Sound.h"
+#include "views/GM_UI.h"
+
+namespace {
+
+constexpr host::Color Line_Color{0.95f, 0.40f, 0.45f, 0.55f};
+constexpr host::Color Line_Danger{1.0f, 0.30f, 0.35f, 1};
+constexpr host::Color Bar_Fill{0.35f, 0.85f, 0.55f, 1};
+constexpr host::Color Bar_Warning{1.0f, 0.33f, 0.30f, 1};
+
+} // namespace
+
+void GM_ControlCenter::Danger_Show() {
+    Controller_Ingame& in = *m_UI->Ingame;
+    if (!in.Dead_Line) return;
+    const bool holding =
+        m_GameMode == GameMode::Game_Ingame && m_Match.State == GameState::Game_Playing_BlockSelect;
+    // 0 to 1 and back, twice a second.
+    const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(m_Engine.Time() * 2 * 3.14159265 * 2));
+    bool danger = false;
+    for (int c = 0; c < Width_AllBlock_Count && c < static_cast<int>(in.Column_Warning.size()); ++c) {
+        int top = Height_AllBlock_Count;
+        for (int r = 0; r < Height_AllBlock_Count; ++r)
+            if (m_Match.Board.At(r, c) != Rules::Code::Empty) {
+                top = r;
+                break;
+            }
+        const bool near = holding && (top == DeadLine || top == DeadLine + 1);
+        host::Node* glow = in.Column_Warning[static_cast<std::size_t>(c)];
+        glow->Set_Active(near);
+        if (near) glow->Get<host::Sprite>()->alpha = 0.35f + 0.65f * pulse;
+        danger = danger || near;
+    }
+    in.Dead_Line->color = danger ? host::Mix(Line_Color, Line_Danger, pulse) : Line_Color;
+    in.Dead_Line->height = danger ? 3 + 4 * pulse : 3;
+
+    auto* bar = in.Timer_Bar->Get<host::Progress_Bar>();
+    const float left = m_Match.Drop_Limit - m_Match.Drop_Count;
+    const bool hurry = holding && m_Match.Drop_Limit > 0 && left <= Timer_Warning_Seconds;
+    if (bar)
+        bar->fill = hurry ? host::Mix(Bar_Warning, host::Color{1, 0.75f, 0.7f, 1}, 0.35f * pulse) : Bar_Fill;
+    if (!hurry) {
+        m_Tick_Second = 0;
+        return;
+    }
+    const int second = static_cast<int>(std::ceil(left));
+    if (second >= 1 && second != m_Tick_Second) {
+        m_Tick_Second = second;
+        if (m_Sound) m_Sound->Audio_Play_Warning();
+    }
+}
+
+void GM_ControlCenter::Danger_Reset() {
+    Controller_Ingame& in = *m_UI->Ingame;
+    for (host::Node* n : in.Column_Warning)
+        if (n) n->Set_Active(false);
+    for (host::Node* n : in.Loss_Marks)
+        n->Set_Active(false);
+    m_Tick_Second = 0;
+}
+
+void GM_ControlCenter::Loss_Mark_Show() {
+    Controller_Ingame& in = *m_UI->Ingame;
+    for (host::Node* n : in.Column_Warning)
+        if (n) n->Set_Active(false);
+    for (std::size_t i = 0; i < in.Loss_Marks.size(); ++i) {
+        const int cell = static_cast<int>(i);
+        in.Loss_Marks[i]->Set_Active(cell < DeadLine * Width_AllBlock_Count && cell < Rules::Board::Size &&
+                                     m_Match.Board[cell] != Rules::Code::Empty);
+    }
+}
+
+host::Routine GM_ControlCenter::Result_Show_Later(int serial) {
+    co_await host::Wait_Seconds(Loss_Mark_Seconds);
+    if (serial == m_Result_Serial) m_UI->Result->Owner().Set_Active(true);
+}

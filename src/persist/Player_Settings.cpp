@@ -1,0 +1,111 @@
+#include "persist/Player_Settings.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A settings file is a few hundred bytes; anything near this is not one.
+constexpr std::size_t Max_Settings_Bytes = 64 * 1024;
+
+void Note(std::string* problem, const std::string& what) {
+    if (!problem) return;
+    if (!problem->empty()) *problem += "; ";
+    *problem += what;
+}
+
+void Read_Percent(const json& j, const char* key, int& out, std::string* problem) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    if (it->is_number_integer() && *it >= 0 && *it <= 100)
+        out = it->get<int>();
+    else
+        Note(problem, std::string(key) + " is not a percentage from 0 to 100");
+}
+
+void Read_Bool(const json& j, const char* key, bool& out, std::string* problem) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    if (it->is_boolean())
+        out = it->get<bool>();
+    else
+        Note(problem, std::string(key) + " is not true or false");
+}
+
+} // namespace
+
+void Player_Settings::Set_Flag(std::string_view name, bool on) {
+    if (on)
+        Flags.emplace(name);
+    else if (auto it = Flags.find(name); it != Flags.end())
+        Flags.erase(it);
+}
+
+Player_Settings Settings_From_Json(std::string_view text, std::string* problem) {
+    Player_Settings s;
+    if (problem) problem->clear();
+    json j = json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Note(problem, "not a JSON object");
+        return s;
+    }
+    Read_Percent(j, "music_volume", s.Music_Volume, problem);
+    Read_Percent(j, "effects_volume", s.Effects_Volume, problem);
+    if (auto it = j.find("drag_step"); it != j.end()) {
+        const auto& steps = Player_Settings::Drag_Steps;
+        if (it->is_number_integer() && std::find(std::begin(steps), std::end(steps), *it) != std::end(steps))
+            s.Drag_Step = it->get<int>();
+        else
+            Note(problem, "drag_step is not one of the drag steps");
+    }
+    Read_Bool(j, "relaxed", s.Relaxed, problem);
+    Read_Bool(j, "left_handed", s.Left_Handed, problem);
+    Read_Bool(j, "vibration", s.Vibration, problem);
+    Read_Bool(j, "large_text", s.Large_Text, problem);
+    if (auto it = j.find("flags"); it != j.end()) {
+        if (!it->is_array()) {
+            Note(problem, "flags is not a list");
+        } else {
+            for (const json& f : *it)
+                if (f.is_string())
+                    s.Flags.insert(f.get<std::string>());
+                else
+                    Note(problem, "a flag is not a name");
+        }
+    }
+    return s;
+}
+
+std::string Settings_To_Json(const Player_Settings& s) {
+    json j = {
+        {"music_volume", s.Music_Volume}, {"effects_volume", s.Effects_Volume},
+        {"drag_step", s.Drag_Step},       {"relaxed", s.Relaxed},
+        {"left_handed", s.Left_Handed},   {"vibration", s.Vibration},
+        {"large_text", s.Large_Text},     {"flags", json(s.Flags)},
+    };
+    return j.dump(2) + "\n";
+}
+
+Player_Settings Read_Settings_File(const std::filesystem::path& path) {
+    host::Remove_Stale_Temporaries(path); // what writes cut short left behind
+    std::string error;
+    std::optional<std::string> text = host::Read_File(path, Max_Settings_Bytes, &error);
+    if (!text) {
+        if (!error.empty())
+            host::Log::Warning("the settings cannot be read (" + error + "); the game uses its defaults");
+        return {};
+    }
+    std::string problem;
+    Player_Settings s = Settings_From_Json(*text, &problem);
+    if (!problem.empty())
+        host::Log::Warning(path.string() + ": " + problem + "; the defaults stand for what is wrong");
+    return s;
+}
+
+host::File_Result Write_Settings_File(const std::filesystem::path& path, const Player_Settings& settings) {
+    return host::Write_File_Atomic(path, Settings_To_Json(settings));
+}

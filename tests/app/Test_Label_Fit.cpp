@@ -1,0 +1,140 @@
+// Every label of the scene fits the control or panel it stands on, with its longest texts: the lobby
+// with both start controls, the sound switched off, the last stage's banner and play screen, and the
+// result screens, at the normal and at the larger text size. Sizes are measured in interface units,
+// which the camera scales alike on every screen, so a label that fits here fits at every window size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
+#include "support/Game_Fixture.h"
+#include "views/GM_UI.h"
+
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1; // world units
+    bool Holds(const Box& o, float margin) const {
+        return o.x0 >= x0 + margin && o.x1 <= x1 - margin && o.y0 >= y0 && o.y1 <= y1;
+    }
+};
+
+Box World_Box(const host::Node& n, float x0, float y0, float x1, float y1) {
+    const host::Vec3 a = n.Local_To_World({x0, y0, 0}), b = n.Local_To_World({x1, y1, 0});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+const host::Sprite* Box_Sprite(const host::Node& n) {
+    const host::Sprite* s = n.Get<host::Sprite>();
+    return s && (s->name == "Button" || s->name == "Panel") ? s : nullptr;
+}
+
+Box Sprite_Box(const host::Node& n, const host::Sprite& s) {
+    return World_Box(n, -s.width / 2, -s.height / 2, s.width / 2, s.height / 2);
+}
+
+Box Label_Box(const host::Node& n, host::Label& l) {
+    const host::Text_Layout& t = l.Layout();
+    const float left = l.pivot == host::Text_Align::Left    ? 0
+                       : l.pivot == host::Text_Align::Right ? -t.width
+                                                            : -t.width / 2;
+    return World_Box(n, left, -t.height / 2, left + t.width, t.height / 2);
+}
+
+std::string Path(const host::Node& n) {
+    return n.Parent() ? Path(*n.Parent()) + "/" + n.Name() : n.Name();
+}
+
+// The labels on controls and panels that do not fit them. A label belongs to the nearest control or
+// panel above it; a label beside a panel (a sibling of it, or below one) whose centre lies on the panel
+// belongs to that panel.
+std::vector<std::string> Misfits(const host::Node& root) {
+    std::vector<std::string> out;
+    std::function<void(const host::Node&, const host::Node*)> walk = [&](const host::Node& n,
+                                                                         const host::Node* box) {
+        if (Box_Sprite(n)) box = &n;
+        if (auto* label = n.Get<host::Label>(); label && !label->text.empty()) {
+            const Box lb = Label_Box(n, *label);
+            const host::Node* owner = box;
+            if (!owner && n.Parent()) {
+                for (const auto& sib : n.Parent()->Children()) {
+                    const host::Sprite* s = sib.get() != &n ? Box_Sprite(*sib) : nullptr;
+                    if (!s || s->name != "Panel") continue;
+                    const Box pb = Sprite_Box(*sib, *s);
+                    const float cx = (lb.x0 + lb.x1) / 2, cy = (lb.y0 + lb.y1) / 2;
+                    if (cx > pb.x0 && cx < pb.x1 && cy > pb.y0 && cy < pb.y1) owner = sib.get();
+                }
+            }
+            if (owner) {
+                const host::Sprite& s = *Box_Sprite(*owner);
+                const Box ob = Sprite_Box(*owner, s);
+                // A rounded control keeps its text off its round ends.
+                const float margin = s.name == "Button" ? 0.12f * (ob.y1 - ob.y0) : 0.0f;
+                if (!ob.Holds(lb, margin))
+                    out.push_back(Path(n) + " \"" + label->text + "\" (" + std::to_string(lb.x1 - lb.x0) +
+                                  " x " + std::to_string(lb.y1 - lb.y0) + ") on " + Path(*owner) + " (" +
+                                  std::to_string(ob.x1 - ob.x0) + " x " + std::to_string(ob.y1 - ob.y0) +
+                                  ")");
+            }
+        }
+        for (const auto& c : n.Children())
+            walk(*c, box);
+    };
+    walk(root, nullptr);
+    return out;
+}
+
+void Check_Every_Label(float text_scale);
+
+std::string Lines(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& l : v)
+        s += l + "\n";
+    return s;
+}
+
+TEST(Label_Fit, EveryLabelFitsItsControlWithItsLongestText) {
+    for (float text_scale : {1.0f, GM_ControlCenter::Large_Text_Scale}) {
+        SCOPED_TRACE("text size x " + std::to_string(text_scale));
+        Check_Every_Label(text_scale);
+    }
+}
+
+void Check_Every_Label(float text_scale) {
+    Game_Fixture f{1, true};
+    f.engine.Set_Text_Scale(text_scale); // the larger text setting
+    GM_ControlCenter& gm = f.gm();
+    const GM_UI& ui = *f.scene().ui;
+    gm.m_PlayerProperty.Level_Max = 200;
+    gm.Sound_Switch(true);       // "Sound OFF"
+    gm.Ask_Confirm("GameStart"); // the longest question
+    gm.Show_Toast("No web browser could open the page.\nIt is at "
+                  ".../share/shapefall/docs/TermsofService.html"); // as long as a notice gets
+    EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "in the lobby";
+    gm.Confirm_Answer(false);
+
+    gm.GameStart();
+    gm.Game_StagePlay_Ready(200, true); // "Stage 201"
+    f.backend.Run_Seconds(0.2);
+    EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "the last stage's banner";
+    EXPECT_EQ(ui.Start->StartLabel->Get<host::Label>()->Layout().line_width.size(), 1u)
+        << "the banner's word and number on one line";
+
+    gm.Google_LogOut();
+    gm.m_PlayerProperty.Level_Max = 0;
+    gm.Game_Result(true); // "Clear all Stage", the notes of a new best and of a win not reported
+    gm.Ask_Confirm("Back_Stage_Result");
+    EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "the last stage won";
+    gm.Confirm_Answer(false);
+    gm.m_Match.Continue_Offer = true;
+    gm.Game_Result(false); // three controls
+    ASSERT_TRUE(f.backend.Run_Until([&] { return f.scene().ui->Result->Owner().Active_Self(); }, 2));
+    EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "a stage lost";
+}
+
+} // namespace
