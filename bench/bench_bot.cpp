@@ -5,10 +5,13 @@
 
 #include <vector>
 
+#include "app/bot/Bot_Player.h"
+#include "app/bot/Soak.h"
 #include "game/bot/Planner.h"
 #include "game/rules/Fill.h"
 #include "game/rules/Turn.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -61,6 +64,20 @@ void Choose_Move(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(evaluated) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(Choose_Move)->Arg(0)->Arg(1);
+
+// The bot at the controls of the whole headless game, every wait played out: turns per second of one
+// worker, as the soak plays them (from stage to stage, as a player goes).
+void Bot_Turns(benchmark::State& state) {
+    Bot::Player player(host::Resources::Find_Asset_Root(nullptr), 1);
+    std::int64_t turns = 0;
+    for (auto _ : state) {
+        const Bot::Soak_Result r = Bot::Soak(player, 200, nullptr);
+        turns += r.Turns;
+    }
+    state.counters["turns_per_s"] =
+        benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+}
+BENCHMARK(Bot_Turns)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

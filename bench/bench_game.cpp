@@ -33,23 +33,22 @@ struct Game {
         app->Scene().ui->Lobby->Owner().Set_Active(false);
         app->Scene().ui->Ingame->Owner().Set_Active(true);
         gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-        gm.m_Stage_Property.Tile_Monster_Number = 1;
-        gm.BlockDown.Timer = 1e9f;
-        GM_ControlCenter::Stage_Block_Property& s = gm.Block_Stage[0];
-        s.Block_GameObject = gm.Block_Stage_GameObjectList[0];
+        gm.m_Match.Monster_Count = 1;
+        gm.m_Match.Drop_Limit = 1e9f;
+        Monster_Slot& s = gm.m_Match.Monsters[0];
         s.Type = 1;
         s.Life = s.Life_Max = 1 << 30;
         s.Skill = {-1};
-        s.Block_GameObject->Set_Active(true);
+        gm.Block_Stage_GameObjectList[0]->Set_Active(true);
         gm.Block_NextMake();
         gm.Block_Make();
-        gm.m_GameState = GS::Game_Playing_BlockSelect;
+        gm.m_Match.State = GS::Game_Playing_BlockSelect;
     }
     GM_ControlCenter& gm() { return app->Controller(); }
 
     void Set_Board(const int* codes) {
         for (int i = 0; i < 91; ++i) {
-            gm().Block_All[static_cast<std::size_t>(i)].Block_Type = codes[i];
+            gm().m_Match.Board[i] = static_cast<std::uint8_t>(codes[i]);
             gm().Block_All[static_cast<std::size_t>(i)].Block_GameObject->Get<Controller_Block>()->SetSkin(
                 GM_ControlCenter::Block_SpriteName(codes[i]));
         }
@@ -75,15 +74,15 @@ void Game_Turns_With_Waits(benchmark::State& state) {
         for (int k = 0; k < (steps < 0 ? -steps : steps); ++k)
             gm.Block_Move(steps < 0 ? "Left" : "Right");
         gm.Block_Move("Down");
-        while (gm.m_GameState == GS::Game_Playing_BlockCheck) {
+        while (gm.m_Match.State == GS::Game_Playing_BlockCheck) {
             g.backend.Run_Frame();
             ++frames;
         }
-        if (gm.m_GameState == GS::Game_Result_Lose) {
+        if (gm.m_Match.State == GS::Game_Result_Lose) {
             ++lost;
             g.Set_Board(empty);
             gm.Block_Make();
-            gm.m_GameState = GS::Game_Playing_BlockSelect;
+            gm.m_Match.State = GS::Game_Playing_BlockSelect;
         }
         ++turns;
     }
@@ -114,8 +113,8 @@ void Turn_Logic_Without_Waits(benchmark::State& state) {
     std::int64_t clears = 0;
     for (auto _ : state) {
         g.Set_Board(codes);
-        gm.Check_Combo = 0;
-        gm.m_Block_Type_Calculate = {0, 0, 0, 0};
+        gm.m_Match.Check_Combo = 0;
+        gm.m_Match.Turn_Damage = {};
         while (!gm.Block_Check()) {
             gm.Block_Shake();
             gm.Block_LeftMove();

@@ -4,22 +4,76 @@
 // The play-like scene is in Play_Scene.h.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <sys/resource.h>
 
 #include "Play_Scene.h"
 #include "app/Gallery.h"
 #include "platform/Engine.h"
+#include "platform/render/Atlas.h"
 #include "platform/render/Frame.h"
 #include "platform/render/Software_Frame.h"
 
+// operator delete frees what the operator new below took from malloc, which g++ cannot see where it
+// inlines a standard new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
+// The game's own heap allocations: every operator new of the process is counted (SDL and the graphics
+// driver allocate with malloc, which is not).
+std::atomic<std::int64_t> g_News{0};
+} // namespace
+
+void* operator new(std::size_t n) {
+    g_News.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// A whole steady frame of the play scene (the engine's frame: animation, particles, the draw list) and
+// the allocations it makes.
+void Frame_Play_Scene(benchmark::State& state) {
+    host::Engine e;
+    bench::Play_Scene scene = bench::Build_Play_Scene(e);
+    host::Canvas canvas;
+    e.Set_Draw_Hook([&] { host::Build_Frame(e, canvas, 720, 1280); });
+    for (int i = 0; i < 120; ++i) { // every bitmap baked, every buffer at its size
+        scene.Restart();
+        e.Frame(1.0f / 60);
+    }
+    std::int64_t news = 0;
+    for (auto _ : state) {
+        scene.Restart();
+        const std::int64_t before = g_News.load(std::memory_order_relaxed);
+        e.Frame(1.0f / 60);
+        news += g_News.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(news) / static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(canvas.Triangle_Count());
+    state.counters["batches"] = static_cast<double>(canvas.Batches().size());
+}
+BENCHMARK(Frame_Play_Scene)->Unit(benchmark::kMillisecond);
 
 void Draw_List_Play_Scene(benchmark::State& state) {
     host::Engine e;
     bench::Play_Scene scene = bench::Build_Play_Scene(e);
     host::Canvas canvas;
     host::Build_Frame(e, canvas, 720, 1280); // glyphs rasterised once, as in any frame after the first
+    const std::uint64_t generation = e.Texture_Atlas().Generation(), version = e.Texture_Atlas().Version();
     for (auto _ : state) {
         state.PauseTiming();
         scene.Restart();
@@ -31,6 +85,10 @@ void Draw_List_Play_Scene(benchmark::State& state) {
     state.counters["batches"] = static_cast<double>(canvas.Batches().size());
     state.counters["triangles"] = static_cast<double>(canvas.Triangle_Count());
     state.counters["items"] = static_cast<double>(canvas.Item_Count());
+    state.counters["atlas_clears"] = static_cast<double>(e.Texture_Atlas().Generation() - generation);
+    state.counters["atlas_changes"] = static_cast<double>(e.Texture_Atlas().Version() - version);
+    state.counters["baked"] = static_cast<double>(canvas.Baked_Count());
+    state.counters["baked_MB"] = static_cast<double>(canvas.Baked_Area()) * 4 / (1 << 20);
     std::size_t particles = 0;
     for (const host::Particle_System* ps : scene.playing)
         particles += ps->Alive();

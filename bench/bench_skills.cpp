@@ -22,20 +22,21 @@ void Give_Skills(GM_ControlCenter& gm, bool skilled) {
     const std::vector<int> skills =
         skilled ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 14, 15} : std::vector<int>{-1};
     for (int k = 0; k < 3; ++k) {
-        auto& slot = gm.Block_Stage[static_cast<std::size_t>(k)];
+        auto& slot = gm.m_Match.Monsters[static_cast<std::size_t>(k)];
         if (slot.Life <= 0) continue;
         slot.Life = slot.Life_Max = 1000000;
         slot.Skill = skills;
         slot.Skill_Power = std::vector<int>(skills.size(), 2);
         slot.Skill_Turn = std::vector<int>(skills.size(), 1);
-        slot.Skill_Info = {static_cast<int>(k * 5 % skills.size()), 0};
+        slot.Select_Number = static_cast<int>(k * 5 % skills.size());
+        slot.CoolTime = 0;
     }
 }
 
 void Prepare(GM_ControlCenter& gm, bool skilled) {
     gm.Stage_Prepare(40, true);
     Give_Skills(gm, skilled);
-    gm.m_GameState = GameState::Game_Playing_BlockSelect;
+    gm.m_Match.State = GameState::Game_Playing_BlockSelect;
 }
 
 void Turns_With_Skills_Every_Turn(benchmark::State& state) {
@@ -64,9 +65,9 @@ void Turns_With_Skills_Every_Turn(benchmark::State& state) {
         do {
             backend.Run_Frame();
             ++frames;
-        } while (gm.m_GameState == GameState::Game_Playing_BlockCheck);
+        } while (gm.m_Match.State == GameState::Game_Playing_BlockCheck);
         ++turns;
-        if (gm.m_GameState != GameState::Game_Playing_BlockSelect) {
+        if (gm.m_Match.State != GameState::Game_Playing_BlockSelect) {
             ++stages;
             state.PauseTiming();
             Prepare(gm, skilled);

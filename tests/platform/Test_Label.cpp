@@ -94,4 +94,21 @@ TEST_F(Label_Layout, TheBlockIsCentredVerticallyOnTheOrigin) {
     EXPECT_NEAR(three.glyphs[1].baseline, one.glyphs[0].baseline, 1e-3f);
 }
 
+TEST_F(Label_Layout, ATextWiderThanItsLimitIsDrawnSmallerToFitAtAnyTextScale) {
+    for (float scale : {1.0f, 1.2f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        engine.Set_Text_Scale(scale);
+        host::Label label("Continue", 30);
+        label.bold = true;
+        const float natural = label.Layout().width;
+        label.max_width = natural + 1;
+        EXPECT_EQ(label.Fitted_Size(), 30 * scale) << "fits: its own size";
+        label.max_width = 0.6f * natural;
+        EXPECT_LE(label.Layout().width, label.max_width);
+        EXPECT_GT(label.Layout().width, 0.95f * label.max_width) << "no smaller than it must be";
+        EXPECT_LT(label.Fitted_Size(), 30 * scale);
+    }
+    engine.Set_Text_Scale(1);
+}
+
 } // namespace

@@ -202,3 +202,73 @@ TEST(Routine, StartingARoutineWithoutAnEngineIsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+// A routine that waits, then starts another one and awaits it: both belong to the owner of the first.
+Routine Parent(Journal* j, double first, double second) {
+    co_await Wait_Seconds(first);
+    j->Add("parent waits for the child");
+    co_await Wait_Then(j, "child", second, nullptr);
+    j->Add("parent done");
+}
+
+Routine Journal_After(Journal* j, std::string name, double seconds) {
+    co_await Wait_Seconds(seconds);
+    j->Add(name);
+}
+
+Routine Cancel_Own(host::Routine_Owner* owner, Journal* j) {
+    co_await Next_Frame();
+    owner->Cancel();
+    j->Add("still running");
+}
+
+} // namespace
+
+TEST(Routine_Owner, CancelEndsItsRoutinesAndWhatTheyStartedAndNothingElse) {
+    Engine e;
+    Journal j;
+    host::Routine_Owner stage;
+    Routine parent, outside;
+    {
+        host::Routine_Scope in_stage(stage);
+        parent = Parent(&j, 0.1, 1.0);
+    }
+    outside = Journal_After(&j, "outside", 0.5);
+    for (int i = 0; i < 12; ++i) // 0.2 s: the parent has started its child
+        e.Frame(1.0f / 60.0f);
+    ASSERT_EQ(j.lines, (std::vector<std::string>{"parent waits for the child", "child start"}));
+    EXPECT_EQ(stage.Live(), 2u);
+
+    stage.Cancel();
+    EXPECT_EQ(stage.Live(), 0u);
+    EXPECT_TRUE(parent.Done()) << "a handle of a cancelled routine reports it done";
+    EXPECT_FALSE(outside.Done());
+    for (int i = 0; i < 120; ++i)
+        e.Frame(1.0f / 60.0f);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"parent waits for the child", "child start", "outside"}));
+    EXPECT_EQ(e.Routines().Live_Routines(), 0u);
+    EXPECT_EQ(e.Routines().Waiting(), 0u);
+}
+
+TEST(Routine_Owner, ARoutineCannotCancelItsOwnOwnerAndAnOwnerThatGoesEndsItsRoutines) {
+    Engine e;
+    Journal j;
+    {
+        host::Routine_Owner stage;
+        {
+            host::Routine_Scope in_stage(stage);
+            Cancel_Own(&stage, &j);
+            Journal_After(&j, "never", 1.0);
+        }
+        e.Frame(1.0f / 60.0f);
+        e.Frame(1.0f / 60.0f);
+        EXPECT_EQ(j.lines, (std::vector<std::string>{"still running"}));
+        EXPECT_EQ(stage.Live(), 1u);
+    }
+    for (int i = 0; i < 90; ++i)
+        e.Frame(1.0f / 60.0f);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"still running"}));
+    EXPECT_EQ(e.Routines().Live_Routines(), 0u);
+}

@@ -105,6 +105,8 @@ public:
 
 // Parses skeleton data from JSON text; `file` names it in errors.
 Skeleton_Data Parse_Skeleton(std::string_view json_text, const std::string& file);
+// Only a regular file of at most Max_Skeleton_File_Bytes is read.
+constexpr std::size_t Max_Skeleton_File_Bytes = 4u << 20;
 Skeleton_Data Load_Skeleton_File(const std::filesystem::path& file);
 // Reads <asset_root>/anim/Block.json and Tile.json and registers them as the resources "Anim/Block" and
 // "Anim/Tile" (type Skeleton_Data). Throws Skeleton_Error when a file is missing or malformed.
@@ -140,10 +142,19 @@ public:
     float Track_Time() const { return m_Track_Time; }
     bool Track_Loops() const { return m_Loop; }
 
-    const std::vector<Bone_Pose>& Bones() const { return m_Bones; }
-    const std::vector<Color>& Slot_Colors() const { return m_Slot_Colors; }
-    // The bone's transform into the view's node space (valid after Animate or Update_World).
-    const Transform2D& Bone_World(int bone) const { return m_World[static_cast<std::size_t>(bone)]; }
+    const std::vector<Bone_Pose>& Bones() const {
+        Flush();
+        return m_Bones;
+    }
+    const std::vector<Color>& Slot_Colors() const {
+        Flush();
+        return m_Slot_Colors;
+    }
+    // The bone's transform into the view's node space.
+    const Transform2D& Bone_World(int bone) const {
+        Flush();
+        return m_World[static_cast<std::size_t>(bone)];
+    }
     void Update_World();
 
     unsigned Phases() const override { return Phase_Animate | Phase_Draw; }
@@ -152,6 +163,14 @@ public:
 
 private:
     void Apply_Animation();
+    // Animate only moves the track's time; the pose at that time is sampled when it is first looked at
+    // (drawn, read, or changed), so that a view nobody draws (the headless game of the bot and the
+    // tools) costs nothing per frame. Sampling is a function of the time alone, so the pose seen is the
+    // same as if every frame had sampled it.
+    void Flush() const {
+        if (m_Stale) const_cast<Skeleton_View*>(this)->Apply_Animation();
+    }
+    bool m_Stale = false; // the track moved since the pose was last sampled
 
     std::shared_ptr<const Skeleton_Data> m_Data;
     std::vector<Bone_Pose> m_Bones;

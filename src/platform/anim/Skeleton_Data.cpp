@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/Files.h"
+#include "platform/Json_Text.h"
 #include "platform/Resources.h"
 #include "platform/anim/Skeleton.h"
 
@@ -250,12 +252,10 @@ int Skeleton_Data::Find_Slot(std::string_view slot) const {
 
 Skeleton_Data Parse_Skeleton(std::string_view json_text, const std::string& file) {
     Reader r(file);
-    json doc;
-    try {
-        doc = json::parse(json_text.begin(), json_text.end());
-    } catch (const json::parse_error& e) {
-        r.Fail("", std::string("not valid JSON (") + e.what() + ")");
-    }
+    Json_Failure failure;
+    std::optional<json> parsed = Parse_Json(json_text, failure);
+    if (!parsed) r.Fail(failure.Pointer(), failure.problem);
+    const json& doc = *parsed;
     r.Need_Object(doc, "");
     Skeleton_Data out;
     out.name = std::filesystem::path(file).stem().string();
@@ -267,11 +267,10 @@ Skeleton_Data Parse_Skeleton(std::string_view json_text, const std::string& file
 }
 
 Skeleton_Data Load_Skeleton_File(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Skeleton_Error(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse_Skeleton(text.str(), file.string());
+    std::string error;
+    std::optional<std::string> text = Read_File(file, Max_Skeleton_File_Bytes, &error);
+    if (!text) throw Skeleton_Error(error.empty() ? file.string() + ": cannot be read: no such file" : error);
+    return Parse_Skeleton(*text, file.string());
 }
 
 void Load_Skeletons(Resources& resources, const std::filesystem::path& asset_root) {

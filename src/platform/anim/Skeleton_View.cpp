@@ -64,6 +64,7 @@ void Skeleton_View::Set_Data(std::shared_ptr<const Skeleton_Data> data) {
 }
 
 void Skeleton_View::Rebuild() {
+    m_Stale = false;
     m_Skin = nullptr;
     m_Skin_Name.clear();
     m_Animation = nullptr;
@@ -88,12 +89,14 @@ bool Skeleton_View::Set_Skin(std::string_view skin) {
 }
 
 void Skeleton_View::Set_Slots_To_Setup_Pose() {
+    Flush();
     if (!m_Data) return;
     for (std::size_t i = 0; i < m_Slot_Colors.size(); ++i)
         m_Slot_Colors[i] = m_Data->slots[i].color;
 }
 
 void Skeleton_View::Set_Bones_To_Setup_Pose() {
+    Flush();
     if (!m_Data) return;
     for (std::size_t i = 0; i < m_Bones.size(); ++i) {
         const Bone_Data& b = m_Data->bones[i];
@@ -103,6 +106,7 @@ void Skeleton_View::Set_Bones_To_Setup_Pose() {
 
 bool Skeleton_View::Set_Animation(int track, std::string_view animation, bool loop) {
     if (track != 0) return false; // one track is all the game plays
+    Flush();
     m_Animation = m_Data ? m_Data->Find_Animation(animation) : nullptr;
     m_Track_Time = 0;
     m_Loop = loop;
@@ -111,6 +115,7 @@ bool Skeleton_View::Set_Animation(int track, std::string_view animation, bool lo
 }
 
 void Skeleton_View::Update_World() {
+    Flush();
     for (std::size_t i = 0; i < m_Bones.size(); ++i) {
         const Bone_Pose& p = m_Bones[i];
         Transform2D local = Compose(p.x, p.y, p.rotation, p.scale_x, p.scale_y);
@@ -120,6 +125,7 @@ void Skeleton_View::Update_World() {
 }
 
 void Skeleton_View::Apply_Animation() {
+    m_Stale = false;
     if (!m_Data) return;
     Set_Bones_To_Setup_Pose();
     if (m_Animation) {
@@ -149,11 +155,12 @@ void Skeleton_View::Animate(float dt) {
     m_Track_Time += dt * time_scale;
     float d = m_Animation->duration;
     if (m_Track_Time >= d) m_Track_Time = m_Loop ? std::fmod(m_Track_Time, d) : d;
-    Apply_Animation();
+    m_Stale = true;
 }
 
 void Skeleton_View::Draw(Canvas& canvas, const Draw_State& state) {
     if (!m_Skin) return;
+    Flush();
     for (std::size_t s = 0; s < m_Data->slots.size(); ++s) {
         const Color slot = m_Slot_Colors[s];
         if (slot.a <= 0) continue;

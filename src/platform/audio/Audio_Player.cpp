@@ -23,7 +23,7 @@ Audio_Player::~Audio_Player() {
 }
 
 void Audio_Player::Play() {
-    if (clip) m_Mixer->Play(m_Voice, clip, loop, volume);
+    if (clip) m_Mixer->Play(m_Voice, clip, loop, volume, bus);
 }
 
 void Audio_Player::Stop() {

@@ -13,6 +13,7 @@ public:
     std::shared_ptr<const Clip> clip;
     bool loop = false;
     float volume = 1;
+    Bus bus = Bus::Effects; // whose volume it follows
 
     // On the running engine's mixer, or on `mixer`.
     Audio_Player();

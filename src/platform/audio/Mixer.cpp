@@ -33,22 +33,75 @@ bool Mixer::Sound::Add_To(float* out, int frames, float gain, float gain_step) {
     return true;
 }
 
+Mixer::Limiter::Limiter() {
+    std::fill(std::begin(m_Need), std::end(m_Need), 1.0f);
+}
+
+// For the frame leaving the ring, the gain is the lowest of what every frame still in the ring (and the
+// newest) allows it: a frame d frames ahead that needs gain n allows n + (1 - n) d / (Look_Ahead + 1), a
+// straight ramp down to n. So the gain is at most n when that frame leaves, whatever came between.
+void Mixer::Limiter::Process(float* out, int frames) {
+    constexpr int N = Look_Ahead + 1;
+    // The release: the gain closes a share of its distance to 1 each frame, 1 - e^-1 of it in 80 ms.
+    const float release = 1.0f - std::exp(-1.0f / (0.08f * Sample_Rate));
+    for (int f = 0; f < frames; ++f) {
+        float* x = out + f * 2;
+        const float peak = std::max(std::fabs(x[0]), std::fabs(x[1]));
+        m_Need_At = (m_Need_At + 1) % N;
+        m_Need[m_Need_At] = peak > Ceiling ? Ceiling / peak : 1.0f;
+        float allowed = 1;
+        for (int d = 0; d < N; ++d) {
+            // The entry d frames after the leaving one: the newest is Look_Ahead frames after it.
+            const float n = m_Need[(m_Need_At + 1 + d) % N];
+            if (n < 1) allowed = std::min(allowed, n + (1 - n) * static_cast<float>(d) / N);
+        }
+        m_Gain = std::min(allowed, m_Gain + (1 - m_Gain) * release);
+        float* slot = m_Delay + m_At * 2;
+        const float l = slot[0] * m_Gain, r = slot[1] * m_Gain;
+        slot[0] = x[0];
+        slot[1] = x[1];
+        m_At = (m_At + 1) % Look_Ahead;
+        x[0] = std::clamp(l, -Ceiling, Ceiling);
+        x[1] = std::clamp(r, -Ceiling, Ceiling);
+    }
+}
+
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<std::size_t>(frames) * Channels, 0.0f);
     std::lock_guard<std::mutex> lock(m_Lock);
+    const float per_frame = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
     for (auto& v : m_Voices) {
         if (!v.used) continue;
         if (v.fade_left > 0) {
+            const int b = static_cast<int>(v.fading.bus);
             int n = std::min(frames, v.fade_left);
-            float gain = static_cast<float>(v.fade_left) / Fade_Frames;
-            if (!v.fading.Add_To(out, n, gain, -1.0f / Fade_Frames)) v.fade_left = 0;
+            float gain = static_cast<float>(v.fade_left) / Fade_Frames * m_Bus_Heard[b];
+            if (!v.fading.Add_To(out, n, gain, -m_Bus_Heard[b] / Fade_Frames)) v.fade_left = 0;
             v.fade_left = std::max(0, v.fade_left - n);
             if (v.fade_left == 0) v.fading = Sound{};
         }
-        if (v.playing && !v.sound.Add_To(out, frames, 1.0f, 0.0f)) v.playing = false;
+        if (v.playing) {
+            const int b = static_cast<int>(v.sound.bus);
+            const float from = m_Bus_Heard[b];
+            if (!v.sound.Add_To(out, frames, from, (m_Bus[b] - from) * per_frame)) v.playing = false;
+        }
     }
+    m_Bus_Heard[0] = m_Bus[0];
+    m_Bus_Heard[1] = m_Bus[1];
+    const float gain = m_Master * Headroom;
     for (int i = 0; i < frames * Channels; ++i)
-        out[i] = std::clamp(out[i] * m_Master, -1.0f, 1.0f);
+        out[i] *= gain;
+    m_Limiter.Process(out, frames);
+}
+
+void Mixer::Set_Bus_Volume(Bus bus, float volume) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Bus[static_cast<int>(bus)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float Mixer::Bus_Volume(Bus bus) const {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Bus[static_cast<int>(bus)];
 }
 
 void Mixer::Set_Master_Volume(float volume) {
@@ -63,12 +116,13 @@ float Mixer::Master_Volume() const {
 
 int Mixer::Add_Voice() {
     std::lock_guard<std::mutex> lock(m_Lock);
-    for (std::size_t i = 0; i < m_Voices.size(); ++i)
-        if (!m_Voices[i].used) {
-            m_Voices[i] = Voice{};
-            m_Voices[i].used = true;
-            return static_cast<int>(i);
-        }
+    if (!m_Free.empty()) {
+        const int i = m_Free.back();
+        m_Free.pop_back();
+        m_Voices[static_cast<std::size_t>(i)] = Voice{};
+        m_Voices[static_cast<std::size_t>(i)].used = true;
+        return i;
+    }
     m_Voices.push_back(Voice{});
     m_Voices.back().used = true;
     return static_cast<int>(m_Voices.size() - 1);
@@ -76,7 +130,9 @@ int Mixer::Add_Voice() {
 
 void Mixer::Remove_Voice(int voice) {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (voice >= 0 && voice < static_cast<int>(m_Voices.size())) m_Voices[voice] = Voice{};
+    if (voice < 0 || voice >= static_cast<int>(m_Voices.size()) || !m_Voices[voice].used) return;
+    m_Voices[voice] = Voice{};
+    m_Free.push_back(voice);
 }
 
 void Mixer::Cut(Voice& v) {
@@ -87,7 +143,7 @@ void Mixer::Cut(Voice& v) {
     v.playing = false;
 }
 
-void Mixer::Play(int voice, std::shared_ptr<const Clip> clip, bool loop, float volume) {
+void Mixer::Play(int voice, std::shared_ptr<const Clip> clip, bool loop, float volume, Bus bus) {
     std::lock_guard<std::mutex> lock(m_Lock);
     if (voice < 0 || voice >= static_cast<int>(m_Voices.size()) || !m_Voices[voice].used) return;
     auto& v = m_Voices[voice];
@@ -96,6 +152,7 @@ void Mixer::Play(int voice, std::shared_ptr<const Clip> clip, bool loop, float v
     v.sound.position = 0;
     v.sound.loop = loop;
     v.sound.volume = volume;
+    v.sound.bus = bus;
     v.playing = true;
 }
 

@@ -1,7 +1,14 @@
 #pragma once
 // The software mixer: every sound of the game is a clip of PCM samples played by an audio player; the
-// mixer adds up the players that are playing, scales the sum by the master volume and hands it to the
-// backend's audio device, which pulls it from its own thread through Mix().
+// mixer adds up the players that are playing, each scaled by the volume of its bus (the music, the
+// effects), scales the sum by the master volume and hands it to the backend's audio device, which pulls
+// it from its own thread through Mix().
+//
+// Many effects at once (three monsters' spells starting in the same frame) add up in phase past full
+// scale. The sum therefore keeps headroom (it is scaled by Headroom), and a limiter holds the peaks under
+// Ceiling: it looks Look_Ahead frames ahead, so that the gain comes down smoothly over that millisecond
+// before a peak instead of on it, and lets the gain back up over about 80 ms. Below the ceiling the
+// limiter changes nothing but the time: the mix comes out Look_Ahead frames late.
 //
 // A sound that is cut (Stop, or a new Play on a voice still playing) does not end on the spot, which
 // would click: it fades out over Fade_Frames while the voice goes on with its new clip. A looping clip
@@ -23,21 +30,32 @@ struct Clip {
     static std::shared_ptr<Clip> From_Float(const std::vector<float>& samples);
 };
 
+// What a sound is, for its volume: the music or an effect.
+enum class Bus { Music = 0, Effects = 1 };
+
 class Mixer {
 public:
     static constexpr int Sample_Rate = 48000;
     static constexpr int Channels = 2;
+    static constexpr float Headroom = 0.75f; // the gain of the sum of the voices (about -2.5 dB)
+    static constexpr float Ceiling = 0.9f;   // the limiter's highest output (about -0.9 dB)
+    static constexpr int Look_Ahead = 48;    // frames (1 ms): the limiter's delay
 
     // Fills `frames` stereo frames of `out` with the current mix. Called from the audio thread.
     void Mix(float* out, int frames);
 
     void Set_Master_Volume(float volume);
     float Master_Volume() const;
+    // The volume of one bus, 0 to 1 (1 at first). A change glides over the next block instead of
+    // jumping.
+    void Set_Bus_Volume(Bus bus, float volume);
+    float Bus_Volume(Bus bus) const;
 
     // Voices: a handle per audio player; the mixer keeps its position.
     int Add_Voice();
     void Remove_Voice(int voice);
-    void Play(int voice, std::shared_ptr<const Clip> clip, bool loop, float volume = 1);
+    void Play(int voice, std::shared_ptr<const Clip> clip, bool loop, float volume = 1,
+              Bus bus = Bus::Effects);
     void Stop(int voice);
     bool Is_Playing(int voice) const;
 
@@ -50,6 +68,7 @@ private:
         std::size_t position = 0;
         bool loop = false;
         float volume = 1;
+        Bus bus = Bus::Effects;
         // Adds up to `frames` frames into out, scaled by gain (which steps by gain_step each frame);
         // false once a clip that does not loop has ended.
         bool Add_To(float* out, int frames, float gain, float gain_step);
@@ -61,10 +80,27 @@ private:
         bool playing = false;
         bool used = false;
     };
+    // The peak limiter after the sum: `frames` stereo frames of out, in place, Look_Ahead frames late.
+    class Limiter {
+    public:
+        Limiter();
+        void Process(float* out, int frames);
+
+    private:
+        float m_Delay[Look_Ahead * 2] = {}; // the frames on their way out, a ring
+        float m_Need[Look_Ahead + 1];       // per frame in the ring and the newest: the gain it needs
+        int m_At = 0;                       // the oldest frame of m_Delay
+        int m_Need_At = 0;                  // the newest entry of m_Need
+        float m_Gain = 1;
+    };
     void Cut(Voice& v); // hands the playing sound to the fade
     mutable std::mutex m_Lock;
     std::vector<Voice> m_Voices;
+    std::vector<int> m_Free; // voices removed, for Add_Voice to hand out again (so adding stays O(1))
     float m_Master = 1;
+    float m_Bus[2] = {1, 1};       // the volumes asked for
+    float m_Bus_Heard[2] = {1, 1}; // the volumes of the last block mixed: a change glides from them
+    Limiter m_Limiter;
 };
 
 } // namespace host

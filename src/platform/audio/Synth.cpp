@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/Files.h"
+#include "platform/Json_Text.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/audio/Synth.h"
@@ -27,6 +28,16 @@ constexpr float Pi = 3.14159265358979f;
 constexpr float Rate = static_cast<float>(Mixer::Sample_Rate);
 
 enum class Wave { Sine, Triangle, Square, Saw, Noise };
+
+// The bounds of a score. A clip lasts at most Max_Clip_Seconds (the sound cache holds no longer one), and
+// the notes of a clip, with their release, sound for at most Max_Voice_Seconds together, so that rendering
+// stays short; the shipped scores are far inside both.
+constexpr float Max_Clip_Seconds = 600;
+constexpr float Max_Voice_Seconds = 3600;
+constexpr std::size_t Max_Notes = 20000;   // notes of one track, patterns expanded
+constexpr float Max_Envelope_Seconds = 10; // attack, decay, release
+constexpr float Max_Note_Beats = 256;
+constexpr float Any = 1e6f; // values whose effect is clamped: only kept finite
 
 struct Instrument {
     Wave wave = Wave::Sine;
@@ -46,11 +57,22 @@ public:
     [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
         throw Score_Error(m_File + ": " + (path.empty() ? "/" : path) + ": " + what);
     }
-    float Number(const json& obj, const std::string& path, const char* key, float fallback) const {
+    // A number from lo to hi: every value of a score has a bound, so that no score asks for more sound
+    // than a clip may hold (and no double is cast to a float it does not fit).
+    float Number(const json& obj, const std::string& path, const char* key, float fallback, float lo,
+                 float hi) const {
         auto it = obj.find(key);
         if (it == obj.end()) return fallback;
         if (!it->is_number()) Fail(path + "/" + key, "expected a number");
-        return it->get<float>();
+        const double v = it->get<double>();
+        if (!(v >= lo && v <= hi))
+            Fail(path + "/" + key, "expected a number from " + Shown(lo) + " to " + Shown(hi));
+        return static_cast<float>(v);
+    }
+    static std::string Shown(float v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
     }
     std::string Text(const json& obj, const std::string& path, const char* key, const char* fallback) const {
         auto it = obj.find(key);
@@ -85,16 +107,16 @@ Instrument Read_Instrument(const Reader& r, const json& j, const std::string& p)
         in.wave = Wave::Noise;
     else
         r.Fail(p + "/wave", "unknown wave \"" + w + "\"");
-    in.attack = std::max(0.001f, r.Number(j, p, "attack", in.attack));
-    in.decay = std::max(0.001f, r.Number(j, p, "decay", in.decay));
-    in.sustain = std::clamp(r.Number(j, p, "sustain", in.sustain), 0.0f, 1.0f);
-    in.release = std::max(0.002f, r.Number(j, p, "release", in.release));
-    in.cutoff = r.Number(j, p, "cutoff", 0);
-    in.slide = r.Number(j, p, "slide", 0);
-    in.vibrato = r.Number(j, p, "vibrato", 0);
-    in.vibrato_rate = r.Number(j, p, "vibrato_rate", 5);
-    in.detune = r.Number(j, p, "detune", 0);
-    in.noise = std::clamp(r.Number(j, p, "noise", 0), 0.0f, 1.0f);
+    in.attack = std::max(0.001f, r.Number(j, p, "attack", in.attack, 0, Max_Envelope_Seconds));
+    in.decay = std::max(0.001f, r.Number(j, p, "decay", in.decay, 0, Max_Envelope_Seconds));
+    in.sustain = std::clamp(r.Number(j, p, "sustain", in.sustain, -Any, Any), 0.0f, 1.0f);
+    in.release = std::max(0.002f, r.Number(j, p, "release", in.release, 0, Max_Envelope_Seconds));
+    in.cutoff = r.Number(j, p, "cutoff", 0, 0, 48000);
+    in.slide = r.Number(j, p, "slide", 0, -96, 96);
+    in.vibrato = r.Number(j, p, "vibrato", 0, -24, 24);
+    in.vibrato_rate = r.Number(j, p, "vibrato_rate", 5, 0, 100);
+    in.detune = r.Number(j, p, "detune", 0, -1200, 1200);
+    in.noise = std::clamp(r.Number(j, p, "noise", 0, -Any, Any), 0.0f, 1.0f);
     return in;
 }
 
@@ -146,15 +168,16 @@ void Expand(Note_Context& c, const std::string& notes, int depth) {
             continue;
         }
         if (tok[0] == 'v') {
-            if (!Parse_Float(std::string_view(tok).substr(1), c.loudness))
-                c.r.Fail(c.path, "bad loudness \"" + tok + "\"");
+            if (!Parse_Float(std::string_view(tok).substr(1), c.loudness) || c.loudness < 0 || c.loudness > 4)
+                c.r.Fail(c.path, "bad loudness \"" + tok + "\" (from 0 to 4)");
             continue;
         }
         std::string_view t = tok;
         float beats = 1;
         if (auto colon = t.find(':'); colon != std::string_view::npos) {
-            if (!Parse_Float(t.substr(colon + 1), beats) || beats <= 0)
-                c.r.Fail(c.path, "bad length in \"" + tok + "\"");
+            if (!Parse_Float(t.substr(colon + 1), beats) || beats <= 0 || beats > Max_Note_Beats)
+                c.r.Fail(c.path, "bad length in \"" + tok + "\" (above 0, at most " +
+                                     Reader::Shown(Max_Note_Beats) + " beats)");
             t = t.substr(0, colon);
         }
         if (t != "r") {
@@ -170,6 +193,8 @@ void Expand(Note_Context& c, const std::string& notes, int depth) {
                 e.length = beats * c.beat_seconds;
                 e.loudness = c.loudness;
                 c.out.push_back(e);
+                if (c.out.size() > Max_Notes)
+                    c.r.Fail(c.path, "more than " + std::to_string(Max_Notes) + " notes, patterns expanded");
                 if (plus == std::string_view::npos) break;
                 from = plus + 1;
             }
@@ -326,10 +351,11 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
     Rendered_Clip out;
     out.name = name;
     out.loop = j.value("loop", false);
-    float tempo = r.Number(j, p, "tempo", 120);
+    float tempo = r.Number(j, p, "tempo", 120, -Any, Any);
     if (tempo <= 0) r.Fail(p + "/tempo", "expected a tempo above 0");
+    if (tempo < 10 || tempo > 2000) r.Fail(p + "/tempo", "expected a tempo from 10 to 2000 beats a minute");
     float beat_s = 60.0f / tempo;
-    float transpose = r.Number(j, p, "transpose", 0);
+    float transpose = r.Number(j, p, "transpose", 0, -48, 48);
     static const json no_patterns = json::object();
     auto pit = j.find("patterns");
     const json& patterns = pit != j.end() ? *pit : no_patterns;
@@ -343,7 +369,7 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
         std::vector<Event> events;
     };
     std::vector<Track> tracks;
-    float end = 0;
+    float end = 0, voice_seconds = 0;
     for (std::size_t i = 0; i < tit->size(); ++i) {
         const json& t = (*tit)[i];
         std::string tp = p + "/tracks/" + std::to_string(i);
@@ -352,26 +378,33 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
         auto iit = instruments.find(iname);
         if (iit == instruments.end()) r.Fail(tp + "/instrument", "no instrument \"" + iname + "\"");
         Track tr{Read_Instrument(r, *iit, "/instruments/" + iname),
-                 r.Number(t, tp, "volume", 0.5f),
-                 std::clamp(r.Number(t, tp, "pan", 0), -1.0f, 1.0f),
+                 r.Number(t, tp, "volume", 0.5f, 0, 4),
+                 std::clamp(r.Number(t, tp, "pan", 0, -Any, Any), -1.0f, 1.0f),
                  {}};
         Note_Context c{
-            r, patterns, tp + "/notes", beat_s, transpose + 12 * r.Number(t, tp, "octave", 0), tr.events};
+            r,        patterns, tp + "/notes", beat_s, transpose + 12 * r.Number(t, tp, "octave", 0, -4, 4),
+            tr.events};
         Expand(c, r.Text(t, tp, "notes", nullptr), 0);
-        for (const Event& e : tr.events)
+        for (const Event& e : tr.events) {
             end = std::max(end, e.start + e.length + tr.in.release);
+            voice_seconds += e.length + tr.in.release;
+        }
+        if (voice_seconds > Max_Voice_Seconds)
+            r.Fail(tp + "/notes", "the notes sound for " + Reader::Shown(voice_seconds) +
+                                      " s together, more than a clip's " + Reader::Shown(Max_Voice_Seconds) +
+                                      " s");
         tracks.push_back(std::move(tr));
     }
     float echo_beats = 0, feedback = 0, mix = 0;
     if (auto e = j.find("echo"); e != j.end()) {
         r.Need_Object(*e, p + "/echo");
-        echo_beats = r.Number(*e, p + "/echo", "beats", 0.75f);
-        feedback = std::clamp(r.Number(*e, p + "/echo", "feedback", 0.3f), 0.0f, 0.9f);
-        mix = r.Number(*e, p + "/echo", "mix", 0.3f);
+        echo_beats = r.Number(*e, p + "/echo", "beats", 0.75f, 0, 64);
+        feedback = std::clamp(r.Number(*e, p + "/echo", "feedback", 0.3f, -Any, Any), 0.0f, 0.9f);
+        mix = r.Number(*e, p + "/echo", "mix", 0.3f, 0, 4);
     }
     float seconds = end;
     if (out.loop) {
-        float beats = r.Number(j, p, "beats", 0);
+        float beats = r.Number(j, p, "beats", 0, -Any, Any);
         if (beats <= 0) r.Fail(p + "/beats", "a looping clip needs its length in beats");
         seconds = beats * beat_s;
     } else if (mix > 0) {
@@ -379,6 +412,9 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
         int repeats = feedback > 0 ? static_cast<int>(std::ceil(std::log(0.01f) / std::log(feedback))) : 1;
         seconds += static_cast<float>(repeats) * echo_beats * beat_s;
     }
+    if (!(seconds <= Max_Clip_Seconds))
+        r.Fail(p, "lasts " + Reader::Shown(seconds) + " s, longer than a clip may (" +
+                      Reader::Shown(Max_Clip_Seconds) + " s)");
     std::vector<float> samples;
     // A loop is exactly its length, not a frame more: the extra frame would be played on every round.
     const std::size_t frames = out.loop ? static_cast<std::size_t>(std::lround(seconds * Rate))
@@ -389,7 +425,7 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
         for (const Event& e : t.events)
             Render_Event(t.in, e, t.volume, t.pan, samples, out.loop, seed += 7919);
     Echo(samples, echo_beats * beat_s, feedback, mix, out.loop);
-    float gain = r.Number(j, p, "gain", 1);
+    float gain = r.Number(j, p, "gain", 1, 0, 16);
     for (float& s : samples)
         s *= gain;
     out.clip = Clip::From_Float(samples);
@@ -400,12 +436,10 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
 
 std::vector<Rendered_Clip> Render_Score(std::string_view json_text, const std::string& file) {
     Reader r(file);
-    json doc;
-    try {
-        doc = json::parse(json_text.begin(), json_text.end());
-    } catch (const json::parse_error& e) {
-        r.Fail("", std::string("not valid JSON (") + e.what() + ")");
-    }
+    Json_Failure failure;
+    std::optional<json> parsed = Parse_Json(json_text, failure);
+    if (!parsed) r.Fail(failure.Pointer(), failure.problem);
+    const json& doc = *parsed;
     r.Need_Object(doc, "");
     static const json none = json::object();
     auto iit = doc.find("instruments");
@@ -462,6 +496,9 @@ std::string Encode_Cache(std::uint64_t hash, const std::vector<Rendered_Clip>& c
 
 // Reads straight into the clips: the music is megabytes, and this runs on every start.
 bool Decode_Cache(const std::filesystem::path& file, std::uint64_t hash, std::vector<Rendered_Clip>& clips) {
+    // Only a regular file is opened: a FIFO in its place would block start-up.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     char magic[4] = {};
     std::uint32_t format = 0, count = 0;
@@ -502,13 +539,15 @@ void Load_Sounds(Resources& resources, const std::filesystem::path& asset_root,
     if (ec) throw Score_Error((asset_root / "audio").string() + ": cannot be read (" + ec.message() + ")");
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
-        std::optional<std::string> text = Read_File(f, 16u << 20);
-        if (!text) throw Score_Error(f.string() + ": cannot be read");
+        std::string error;
+        std::optional<std::string> text = Read_File(f, 16u << 20, &error);
+        if (!text) throw Score_Error(error.empty() ? f.string() + ": cannot be read" : error);
         std::vector<Rendered_Clip> clips;
         std::uint64_t hash = Fnv1a(*text);
         std::filesystem::path cached = cache_dir.empty()
                                            ? std::filesystem::path()
                                            : cache_dir / ("sounds-" + f.stem().string() + ".cache");
+        if (!cached.empty()) Remove_Stale_Temporaries(cached);
         if (cached.empty() || !Decode_Cache(cached, hash, clips)) {
             clips.clear();
             clips = Render_Score(*text, f.string());

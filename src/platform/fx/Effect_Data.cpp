@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/Files.h"
+#include "platform/Json_Text.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/audio/Audio_Player.h"
@@ -30,7 +32,11 @@ public:
     // Overlays the settings in `j` (written at `path`) on `s`.
     void Settings(const json& j, const std::string& path, Emitter_Settings& s) const {
         Need(j.is_object(), path, "expected an object");
-        for (const auto& [key, v] : j.items()) {
+        for (const auto& item : j.items()) {
+            // Named apart, not bound: the lambdas below capture them, which clang 14 refuses for a
+            // structured binding.
+            const std::string& key = item.key();
+            const json& v = item.value();
             std::string p = path + "/" + key;
             auto number = [&](float& out) {
                 Need(v.is_number(), p, "expected a number");
@@ -111,12 +117,10 @@ const std::vector<Effect_Entry>* Effect_Library::Find(std::string_view kind) con
 
 Effect_Library Parse_Effects(std::string_view json_text, const std::string& file) {
     Reader r(file);
-    json doc;
-    try {
-        doc = json::parse(json_text.begin(), json_text.end());
-    } catch (const json::parse_error& e) {
-        r.Fail("", std::string("not valid JSON (") + e.what() + ")");
-    }
+    Json_Failure failure;
+    std::optional<json> parsed = Parse_Json(json_text, failure);
+    if (!parsed) r.Fail(failure.Pointer(), failure.problem);
+    const json& doc = *parsed;
     r.Need(doc.is_object(), "", "expected an object");
     static const json none = json::object();
     auto pit = doc.find("presets");
@@ -171,12 +175,11 @@ Effect_Library Parse_Effects(std::string_view json_text, const std::string& file
 
 void Load_Effects(Resources& resources, const std::filesystem::path& asset_root) {
     std::filesystem::path file = asset_root / "effects" / "Effect.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Effect_Error(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string error;
+    std::optional<std::string> text = Read_File(file, Max_Effect_File_Bytes, &error);
+    if (!text) throw Effect_Error(error.empty() ? file.string() + ": cannot be read: no such file" : error);
     resources.Register_Object<Effect_Library>(
-        "Effect/Settings", std::make_shared<Effect_Library>(Parse_Effects(text.str(), file.string())));
+        "Effect/Settings", std::make_shared<Effect_Library>(Parse_Effects(*text, file.string())));
 }
 
 std::unique_ptr<Node> Make_Effect_Node(const Effect_Entry& entry, const Resources& resources) {

@@ -125,7 +125,7 @@ void Particle_System::Draw(Canvas& canvas, const Draw_State& state) {
         float cs = std::cos(rot), sn = std::sin(rot);
         Transform2D local{cs, sn, -sn, cs, p.x, p.y, 0};
         canvas.Set_Transform(s.world_space ? local : state.world * local);
-        Draw_Art(canvas, s.art, size, len, c);
+        Draw_Art(canvas, s.art, size, len, c, Bake_Sizes::Octaves);
     }
 }
 

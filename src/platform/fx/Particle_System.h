@@ -72,6 +72,8 @@ public:
 
 // "<file>: <path inside>: <what is wrong>" for malformed settings.
 Effect_Library Parse_Effects(std::string_view json_text, const std::string& file);
+// Only a regular file of at most this many bytes is read.
+constexpr std::size_t Max_Effect_File_Bytes = 4u << 20;
 // Reads <asset_root>/effects/Effect.json and registers it as the resource "Effect/Settings".
 void Load_Effects(Resources& resources, const std::filesystem::path& asset_root);
 

@@ -183,16 +183,25 @@ void Draw_Bar_Fill(const Box& b) {
 }
 
 // A spot on the floor: a soft ellipse with a rim, flattened by the box's proportions.
-void Draw_Marker(const Box& b) {
+void Marker(const Box& b, float weight) {
     b.cv.Fill_Ellipse(0, 0, 0.5f * b.w, 0.5f * b.h, With_Alpha(b.tint, 0.28f));
     constexpr int Segments = 64;
     Point rim[Segments];
-    const float line = 0.06f * std::min(b.w, b.h * 2);
+    const float line = weight * std::min(b.w, b.h * 2);
     for (int i = 0; i < Segments; ++i) {
         float a = 2.0f * 3.14159265f * static_cast<float>(i) / Segments;
         rim[i] = {(0.5f * b.w - line * 0.5f) * std::cos(a), (0.5f * b.h - line * 0.5f) * std::sin(a)};
     }
     b.cv.Stroke(rim, Segments, line, b.tint, true);
+}
+
+void Draw_Marker(const Box& b) {
+    Marker(b, 0.06f);
+}
+
+// The target's marker: a rim three times as heavy, so that the target shows without its colour.
+void Draw_Marker_Bold(const Box& b) {
+    Marker(b, 0.18f);
 }
 
 void Draw_Marker_Arrow(const Box& b) {
@@ -218,6 +227,34 @@ void Draw_Heart(const Box& b) {
     b.cv.Fill_Ellipse(0.2f * b.w, 0.12f * b.h, 0.27f * b.w, 0.27f * b.h, b.tint);
     const Point p[3] = {{-0.46f * b.w, 0.05f * b.h}, {0.46f * b.w, 0.05f * b.h}, {0, -0.46f * b.h}};
     b.cv.Fill_Rounded_Polygon(p, 3, 0.05f * b.w, b.tint, b.tint);
+}
+
+// The icons of a monster's skill families (next to its counter): cells that fall, cells that change
+// shape, the next piece.
+void Draw_Icon_Fall(const Box& b) {
+    b.cv.Fill_Rounded_Rect(0, 0.16f * b.h, 0.2f * b.w, 0.5f * b.h, 0.04f * b.w, b.tint);
+    const Point head[3] = {{-0.36f * b.w, -0.04f * b.h}, {0.36f * b.w, -0.04f * b.h}, {0, -0.38f * b.h}};
+    b.cv.Fill_Rounded_Polygon(head, 3, 0.04f * b.w, b.tint, b.tint);
+    b.cv.Fill_Rounded_Rect(0, -0.45f * b.h, 0.8f * b.w, 0.09f * b.h, 0.04f * b.w, b.tint);
+}
+
+void Draw_Icon_Recolour(const Box& b) {
+    b.cv.Stroke_Arc(0, 0, 0.38f * b.w, 20, 160, 0.09f * b.w, b.T(White));
+    b.cv.Stroke_Arc(0, 0, 0.38f * b.w, 200, 340, 0.09f * b.w, b.T(White));
+    const Point a[3] = {{0.26f * b.w, 0.04f * b.h}, {0.5f * b.w, 0.04f * b.h}, {0.38f * b.w, -0.16f * b.h}};
+    const Point c[3] = {
+        {-0.26f * b.w, -0.04f * b.h}, {-0.5f * b.w, -0.04f * b.h}, {-0.38f * b.w, 0.16f * b.h}};
+    b.cv.Fill_Polygon(a, 3, b.T(White));
+    b.cv.Fill_Polygon(c, 3, b.T(White));
+    b.cv.Fill_Ellipse(-0.1f * b.w, 0.06f * b.h, 0.13f * b.w, 0.13f * b.h, b.T(Palette::Circle));
+    b.cv.Fill_Ellipse(0.1f * b.w, -0.06f * b.h, 0.13f * b.w, 0.13f * b.h, b.T(Palette::Triangle));
+}
+
+void Draw_Icon_Piece(const Box& b) {
+    const float s = 0.4f * b.w, r = 0.08f * b.w;
+    b.cv.Fill_Rounded_Rect(-0.22f * b.w, 0.22f * b.h, s, s, r, b.tint);
+    b.cv.Fill_Rounded_Rect(-0.22f * b.w, -0.22f * b.h, s, s, r, b.tint);
+    b.cv.Fill_Rounded_Rect(0.22f * b.w, -0.22f * b.h, s, s, r, b.tint);
 }
 
 // Monster bodies: a soft outline, a body with a gradient, a lighter belly and two feet.
@@ -361,6 +398,20 @@ void Draw_Spark(const Box& b) {
     b.cv.Fill_Polygon(p, 4, b.tint);
 }
 
+// A cog: a thick ring with eight square teeth (the settings).
+void Draw_Gear(const Box& b) {
+    b.cv.Stroke_Arc(0, 0, 0.29f * b.w, 0, 360, 0.17f * b.w, b.tint);
+    for (int k = 0; k < 8; ++k) {
+        const float a = static_cast<float>(k) * 0.785398f, c = std::cos(a), s = std::sin(a);
+        const float r0 = 0.32f * b.w, r1 = 0.5f * b.w, h = 0.085f * b.w;
+        const Point p[4] = {{c * r0 - s * h, s * r0 + c * h},
+                            {c * r1 - s * h, s * r1 + c * h},
+                            {c * r1 + s * h, s * r1 - c * h},
+                            {c * r0 + s * h, s * r0 - c * h}};
+        b.cv.Fill_Polygon(p, 4, b.tint);
+    }
+}
+
 void Draw_Background(const Box& b) {
     b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, 0, Lighter(b.tint, 0.06f), Darker(b.tint, 0.25f));
 }
@@ -376,6 +427,13 @@ struct Entry {
     // Every colour of the drawing is the tint times a colour of its own (white for plain pieces), so one
     // recording serves every tint.
     bool tint_multiplies;
+    // Kept as shapes rather than baked: pieces drawn at sizes that the layout picks and changes (panels,
+    // bars, the backdrop, the board), some with measures in units of their own, and the spark, whose
+    // tips are thinner than a pixel and would blur (it is a few triangles anyway).
+    bool shapes = false;
+    // Shapes whose size changes from frame to frame (the timer's fill, a spark stretched by its speed):
+    // tessellated anew each time, rather than recorded as a mesh that would be thrown away.
+    bool fresh = false;
 };
 
 const Entry Entries[] = {
@@ -386,15 +444,20 @@ const Entry Entries[] = {
     {"Disturb", Draw_Disturb_Cell, true},
     {"Icon_Sound_On", Draw_Sound_On, true},
     {"Icon_Sound_Off", Draw_Sound_Off, true},
-    {"Panel", Draw_Panel, false},
+    {"Icon_Gear", Draw_Gear, true},
+    {"Panel", Draw_Panel, false, true},
     {"Button", Draw_Button, false},
-    {"Bar_Back", Draw_Bar_Back, false},
-    {"Bar_Fill", Draw_Bar_Fill, false},
+    {"Bar_Back", Draw_Bar_Back, false, true},
+    {"Bar_Fill", Draw_Bar_Fill, false, true, true},
     {"Marker", Draw_Marker, true},
+    {"Marker_Bold", Draw_Marker_Bold, true},
     {"Marker_Arrow", Draw_Marker_Arrow, false},
     {"Glow", Draw_Glow, true},
     {"Star", Draw_Star, true},
     {"Heart", Draw_Heart, true},
+    {"Icon_Fall", Draw_Icon_Fall, true},
+    {"Icon_Recolour", Draw_Icon_Recolour, true},
+    {"Icon_Piece", Draw_Icon_Piece, true},
     {"Monster_Circle", Draw_Monster_Circle, true},
     {"Monster_Triangle", Draw_Monster_Triangle, true},
     {"Monster_Square", Draw_Monster_Square, true},
@@ -414,9 +477,9 @@ const Entry Entries[] = {
     {"Ring", Draw_Ring, true},
     {"Triangle_Plain", Draw_Triangle_Plain, true},
     {"Diamond", Draw_Diamond, true},
-    {"Spark", Draw_Spark, true},
-    {"Background", Draw_Background, false},
-    {"Board", Draw_Board, false},
+    {"Spark", Draw_Spark, true, true, true},
+    {"Background", Draw_Background, false, true},
+    {"Board", Draw_Board, false, true},
 };
 
 const Entry* Find_Entry(std::string_view name) {
@@ -442,12 +505,59 @@ std::uint32_t Pack(Color c) {
     return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
 }
 
+// Baked art comes in sizes a quarter of an octave (19 %) apart, rounded up, so that a bitmap is never
+// enlarged and shrinks by at most 16 %, and a piece that grows or shrinks as it moves (a cell that pops,
+// a monster that breathes) visits a few sizes, each baked once; particles take whole octaves.
+// Bitmaps beyond this many pixels (the art, its margin) are not baked: the atlas is for pieces.
+constexpr int Bake_Max_Area = 360 * 360;
+
+float Steps_Per_Octave_Of(Bake_Sizes sizes) {
+    return sizes == Bake_Sizes::Octaves ? 1.0f : 4.0f;
+}
+std::int32_t Bake_Step(float px, float per_octave) {
+    return static_cast<std::int32_t>(std::ceil(std::log2(std::max(px, 1.0f)) * per_octave - 1e-3f));
+}
+int Bake_Pixels(std::int32_t step, float per_octave) {
+    return static_cast<int>(std::ceil(std::exp2(static_cast<float>(step) / per_octave) - 1e-3f));
+}
+
+// Draws `e` from the atlas; false when it is not baked and cannot be (too large, the atlas full).
+bool Draw_Baked_Art(Canvas& canvas, const Entry& e, float w, float h, float sx, float sy, Color tint,
+                    Bake_Sizes sizes) {
+    const float per_octave = Steps_Per_Octave_Of(sizes);
+    // The bitmap keeps the piece's own proportions, at the pixels per unit of its more stretched axis: a
+    // piece that squashes and stretches as it moves is the same bitmap squashed by its quad.
+    const float k = std::max(sx, sy);
+    const float pw = std::fabs(w) * k, ph = std::fabs(h) * k;
+    // Plain pieces are baked in their colour at full opacity; the opacity goes to the quad.
+    const Color colour = e.tint_multiplies ? White : Color{tint.r, tint.g, tint.b, 1};
+    const Mesh_Key key{&e,
+                       Bake_Step(pw, per_octave),
+                       Bake_Step(ph, per_octave),
+                       static_cast<std::int32_t>(sizes),
+                       -1,
+                       e.tint_multiplies ? 0u : Pack(colour)};
+    const Baked* art = canvas.Find_Baked(key);
+    if (!art) {
+        const int bw = Bake_Pixels(key.w, per_octave), bh = Bake_Pixels(key.h, per_octave);
+        // Shadows and soft edges reach beyond the box: a tenth of it, and two pixels.
+        const int margin = static_cast<int>(std::ceil(0.1f * static_cast<float>(std::max(bw, bh)))) + 2;
+        if ((bw + 2 * margin) * (bh + 2 * margin) > Bake_Max_Area) return false;
+        art = canvas.Bake_Art(key, bw, bh, margin, [&] {
+            e.draw(Box{canvas, static_cast<float>(bw), static_cast<float>(bh), colour});
+        });
+        if (!art) return false;
+    }
+    canvas.Draw_Baked(*art, w, h, e.tint_multiplies ? tint : Color{1, 1, 1, tint.a});
+    return true;
+}
+
 } // namespace
 
-bool Draw_Art(Canvas& canvas, std::string_view name, float w, float h, Color tint) {
+bool Draw_Art(Canvas& canvas, std::string_view name, float w, float h, Color tint, Bake_Sizes sizes) {
     const Entry* e = Find_Entry(name);
     if (!e) return false;
-    if (!canvas.reuse_meshes) {
+    if (!canvas.reuse_meshes || e->fresh) {
         e->draw(Box{canvas, w, h, tint});
         return true;
     }
@@ -456,6 +566,7 @@ bool Draw_Art(Canvas& canvas, std::string_view name, float w, float h, Color tin
     if (!(std::fabs(w) * sx > 0) || !(std::fabs(h) * sy > 0) || !std::isfinite(w * sx) ||
         !std::isfinite(h * sy))
         return true;
+    if (canvas.bake_art && !e->shapes && Draw_Baked_Art(canvas, *e, w, h, sx, sy, tint, sizes)) return true;
     // The key holds the box in units and the pixels per unit apart: a square piece is recorded square,
     // so a piece squashed by its node is the piece squashed, and pieces with measures in units of their
     // own (a panel's corner) keep them.

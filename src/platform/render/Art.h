@@ -5,8 +5,10 @@
 //
 // The names (Art_Names() lists them all, in this order):
 //   cells        "Box" (an empty cell, also the overlay sprite), "Circle", "Triangle", "Square", "Disturb"
-//   icons        "Icon_Sound_On", "Icon_Sound_Off", "Star", "Heart"
-//   interface    "Panel", "Button", "Bar_Back", "Bar_Fill" (the timer bar), "Marker", "Marker_Arrow",
+//   icons        "Icon_Sound_On", "Icon_Sound_Off", "Star", "Heart", "Icon_Fall", "Icon_Recolour",
+//                "Icon_Piece" (the skill families beside a monster's counter)
+//   interface    "Panel", "Button", "Bar_Back", "Bar_Fill" (the timer bar), "Marker", "Marker_Bold" (the
+//                target's, with a heavy rim), "Marker_Arrow",
 //                "Background", "Board"
 //   characters   "Character_Circle", "Character_Triangle", "Character_Square": a monster with its face
 //   parts        "Monster_Circle", "Monster_Triangle", "Monster_Square" (bodies without faces), "Eye",
@@ -27,8 +29,15 @@ namespace host {
 
 class Canvas;
 
+// How far apart the sizes are at which a piece is baked into the atlas (it is drawn at the size wanted
+// from the nearest bitmap at least as large): a quarter of an octave for pieces shown at a size that
+// holds or moves a little (cells, monsters, buttons), an octave for pieces whose size sweeps a wide range
+// all the time (particles that grow or shrink over their life), so that they visit only a few bitmaps.
+enum class Bake_Sizes { Fine, Octaves };
+
 // Draws `name`; false (and nothing drawn) when there is no art of that name.
-bool Draw_Art(Canvas& canvas, std::string_view name, float w, float h, Color tint);
+bool Draw_Art(Canvas& canvas, std::string_view name, float w, float h, Color tint,
+              Bake_Sizes sizes = Bake_Sizes::Fine);
 bool Has_Art(std::string_view name);
 // Every name, in a fixed order (for the gallery and the tests).
 const std::vector<std::string_view>& Art_Names();

@@ -1,7 +1,9 @@
 #pragma once
-// The one texture page that all drawing samples: a block of white texels for the flat-coloured vector art
-// and the glyphs of the fonts, packed on shelves as they are first needed. Keeping everything on one page
-// lets the backend submit a whole frame in a single batch.
+// The one texture page that all drawing samples: a block of white texels for the flat-coloured vector art,
+// the glyphs of the fonts (white, their coverage in alpha) and the baked art (vector art rasterised once at
+// the size it is shown, in colour with straight alpha), packed on shelves as they are first needed. Keeping
+// everything on one page lets the backend submit a whole frame in a single batch. Backends sample it
+// multiplied by the vertex colour.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +30,15 @@ public:
     bool Allocate(int w, int h, Region& out);
     // Copies an 8-bit coverage bitmap into a region.
     void Put(const Region& r, const std::uint8_t* coverage, int stride);
+    // Copies RGBA pixels (straight alpha, `stride` bytes a row) into a region.
+    void Put_Rgba(const Region& r, const std::uint8_t* rgba, int stride);
+    // A page that ran full mid-frame asks to be cleared at the start of the next one (Font_Library's
+    // Begin_Frame does it), so that nothing drawn in the frame loses its texels.
+    void Request_Clear() { m_Clear_Requested = true; }
+    bool Clear_Requested() const { return m_Clear_Requested; }
+    // The texels changed since the last Take_Dirty (empty when none), for a backend that uploads only
+    // what changed.
+    Region Take_Dirty();
     // Forgets every glyph (keeps the white block). Callers that cached regions must drop them.
     void Clear();
     // Bumped by Clear, so caches can tell their regions went stale.
@@ -39,7 +50,17 @@ private:
     std::uint64_t m_Version = 1;
     std::uint64_t m_Generation = 0;
     float m_White_UV;
-    int m_Shelf_X = 0, m_Shelf_Y = 0, m_Shelf_H = 0;
+    // Shelves of rows, each filled from the left; a region goes on the lowest shelf it fits without
+    // wasting more than a quarter of the shelf's height, else on a new shelf below the last, else (the
+    // page's height taken) on the lowest shelf with room.
+    struct Shelf {
+        int y, h, x;
+    };
+    std::vector<Shelf> m_Shelves;
+    int m_Shelves_End = 0; // the first row below every shelf
+    bool m_Clear_Requested = false;
+    int m_Dirty_X0, m_Dirty_Y0, m_Dirty_X1, m_Dirty_Y1; // end exclusive; empty when x0 >= x1
+    void Mark_Dirty(int x0, int y0, int x1, int y1);
 };
 
 } // namespace host

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/render/Atlas.h"
+#include "platform/render/Software_Frame.h"
 
 namespace host {
 
@@ -31,7 +32,8 @@ int Segments_For(float radius_px, float sweep_rad) {
 }
 } // namespace
 
-void Canvas::Begin(int width, int height, const Transform2D& world_to_pixels, const Atlas* atlas) {
+void Canvas::Begin(int width, int height, const Transform2D& world_to_pixels, Atlas* atlas) {
+    m_Atlas = atlas;
     m_Width = width;
     m_Height = height;
     m_World_To_Pixels = world_to_pixels;
@@ -62,7 +64,7 @@ void Canvas::Begin(int width, int height, const Transform2D& world_to_pixels, co
 void Canvas::Begin_Item(int order, int texture) {
     Close_Item();
     m_Items.push_back({order, static_cast<std::uint32_t>(m_Items.size()), texture,
-                       static_cast<std::uint32_t>(m_Indices.size()), 0});
+                       static_cast<std::uint32_t>(m_Indices.size()), 0, false});
     m_Open = true;
 }
 
@@ -73,15 +75,20 @@ void Canvas::Close_Item() {
 
 void Canvas::Finish() {
     Close_Item();
-    std::stable_sort(m_Items.begin(), m_Items.end(),
-                     [](const Item& a, const Item& b) { return a.order < b.order; });
+    // Items of equal order keep the scene's order by their sequence number: a plain sort, which (unlike a
+    // stable one) needs no buffer of its own, so a steady frame allocates nothing.
+    std::sort(m_Items.begin(), m_Items.end(), [](const Item& a, const Item& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
     m_Sorted.clear();
     m_Sorted.reserve(m_Indices.size());
     m_Batches.clear();
     for (const Item& it : m_Items) {
         if (it.end == it.first) continue;
-        if (m_Batches.empty() || m_Batches.back().texture != it.texture)
-            m_Batches.push_back({it.texture, static_cast<std::uint32_t>(m_Sorted.size()), 0});
+        const bool sampled = it.textured || it.texture != 0;
+        if (m_Batches.empty() || m_Batches.back().texture != it.texture ||
+            m_Batches.back().sampled != sampled)
+            m_Batches.push_back({it.texture, sampled, static_cast<std::uint32_t>(m_Sorted.size()), 0});
         m_Sorted.insert(m_Sorted.end(), m_Indices.begin() + it.first, m_Indices.begin() + it.end);
         m_Batches.back().count = static_cast<std::uint32_t>(m_Sorted.size()) - m_Batches.back().first;
     }
@@ -510,8 +517,103 @@ void Canvas::Draw_Mesh(const Mesh& mesh, float w, float h, Color tint) {
         *idx++ = i + base;
 }
 
+const Baked* Canvas::Find_Baked(const Mesh_Key& key) {
+    if (!m_Atlas) return nullptr;
+    if (m_Baked_Generation != m_Atlas->Generation()) { // the atlas was cleared: every region is gone
+        m_Baked.clear();
+        m_Baked_Generation = m_Atlas->Generation();
+    }
+    auto it = m_Baked.find(key);
+    return it == m_Baked.end() ? nullptr : &it->second;
+}
+
+void Canvas::Begin_Bake(int w_px, int h_px, int margin_px) {
+    if (!m_Open) Begin_Item(0);
+    m_Saved_M = m_M;
+    m_Saved_Scale = m_Pixel_Scale;
+    m_Saved_Alpha = m_Alpha;
+    const float cx = static_cast<float>(w_px) * 0.5f + static_cast<float>(margin_px);
+    const float cy = static_cast<float>(h_px) * 0.5f + static_cast<float>(margin_px);
+    m_M = Transform2D{1, 0, 0, -1, cx, cy, 0}; // y down as in the bitmap
+    m_Pixel_Scale = 1;
+    m_Alpha = 1;
+    m_Record_Vertices = m_Vertices.size();
+    m_Record_Indices = m_Indices.size();
+}
+
+const Baked* Canvas::End_Bake(const Mesh_Key& key, int w_px, int h_px, int margin_px) {
+    const int bw = w_px + 2 * margin_px, bh = h_px + 2 * margin_px;
+    const Baked* out = nullptr;
+    if (Find_Baked(key) == nullptr) {
+        thread_local Raster raster;
+        raster.Bake(m_Vertices.data(), m_Indices.data() + m_Record_Indices,
+                    m_Indices.size() - m_Record_Indices, bw, bh);
+        // Trimmed to the painted pixels and one more all round (the colours bled into it, for the
+        // filtering of the edge), so that no texel of the quad is drawn for nothing.
+        const std::vector<std::uint8_t>& px = raster.Pixels();
+        int x0 = bw, y0 = bh, x1 = -1, y1 = -1;
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (px[(static_cast<std::size_t>(y) * bw + x) * 4 + 3] != 0) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        x0 = std::max(x0 - 1, 0);
+        y0 = std::max(y0 - 1, 0);
+        x1 = std::min(x1 + 2, bw); // end exclusive
+        y1 = std::min(y1 + 2, bh);
+        Atlas::Region region;
+        if (x1 <= x0 || y1 <= y0) {
+            // Nothing painted: an empty quad.
+            out = &(m_Baked[key] = Baked{0, 0, 0, 0, 0, 0, 0, 0, m_Atlas->Generation()});
+        } else if (m_Atlas->Allocate(x1 - x0, y1 - y0, region)) {
+            m_Atlas->Put_Rgba(region, px.data() + (static_cast<std::size_t>(y0) * bw + x0) * 4, bw * 4);
+            const float inv = 1.0f / static_cast<float>(m_Atlas->Size());
+            const float fw = static_cast<float>(w_px), fh = static_cast<float>(h_px),
+                        m = static_cast<float>(margin_px);
+            Baked b{static_cast<float>(region.x) * inv,
+                    static_cast<float>(region.y) * inv,
+                    static_cast<float>(region.x + region.w) * inv,
+                    static_cast<float>(region.y + region.h) * inv,
+                    (static_cast<float>(x0) - m) / fw - 0.5f,
+                    (static_cast<float>(x1) - m) / fw - 0.5f,
+                    0.5f - (static_cast<float>(y1) - m) / fh,
+                    0.5f - (static_cast<float>(y0) - m) / fh,
+                    m_Atlas->Generation()};
+            out = &(m_Baked[key] = b);
+        } else {
+            m_Atlas->Request_Clear();
+        }
+    }
+    m_Vertices.resize(m_Record_Vertices);
+    m_Indices.resize(m_Record_Indices);
+    m_M = m_Saved_M;
+    m_Pixel_Scale = m_Saved_Scale;
+    m_Alpha = m_Saved_Alpha;
+    return out;
+}
+
+std::size_t Canvas::Baked_Area() const {
+    if (!m_Atlas) return 0;
+    const float size = static_cast<float>(m_Atlas->Size());
+    std::size_t area = 0;
+    for (const auto& [key, b] : m_Baked)
+        area +=
+            static_cast<std::size_t>(std::lround((b.u1 - b.u0) * size) * std::lround((b.v1 - b.v0) * size));
+    return area;
+}
+
+void Canvas::Draw_Baked(const Baked& art, float w, float h, Color tint) {
+    if (art.u1 <= art.u0) return;
+    Textured_Quad(art.left * w, art.top * h, art.right * w, art.bottom * h, art.u0, art.v0, art.u1, art.v1,
+                  tint);
+}
+
 void Canvas::Textured_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                            Color c) {
+    Mark_Textured();
     Vec3 p0 = m_M.Apply({x0, y0, 0}), p1 = m_M.Apply({x1, y0, 0}), p2 = m_M.Apply({x1, y1, 0}),
          p3 = m_M.Apply({x0, y1, 0});
     std::uint32_t a = Add_Vertex({p0.x, p0.y}, c, u0, v0);
@@ -523,6 +625,7 @@ void Canvas::Textured_Quad(float x0, float y0, float x1, float y1, float u0, flo
 
 void Canvas::Pixel_Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                         Color c) {
+    Mark_Textured();
     std::uint32_t a = Add_Vertex({x0, y0}, c, u0, v0);
     Add_Vertex({x1, y0}, c, u1, v0);
     Add_Vertex({x1, y1}, c, u1, v1);

@@ -2,7 +2,8 @@
 // The Canvas collects a frame's drawing as triangles with colours and texture coordinates. Drawing
 // components add items through it; each item has a drawing order, and items of equal order keep the
 // order in which the scene produced them. Finish() sorts the items and cuts the result into batches,
-// one per run of items that sample the same texture, which is what a backend submits.
+// one per run of items that sample the same texture (runs of flat-coloured shapes apart, marked as not
+// sampling it), which is what a backend submits.
 //
 // Shapes are given in the current local space (Set_Transform) and turned into pixels at once, so that
 // their edges can be softened by exactly one pixel: every filled shape gets a thin outer ring that fades
@@ -12,6 +13,11 @@
 // mesh and replayed under any transform: Record_Mesh keeps what a drawing adds, in a unit box, under a key
 // that names the drawing and the pixel size it was tessellated for; Draw_Mesh stretches it to the size
 // wanted and multiplies its colours. Meshes not used in the last frame are dropped when they grow many.
+//
+// Art shown at a stable size is baked instead: Bake_Art rasterises what a drawing adds, once, into a
+// region of the atlas at the pixel size it is shown (a little larger, never smaller), and Draw_Baked
+// shows that region as one textured quad under any transform, so that a moving, turning or fading
+// piece costs two triangles.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -35,7 +41,11 @@ struct Vertex {
 };
 
 struct Batch {
-    int texture = 0;                    // 0 is the shared atlas
+    int texture = 0; // 0 is the shared atlas
+    // Whether any triangle samples the texture: a batch of flat-coloured shapes (every vertex on the
+    // atlas' white texel) draws the same with the atlas bound or with no texture, and without one a
+    // device does less work.
+    bool sampled = true;
     std::uint32_t first = 0, count = 0; // a range of Canvas::Indices()
 };
 
@@ -54,6 +64,15 @@ struct Mesh {
 // What a mesh was recorded from: a drawing, the pixel size of its box and the pixels per unit along x and
 // y (in steps of the drawing's choosing), and a packed colour where the colours of the drawing depend on
 // it in other ways than by a product.
+// A piece of art baked into the atlas: its texture rectangle, and the part of the drawing's box it covers
+// (the box is [-0.5, 0.5] on both axes, y up; the bitmap is trimmed to what the drawing painted, so
+// it may reach beyond the box where a shadow does, and fall short of it where the corners are empty).
+struct Baked {
+    float u0, v0, u1, v1;
+    float left, right, bottom, top;
+    std::uint64_t generation; // the atlas' generation it was baked in
+};
+
 struct Mesh_Key {
     const void* drawing;
     std::int32_t w, h, scale_x, scale_y;
@@ -65,7 +84,7 @@ class Canvas {
 public:
     // A new frame for a target of width × height pixels; world_to_pixels maps world units to pixels
     // (y down, origin at the top-left, as the backend's target has it).
-    void Begin(int width, int height, const Transform2D& world_to_pixels, const Atlas* atlas);
+    void Begin(int width, int height, const Transform2D& world_to_pixels, Atlas* atlas);
     // Sorts the items and builds the batches.
     void Finish();
 
@@ -116,6 +135,8 @@ public:
     // Whether drawings may be recorded and replayed (off: every drawing is tessellated anew, which the
     // tests compare with).
     bool reuse_meshes = true;
+    // Whether art shown at a stable size is baked into the atlas (with reuse_meshes).
+    bool bake_art = true;
     // The mesh recorded under `key`, or null.
     const Mesh* Find_Mesh(const Mesh_Key& key);
     // Runs `draw` in an upright space of kx × ky pixels per unit, and keeps what it adds as the mesh of a
@@ -130,6 +151,25 @@ public:
     // and by the canvas' opacity.
     void Draw_Mesh(const Mesh& mesh, float w, float h, Color tint);
     std::size_t Mesh_Count() const { return m_Meshes.size(); }
+
+    // The art baked under `key` (still in the atlas), or null.
+    const Baked* Find_Baked(const Mesh_Key& key);
+    // Runs `draw` in an upright space of pixels (y up, the origin at the centre of a w_px × h_px box) and
+    // keeps what it adds as a bitmap of the box and `margin_px` pixels all round, in the atlas, under
+    // `key`; nothing of it stays in the frame. Null when the canvas has no atlas or the atlas is full (it
+    // is then cleared at the next frame, and the caller draws the art as shapes meanwhile).
+    template <class F>
+    const Baked* Bake_Art(const Mesh_Key& key, int w_px, int h_px, int margin_px, F&& draw) {
+        if (!m_Atlas) return nullptr;
+        Begin_Bake(w_px, h_px, margin_px);
+        draw();
+        return End_Bake(key, w_px, h_px, margin_px);
+    }
+    // Adds baked art stretched to a w × h box of the current local space, its colours multiplied by
+    // `tint` and by the canvas' opacity.
+    void Draw_Baked(const Baked& art, float w, float h, Color tint);
+    std::size_t Baked_Count() const { return m_Baked.size(); }
+    std::size_t Baked_Area() const; // texels of the baked art
 
     // The result of Finish().
     const std::vector<Vertex>& Vertices() const { return m_Vertices; }
@@ -147,10 +187,15 @@ private:
         std::uint32_t seq;
         int texture;
         std::uint32_t first, end; // range of m_Indices
+        bool textured;            // a quad sampled the texture (else only the atlas' white texel)
     };
     std::uint32_t Add_Vertex(Point p, Color c, float u, float v);
     std::uint32_t Add_Vertex(Point p, Color c) { return Add_Vertex(p, c, m_White_U, m_White_V); }
     void Close_Item();
+    void Mark_Textured() {
+        if (!m_Open) Begin_Item(0);
+        m_Items.back().textured = true;
+    }
     void Fill_Path_Pixels(std::vector<Point>& px, std::vector<Color>& colors, Point center,
                           Color center_color);
     void Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base);
@@ -159,6 +204,8 @@ private:
     void Stroke_Pixels(const std::vector<Point>& px, float width_px, Color c, bool closed);
     void Begin_Recording(float kx, float ky);
     const Mesh& End_Recording(const Mesh_Key& key, float w_px, float h_px);
+    void Begin_Bake(int w_px, int h_px, int margin_px);
+    const Baked* End_Bake(const Mesh_Key& key, int w_px, int h_px, int margin_px);
 
     struct Mesh_Hash {
         std::size_t operator()(const Mesh_Key& k) const {
@@ -188,8 +235,11 @@ private:
     bool m_Open = false;
 
     std::unordered_map<Mesh_Key, Mesh, Mesh_Hash> m_Meshes;
-    std::size_t m_Mesh_Corners = 0; // vertices held by all meshes
-    std::uint64_t m_Frame = 0;      // counts Begin
+    Atlas* m_Atlas = nullptr;
+    std::unordered_map<Mesh_Key, Baked, Mesh_Hash> m_Baked;
+    std::uint64_t m_Baked_Generation = 0; // the atlas generation m_Baked belongs to
+    std::size_t m_Mesh_Corners = 0;       // vertices held by all meshes
+    std::uint64_t m_Frame = 0;            // counts Begin
     // The state put aside while a mesh is recorded.
     Transform2D m_Saved_M;
     float m_Saved_Scale = 1, m_Saved_Alpha = 1;

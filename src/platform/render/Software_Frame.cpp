@@ -6,8 +6,11 @@
 #include <stdexcept>
 
 #include "platform/Engine.h"
+#include "platform/render/Art.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/Frame.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Sprite.h"
 
 namespace host {
 
@@ -63,6 +66,18 @@ inline void Blend(std::uint8_t* d, int r, int g, int b, int a) {
     d[0] = static_cast<std::uint8_t>(Div_255(r * a + d[0] * k));
     d[1] = static_cast<std::uint8_t>(Div_255(g * a + d[1] * k));
     d[2] = static_cast<std::uint8_t>(Div_255(b * a + d[2] * k));
+}
+
+// "Source over" onto a pixel that may be transparent, straight alpha in and out.
+inline void Over(std::uint8_t* d, int r, int g, int b, int a) {
+    if (a <= 0) return;
+    const int da = Div_255(d[3] * (255 - a));
+    const int oa = a + da;
+    const int ws = a * 255, wd = da * 255, total = oa * 255;
+    d[0] = static_cast<std::uint8_t>((r * ws + d[0] * wd + total / 2) / total);
+    d[1] = static_cast<std::uint8_t>((g * ws + d[1] * wd + total / 2) / total);
+    d[2] = static_cast<std::uint8_t>((b * ws + d[2] * wd + total / 2) / total);
+    d[3] = static_cast<std::uint8_t>(oa);
 }
 
 inline int Clamp_Byte(float v) {
@@ -145,13 +160,52 @@ void Raster::Draw(const Canvas& canvas, const Atlas& atlas, const Screen_View& v
                            0, m_Width);
     m_Clip_Y1 = std::clamp(static_cast<int>(std::lround(view.Top() + Ui_Camera::Design_Height * view.scale)),
                            0, m_Height);
+    m_Over = false;
     const auto& v = canvas.Vertices();
     const auto& idx = canvas.Indices();
     for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
-        Triangle(v[idx[i]], v[idx[i + 1]], v[idx[i + 2]], atlas);
+        Triangle(v[idx[i]], v[idx[i + 1]], v[idx[i + 2]], &atlas);
 }
 
-void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const Atlas& atlas) {
+void Raster::Bake(const Vertex* vertices, const std::uint32_t* indices, std::size_t index_count, int width,
+                  int height) {
+    m_Width = std::max(width, 1);
+    m_Height = std::max(height, 1);
+    m_Pixels.assign(static_cast<std::size_t>(m_Width) * m_Height * 4, 0);
+    m_Clip_X0 = m_Clip_Y0 = 0;
+    m_Clip_X1 = m_Width;
+    m_Clip_Y1 = m_Height;
+    m_Over = true;
+    for (std::size_t i = 0; i + 2 < index_count; i += 3)
+        Triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], nullptr);
+    m_Over = false;
+    Bleed();
+}
+
+void Raster::Bleed() {
+    const int w = m_Width, h = m_Height;
+    std::vector<std::uint8_t> src = m_Pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &m_Pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+            if (p[3] != 0) continue;
+            int sum[3] = {0, 0, 0}, n = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const std::uint8_t* q = &src[(static_cast<std::size_t>(ny) * w + nx) * 4];
+                    if (q[3] == 0) continue;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += q[c];
+                    ++n;
+                }
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint8_t>(n ? sum[c] / n : 0);
+        }
+}
+
+void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const Atlas* atlas) {
     const Vertex* vs[3] = {&va, &vb, &vc};
     Fixed p[3];
     for (int i = 0; i < 3; ++i) {
@@ -218,13 +272,32 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
     const bool flat_color = va.r == vb.r && va.r == vc.r && va.g == vb.g && va.g == vc.g && va.b == vb.b &&
                             va.b == vc.b && va.a == vb.a && va.a == vc.a;
     const bool flat_uv = va.u == vb.u && va.u == vc.u && va.v == vb.v && va.v == vc.v;
-    const int size = atlas.Size();
-    const std::uint8_t* tex = atlas.Pixels().data();
-    // Truncation is the floor here: below 0 the clamp takes over anyway.
+    // Without an atlas (a bake) every texel is white and opaque.
+    const int size = atlas ? atlas->Size() : 1;
+    static const std::uint8_t White[4] = {255, 255, 255, 255};
+    const std::uint8_t* tex = atlas ? atlas->Pixels().data() : White;
+    // The texel at (u, v), bilinear over the four nearest texel centres, into t[0..3].
+    auto sample = [&](float u, float v, int* t) {
+        const float fu = u * static_cast<float>(size) - 0.5f, fv = v * static_cast<float>(size) - 0.5f;
+        const float flu = std::floor(fu), flv = std::floor(fv);
+        const int wu = static_cast<int>((fu - flu) * 256.0f + 0.5f),
+                  wv = static_cast<int>((fv - flv) * 256.0f + 0.5f);
+        const int u0 = std::clamp(static_cast<int>(flu), 0, size - 1),
+                  v0 = std::clamp(static_cast<int>(flv), 0, size - 1);
+        const int u1 = std::min(u0 + 1, size - 1), v1 = std::min(v0 + 1, size - 1);
+        const std::uint8_t* a = tex + (static_cast<std::size_t>(v0) * size + u0) * 4;
+        const std::uint8_t* b = tex + (static_cast<std::size_t>(v0) * size + u1) * 4;
+        const std::uint8_t* c = tex + (static_cast<std::size_t>(v1) * size + u0) * 4;
+        const std::uint8_t* d = tex + (static_cast<std::size_t>(v1) * size + u1) * 4;
+        for (int k = 0; k < 4; ++k) {
+            const int top = a[k] * (256 - wu) + b[k] * wu, bottom = c[k] * (256 - wu) + d[k] * wu;
+            t[k] = (top * (256 - wv) + bottom * wv + (1 << 15)) >> 16;
+        }
+    };
     auto texel = [&](float u, float v) -> int {
-        int iu = std::clamp(static_cast<int>(u * static_cast<float>(size)), 0, size - 1);
-        int iv = std::clamp(static_cast<int>(v * static_cast<float>(size)), 0, size - 1);
-        return tex[(static_cast<std::size_t>(iv) * size + iu) * 4 + 3];
+        int t[4];
+        sample(u, v, t);
+        return t[3];
     };
     Plane pr{}, pg{}, pb{}, pa{}, pu{}, pv{};
     if (!flat_color) {
@@ -238,6 +311,19 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
         pv = plane(vs[0]->v, vs[1]->v, vs[2]->v);
     }
     const int flat_cov = flat_uv ? texel(va.u, va.v) : 255;
+    // Texture coordinates that step one texel a pixel across and down, with pixel centres on texel
+    // centres (glyphs placed on whole pixels, art drawn upright at the size it was baked): there the
+    // bilinear sample is the texel itself.
+    bool glyph_like = false;
+    if (!flat_uv) {
+        const float fs = static_cast<float>(size);
+        const float su = (pu.base + pu.dx * 0.5f + pu.dy * 0.5f) * fs,
+                    sv = (pv.base + pv.dx * 0.5f + pv.dy * 0.5f) * fs;
+        auto centred = [](float t) { return std::fabs(t - std::floor(t) - 0.5f) < 1e-3f; };
+        glyph_like = std::fabs(pu.dx * fs - 1) < 1e-4f && std::fabs(pv.dy * fs - 1) < 1e-4f &&
+                     std::fabs(pu.dy) * fs < 1e-5f && std::fabs(pv.dx) * fs < 1e-5f && centred(su) &&
+                     centred(sv);
+    }
     if (flat_uv && flat_cov == 0) return;
 
     // Spans of one colour, of a shaded colour over flat texture (the vector art), and of one colour over
@@ -299,6 +385,15 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
         std::uint8_t* end = row + (xr + 1) * 4;
         const float cy = static_cast<float>(y) + 0.5f;
         const float cx = static_cast<float>(xl) + 0.5f;
+        if (m_Over) { // a bake: flat texture, any colour, onto a transparent target
+            float r = flat_color ? va.r : pr.base + pr.dx * cx + pr.dy * cy;
+            float g = flat_color ? va.g : pg.base + pg.dx * cx + pg.dy * cy;
+            float b = flat_color ? va.b : pb.base + pb.dx * cx + pb.dy * cy;
+            float a = flat_color ? va.a : pa.base + pa.dx * cx + pa.dy * cy;
+            for (; p < end; p += 4, r += pr.dx, g += pg.dx, b += pb.dx, a += pa.dx)
+                Over(p, Clamp_Byte(r), Clamp_Byte(g), Clamp_Byte(b), Clamp_Byte(a));
+            continue;
+        }
         if (flat_color && flat_uv) {
             Flat_Span(p, end, va.r, va.g, va.b, Div_255(va.a * flat_cov));
             continue;
@@ -333,16 +428,16 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
         }
         float u = pu.base + pu.dx * cx + pu.dy * cy;
         float v = pv.base + pv.dx * cx + pv.dy * cy;
-        if (flat_color && std::fabs(pv.dx) < 1e-9f) { // a glyph upright: one row of texels
+        if (flat_color && glyph_like) { // texels one to a pixel, on their centres: one row of texels
             const int iv =
                 std::clamp(static_cast<int>(std::floor(v * static_cast<float>(size))), 0, size - 1);
-            const std::uint8_t* texels = tex + static_cast<std::size_t>(iv) * size * 4 + 3;
-            std::int32_t tu = static_cast<std::int32_t>(u * static_cast<float>(size) * One);
-            const auto dtu = static_cast<std::int32_t>(pu.dx * static_cast<float>(size) * One);
-            for (; p < end; p += 4, tu += dtu) {
-                const int iu = std::clamp(tu >> 16, 0, size - 1);
-                const int alpha = Div_255(va.a * texels[static_cast<std::size_t>(iu) * 4]);
-                if (alpha > 0) Blend(p, va.r, va.g, va.b, alpha);
+            const std::uint8_t* texels = tex + static_cast<std::size_t>(iv) * size * 4;
+            int iu = static_cast<int>(std::floor(u * static_cast<float>(size)));
+            for (; p < end; p += 4, ++iu) {
+                const std::uint8_t* t = texels + static_cast<std::size_t>(std::clamp(iu, 0, size - 1)) * 4;
+                const int alpha = Div_255(va.a * t[3]);
+                if (alpha > 0)
+                    Blend(p, Div_255(va.r * t[0]), Div_255(va.g * t[1]), Div_255(va.b * t[2]), alpha);
             }
             continue;
         }
@@ -351,8 +446,12 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
         float b = flat_color ? va.b : pb.base + pb.dx * cx + pb.dy * cy;
         float a = flat_color ? va.a : pa.base + pa.dx * cx + pa.dy * cy;
         for (; p < end; p += 4) {
-            int alpha = Div_255(Clamp_Byte(a) * texel(u, v));
-            if (alpha > 0) Blend(p, Clamp_Byte(r), Clamp_Byte(g), Clamp_Byte(b), alpha);
+            int t[4];
+            sample(u, v, t);
+            int alpha = Div_255(Clamp_Byte(a) * t[3]);
+            if (alpha > 0)
+                Blend(p, Div_255(Clamp_Byte(r) * t[0]), Div_255(Clamp_Byte(g) * t[1]),
+                      Div_255(Clamp_Byte(b) * t[2]), alpha);
             r += pr.dx;
             g += pg.dx;
             b += pb.dx;
@@ -385,6 +484,25 @@ void Render_Screenshot(Engine& engine, int frames, const std::filesystem::path& 
         engine.Frame(1.0f / 60.0f);
     File_Result r = Write_Png(png, frame.Capture());
     if (!r.ok) throw std::runtime_error(r.error);
+}
+
+Raster Render_App_Icon(Engine& engine, int size) {
+    Node icon("Icon");
+    icon.Add<Sprite>("Rect", 2.0f * size, 2.0f * size, Palette::Background);
+    icon.Create_Child("Monster").Add<Sprite>("Character_Circle", 0.86f * size, 0.86f * size).order = 1;
+    Screen_View view;
+    view.width = view.height = size;
+    view.scale = 1;
+    view.center_x = view.center_y = size * 0.5f;
+    Atlas& atlas = engine.Texture_Atlas();
+    Canvas canvas;
+    canvas.Begin(size, size, Ui_Camera::World_To_Pixels(view), &atlas);
+    Draw_Scene(icon, canvas, 0);
+    canvas.Finish();
+    Raster raster;
+    raster.Resize(size, size);
+    raster.Draw(canvas, atlas, view);
+    return raster;
 }
 
 } // namespace host

@@ -6,8 +6,9 @@
 // Triangles are filled by the usual rule: a pixel is covered when its centre lies inside, and a centre
 // exactly on an edge belongs to the triangle on the edge's top or left side only, so that triangles that
 // share an edge never blend a pixel twice (a translucent shape shows no seams). Colours and texture
-// coordinates are interpolated linearly; the atlas is sampled at the nearest texel; blending is "source
-// over" with straight alpha, onto an opaque target.
+// coordinates are interpolated linearly; the atlas is sampled between its four nearest texels (bilinear,
+// as a graphics device samples it), its colour times the vertex colour; blending is "source over" with
+// straight alpha, onto an opaque target. Bake rasterises art into a transparent bitmap instead.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -34,9 +35,17 @@ public:
     void Draw(const Canvas& canvas, const Atlas& atlas, const Screen_View& view);
     const std::vector<std::uint8_t>& Pixels() const { return m_Pixels; } // RGBA rows from the top
     Image Rgb() const;
+    // Rasterises the triangles of `indices` (into `vertices`, flat colour: their texture coordinates
+    // are not sampled) into a transparent width × height bitmap, "source over" with straight alpha, and
+    // gives every transparent pixel next to a shown one that one's colour, so that a device that filters
+    // the bitmap does not darken its soft edges. The result is Pixels().
+    void Bake(const Vertex* vertices, const std::uint32_t* indices, std::size_t index_count, int width,
+              int height);
 
 private:
-    void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Atlas& atlas);
+    void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Atlas* atlas);
+    void Bleed();
+    bool m_Over = false; // Bake: the target is transparent
     int m_Width = 0, m_Height = 0;
     int m_Clip_X0 = 0, m_Clip_Y0 = 0, m_Clip_X1 = 0, m_Clip_Y1 = 0; // pixels, end exclusive
     std::vector<std::uint8_t> m_Pixels;
@@ -55,6 +64,10 @@ private:
     Canvas m_Canvas;
     Raster m_Raster;
 };
+
+// The game's icon at size × size pixels: the circle monster on the game's backdrop, drawn from the vector
+// art (the desktop window's icon, the page's icons for a phone's home screen).
+Raster Render_App_Icon(Engine& engine, int size);
 
 // `frames` frames of 1/60 s, each drawn into a width × height software frame (which also serves the
 // engine's screen capture meanwhile), the last one written to `png`. Throws when the file cannot be

@@ -11,11 +11,15 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include "platform/Files.h"
 #include "platform/render/Atlas.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
+
+// A font file is a few hundred kilobytes; nothing larger is read.
+constexpr std::size_t Max_Font_Bytes = 64u << 20;
 
 struct Font_Library::Face {
     std::vector<unsigned char> data;
@@ -48,10 +52,9 @@ Font_Library::Font_Library(Atlas& atlas, const fs::path& asset_root) : m_Atlas(a
             throw std::runtime_error(std::string("font ") + files[i] + " not found in " +
                                      (asset_root / "fonts").string() + " nor in " + System_Dirs[0] +
                                      " (install the package fonts-dejavu-core)");
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        std::string bytes = ss.str();
+        std::string error;
+        std::string bytes = Read_File(path, Max_Font_Bytes, &error).value_or(std::string());
+        if (!error.empty()) throw std::runtime_error("font " + error);
         auto face = std::make_unique<Face>();
         face->data.assign(bytes.begin(), bytes.end());
         if (face->data.empty() || !stbtt_InitFont(&face->info, face->data.data(),
@@ -95,7 +98,7 @@ int Font_Library::Quantize(float px) {
 }
 
 void Font_Library::Begin_Frame() {
-    if (m_Full) {
+    if (m_Full || m_Atlas.Clear_Requested()) {
         m_Atlas.Clear();
         m_Full = false;
     }

@@ -81,19 +81,39 @@ Text_Layout Layout_Text(const Font_Library& fonts, const std::string& text, floa
     return out;
 }
 
+float Label::Drawn_Size() const {
+    const Engine* e = Engine::Current();
+    return static_cast<float>(font_size) * (e ? e->Text_Scale() : 1.0f);
+}
+
 const Text_Layout& Label::Layout() {
-    if (m_Laid_Size != font_size || m_Laid_Text != text || m_Laid_Bold != bold || m_Laid_Align != alignment ||
-        m_Laid_Pivot != pivot || m_Laid_Spacing != line_spacing) {
-        m_Layout = Layout_Text(Engine::Current()->Fonts(), text, static_cast<float>(font_size), bold,
-                               alignment, pivot, line_spacing);
+    if (m_Laid_Size != Drawn_Size() || m_Laid_Text != text || m_Laid_Bold != bold ||
+        m_Laid_Align != alignment || m_Laid_Pivot != pivot || m_Laid_Spacing != line_spacing ||
+        m_Laid_Max_Width != max_width) {
+        const Font_Library& fonts = Engine::Current()->Fonts();
+        float size = Drawn_Size();
+        m_Layout = Layout_Text(fonts, text, size, bold, alignment, pivot, line_spacing);
+        // Too wide for its control: smaller, in proportion (glyph widths follow the size but for
+        // rounding, so a second try at most closes the gap).
+        for (int i = 0; i < 3 && max_width > 0 && m_Layout.width > max_width; ++i) {
+            size *= 0.995f * max_width / m_Layout.width;
+            m_Layout = Layout_Text(fonts, text, size, bold, alignment, pivot, line_spacing);
+        }
+        m_Fitted_Size = size;
+        m_Laid_Max_Width = max_width;
         m_Laid_Text = text;
-        m_Laid_Size = font_size;
+        m_Laid_Size = Drawn_Size();
         m_Laid_Bold = bold;
         m_Laid_Align = alignment;
         m_Laid_Pivot = pivot;
         m_Laid_Spacing = line_spacing;
     }
     return m_Layout;
+}
+
+float Label::Fitted_Size() {
+    Layout();
+    return m_Fitted_Size;
 }
 
 void Label::Draw(Canvas& canvas, const Draw_State&) {
@@ -108,15 +128,16 @@ void Label::Draw(Canvas& canvas, const Draw_State&) {
 void Label::Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, Color c, float outline) {
     const Transform2D& m = canvas.Pixel_Transform();
     const float ppu = canvas.Pixel_Scale();
-    const float px = static_cast<float>(font_size) * ppu;
+    const float size = m_Fitted_Size; // Draw has laid the text out
+    const float px = size * ppu;
     if (px < 1.0f) return;
     const int q = Font_Library::Quantize(px);
     const float k = px / static_cast<float>(q); // bitmap pixels -> target pixels
     // The outline in half pixels of the bitmap (at least one, so that a thin outline still shows).
-    const int grow = outline > 0
-                         ? std::max(1, static_cast<int>(std::lround(2.0f * outline * static_cast<float>(q) /
-                                                                    static_cast<float>(font_size))))
-                         : 0;
+    const int grow =
+        outline > 0
+            ? std::max(1, static_cast<int>(std::lround(2.0f * outline * static_cast<float>(q) / size)))
+            : 0;
     const bool upright = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f && m.a > 0 && m.d < 0 &&
                          std::fabs(m.a + m.d) < 1e-3f * m.a && std::fabs(k - 1.0f) < 1e-3f;
     if (upright) {
@@ -132,7 +153,7 @@ void Label::Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, C
         }
         return;
     }
-    const float unit = static_cast<float>(font_size) / static_cast<float>(q); // local units per bitmap pixel
+    const float unit = size / static_cast<float>(q); // local units per bitmap pixel
     for (const Text_Glyph& g : m_Layout.glyphs) {
         const Font_Library::Glyph* gl = fonts.Get(g.bold, g.codepoint, q, grow);
         if (!gl || gl->empty) continue;

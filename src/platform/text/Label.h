@@ -48,13 +48,17 @@ public:
     float shadow_offset = 3;   // units
     Color outline{0, 0, 0, 0}; // an outline around the glyphs when its alpha is above 0
     float outline_width = 2;   // units
+    float max_width = 0;       // units; above 0, a text wider than this at its size is drawn smaller to fit
 
     Label() = default;
     explicit Label(std::string t, int size = 32, Color c = {1, 1, 1, 1})
         : text(std::move(t)), font_size(size), color(c) {}
 
-    // The layout of the current text (recomputed when the text or its settings changed).
+    // The layout of the current text (recomputed when the text or its settings changed), at the drawn
+    // size: the font size times the engine's text scale, made smaller where max_width calls for it.
     const Text_Layout& Layout();
+    float Drawn_Size() const; // the font size times the engine's text scale
+    float Fitted_Size();      // the size the text is drawn at
     void Draw(Canvas& canvas, const Draw_State& state) override;
 
 private:
@@ -63,10 +67,12 @@ private:
     void Draw_Pass(Canvas& canvas, Font_Library& fonts, float dx, float dy, Color c, float outline = 0);
     Text_Layout m_Layout;
     std::string m_Laid_Text;
-    int m_Laid_Size = -1;
+    float m_Laid_Size = -1;
     bool m_Laid_Bold = false;
     Text_Align m_Laid_Align = Text_Align::Automatic, m_Laid_Pivot = Text_Align::Center;
     float m_Laid_Spacing = 0;
+    float m_Laid_Max_Width = 0;
+    float m_Fitted_Size = 0;
 };
 
 } // namespace host

@@ -132,6 +132,11 @@ Button* Find_Button_At(Node& root, Vec3 world) {
     return best;
 }
 
+void Ui_Input::Forget_Press() {
+    if (Button* pressed = m_Pressed.Get()) pressed->Set_Pressed(false);
+    m_Pressed = nullptr;
+}
+
 void Ui_Input::Update(float) {
     Engine& e = *Engine::Current();
     const Input_State& in = e.Input();

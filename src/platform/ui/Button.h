@@ -73,10 +73,12 @@ public:
     unsigned Phases() const override { return Phase_Update; }
     void Update(float dt) override;
     Button* Pressed_Button() const { return m_Pressed.Get(); }
+    // The pressed button lets go without a click when the touch ends (the touch was taken for
+    // something else, such as holding a monster to read its card).
+    void Forget_Press();
 
 private:
     Weak<Button> m_Pressed;
-    bool m_Over = false;
 };
 
 } // namespace host

@@ -1,5 +1,6 @@
-// The mixer: master volume, loops across the wrap and across buffer boundaries, players adding up, and
-// cut sounds fading instead of clicking.
+// The mixer: master and bus volumes, loops across the wrap and across buffer boundaries, players adding
+// up, cut sounds fading instead of clicking, and the limiter that keeps many sounds at once from
+// clipping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +34,9 @@ std::shared_ptr<Clip> Constant(int frames, float v) {
     return Clip::From_Float(std::vector<float>(static_cast<std::size_t>(frames) * 2, v));
 }
 
-// Mixes `frames` frames in blocks of `block` (the device asks for odd sizes); left channel only.
-std::vector<float> Mix_Left(Mixer& m, int frames, int block) {
+// Mixes `frames` frames in blocks of `block` (the device asks for odd sizes); left channel only, as the
+// device hears it.
+std::vector<float> Mix_Heard(Mixer& m, int frames, int block) {
     std::vector<float> left, buf(static_cast<std::size_t>(block) * 2);
     while (static_cast<int>(left.size()) < frames) {
         int n = std::min(block, frames - static_cast<int>(left.size()));
@@ -45,6 +47,21 @@ std::vector<float> Mix_Left(Mixer& m, int frames, int block) {
     return left;
 }
 
+// The same, as the voices add up: the limiter's delay left out, the fixed headroom taken back. Below
+// the limiter's ceiling the two differ in nothing else. The first mix passes the delay.
+struct Voice_Sum {
+    Mixer& m;
+    bool started = false;
+    std::vector<float> operator()(int frames, int block) {
+        if (!started) Mix_Heard(m, Mixer::Look_Ahead, Mixer::Look_Ahead);
+        started = true;
+        std::vector<float> out = Mix_Heard(m, frames, block);
+        for (float& s : out)
+            s /= Mixer::Headroom;
+        return out;
+    }
+};
+
 float Largest_Step(const std::vector<float>& s) {
     float worst = 0;
     for (std::size_t i = 1; i < s.size(); ++i)
@@ -54,6 +71,7 @@ float Largest_Step(const std::vector<float>& s) {
 
 TEST(Mixer, MasterVolumeZeroGivesSilence) {
     Mixer m;
+    Voice_Sum sum{m};
     Audio_Player a(m), b(m);
     a.clip = Sine(4800, 10, 0.8f);
     a.loop = true;
@@ -61,7 +79,7 @@ TEST(Mixer, MasterVolumeZeroGivesSilence) {
     a.Play();
     b.Play();
     m.Set_Master_Volume(0);
-    std::vector<float> out = Mix_Left(m, 6000, 1024);
+    std::vector<float> out = sum(6000, 1024);
     EXPECT_EQ(*std::max_element(out.begin(), out.end(),
                                 [](float x, float y) { return std::fabs(x) < std::fabs(y); }),
               0.0f);
@@ -73,11 +91,12 @@ TEST(Mixer, ALoopingClipWrapsWithoutAClick) {
     // wrap falls inside a block and where it falls on a block's edge.
     for (int block : {511, 1000, 64}) {
         Mixer m;
+        Voice_Sum sum{m};
         Audio_Player p(m);
         p.clip = Sine(1000, 10, 0.5f);
         p.loop = true;
         p.Play();
-        std::vector<float> out = Mix_Left(m, 5000, block);
+        std::vector<float> out = sum(5000, block);
         for (int i = 0; i < 5000; ++i)
             ASSERT_NEAR(out[i], 0.5f * std::sin(Two_Pi * 10 * (i % 1000) / 1000), One_Step)
                 << "block " << block << " frame " << i;
@@ -88,12 +107,13 @@ TEST(Mixer, ALoopingClipWrapsWithoutAClick) {
 
 TEST(Mixer, TwoPlayersAddUpAndAClipThatDoesNotLoopEnds) {
     Mixer m;
+    Voice_Sum sum{m};
     Audio_Player a(m), b(m);
     a.clip = Constant(300, 0.25f);
     b.clip = Constant(100, 0.5f);
     a.Play();
     b.Play();
-    std::vector<float> out = Mix_Left(m, 400, 128);
+    std::vector<float> out = sum(400, 128);
     EXPECT_NEAR(out[0], 0.75f, One_Step);
     EXPECT_NEAR(out[99], 0.75f, One_Step);
     EXPECT_NEAR(out[100], 0.25f, One_Step);
@@ -110,15 +130,18 @@ TEST(Mixer, ACutSoundFadesOutInsteadOfClicking) {
     };
     for (Cut_Case c : {Cut_Case{"stop", false}, Cut_Case{"play again", true}}) {
         Mixer m;
+        Voice_Sum sum{m};
         Audio_Player p(m);
         p.clip = Constant(48000, 0.4f);
         p.Play();
-        Mix_Left(m, 1000, 1000);
+        sum(1000, 1000);
         if (c.replay)
             p.Play();
         else
             p.Stop();
-        std::vector<float> out = Mix_Left(m, 2000, 100);
+        // The cut is heard a limiter's delay into the next block: what came before it was mixed before.
+        std::vector<float> heard = sum(2000, 100);
+        std::vector<float> out(heard.begin() + Mixer::Look_Ahead, heard.end());
         // No jump bigger than the fade's step: the old sound leaves over Fade_Frames frames.
         EXPECT_LT(std::fabs(out[0] - (c.replay ? 0.8f : 0.4f)), 0.01f) << c.how;
         float expected_end = c.replay ? 0.4f : 0.0f;
@@ -126,6 +149,87 @@ TEST(Mixer, ACutSoundFadesOutInsteadOfClicking) {
         EXPECT_LE(Largest_Step(out), 0.4f / Mixer::Fade_Frames + 1e-4f) << c.how;
         EXPECT_EQ(p.Is_Playing(), c.replay) << c.how;
     }
+}
+
+// Voices in phase past full scale: three effects starting in the same frame over loud music.
+TEST(Mixer, ManySoundsAtOnceNeverClipAndTheGainGlides) {
+    Mixer m;
+    Audio_Player music(m), a(m), b(m), c(m);
+    music.bus = host::Bus::Music;
+    music.clip = Sine(4800, 48, 0.6f); // 480 Hz
+    music.loop = true;
+    music.Play();
+    Mix_Heard(m, 4800, 480);
+    for (Audio_Player* p : {&a, &b, &c}) {
+        p->clip = Sine(9600, 96, 0.9f);
+        p->Play();
+    }
+    std::vector<float> out = Mix_Heard(m, 24000, 480);
+    float peak = 0;
+    for (float s : out)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_LE(peak, Mixer::Ceiling);
+    EXPECT_GT(peak, 0.8f * Mixer::Ceiling)
+        << "the limiter brings the peaks down to the ceiling, not far below";
+    // Unlimited, the four sines in phase would move by up to 0.157 a frame (and clip at 1); limited,
+    // the sound stays smooth: no step of the gain adds a jump of its own.
+    EXPECT_LT(Largest_Step(out), 0.1f);
+    // And back: once the three have ended the music is as loud as before within the release.
+    std::vector<float> after = Mix_Heard(m, 4800 * 4, 480);
+    float late = 0;
+    for (std::size_t i = after.size() - 4800; i < after.size(); ++i)
+        late = std::max(late, std::fabs(after[i]));
+    EXPECT_NEAR(late, 0.6f * Mixer::Headroom, 0.01f);
+}
+
+TEST(Mixer, EachBusHasItsVolumeAndTheMasterSilencesBoth) {
+    struct Bus_Case {
+        float master, music, effects;
+        float expected; // the sum of a music voice of 0.5 and an effect of 0.25
+    };
+    const Bus_Case cases[] = {
+        {1, 1, 1, 0.75f}, {1, 0, 1, 0.25f}, {1, 1, 0, 0.5f}, {1, 0.5f, 0.4f, 0.35f}, {0, 1, 1, 0},
+    };
+    for (const Bus_Case& c : cases) {
+        Mixer m;
+        Voice_Sum sum{m};
+        Audio_Player music(m), effect(m);
+        music.bus = host::Bus::Music;
+        music.clip = Constant(48000, 0.5f);
+        effect.clip = Constant(48000, 0.25f);
+        music.Play();
+        effect.Play();
+        m.Set_Master_Volume(c.master);
+        m.Set_Bus_Volume(host::Bus::Music, c.music);
+        m.Set_Bus_Volume(host::Bus::Effects, c.effects);
+        std::vector<float> out = sum(2000, 500);
+        EXPECT_NEAR(out[1500], c.expected, 2 * One_Step) << c.music << " " << c.effects;
+        // A change glides over one block: no jump in the middle of the sound.
+        m.Set_Bus_Volume(host::Bus::Music, 0);
+        std::vector<float> glide = sum(1000, 500);
+        EXPECT_LE(Largest_Step(glide), 0.5f / 500 * c.master + 1e-4f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Mixer, ARemovedVoiceIsSilentAndHandedOutAgainOnce) {
+    Mixer m;
+    const int a = m.Add_Voice(), b = m.Add_Voice();
+    m.Play(a, Sine(4800, 10, 0.5f), true);
+    m.Remove_Voice(a);
+    m.Remove_Voice(a); // twice: still one free voice
+    EXPECT_FALSE(m.Is_Playing(a));
+    const int c = m.Add_Voice(), d = m.Add_Voice();
+    EXPECT_EQ(c, a) << "the removed voice is used again";
+    EXPECT_NE(d, a);
+    EXPECT_NE(d, b);
+    EXPECT_FALSE(m.Is_Playing(c)) << "it comes back without its old sound";
+    std::vector<float> out(512 * 2);
+    m.Mix(out.data(), 512);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0; }));
 }
 
 } // namespace

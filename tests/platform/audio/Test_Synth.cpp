@@ -49,6 +49,48 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad_Score{Score(R"({"loop": true, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
                                 "/clips/C/beats: a looping clip needs"}));
 
+// Every value of a score has a bound: a tiny tempo, a huge release or a long loop no longer asks for
+// gigabytes of samples or minutes of rendering, and no double is cast to a float it does not fit.
+std::string Nested_Patterns(int levels) {
+    std::string patterns =
+        R"("P0": "A4:0.01 A4:0.01 A4:0.01 A4:0.01 A4:0.01 A4:0.01 A4:0.01 A4:0.01 A4:0.01 A4:0.01")";
+    for (int k = 1; k <= levels; ++k) {
+        std::string refs;
+        for (int i = 0; i < 10; ++i)
+            refs += (i ? " @P" : "@P") + std::to_string(k - 1);
+        patterns += ", \"P" + std::to_string(k) + "\": \"" + refs + "\"";
+    }
+    return R"({"tempo": 2000, "patterns": {)" + patterns +
+           R"(}, "tracks": [{"instrument": "tone", "notes": "@P)" + std::to_string(levels) + "\"}]}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, Malformed_Score,
+    ::testing::Values(
+        Bad_Score{Score(R"({"tempo": 0.001, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
+                  "/clips/C/tempo: expected a tempo from 10 to 2000 beats a minute"},
+        Bad_Score{Score(R"({"tempo": 1e300, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
+                  "/clips/C/tempo: expected a number from -1e+06 to 1e+06"},
+        Bad_Score{
+            R"({"instruments": {"tone": {"release": 1e6}}, "clips": {"C": {"tracks": [{"instrument": "tone", "notes": "A4"}]}}})",
+            "/instruments/tone/release: expected a number from 0 to 10"},
+        Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "volume": 1e39, "notes": "A4"}]})"),
+                  "/clips/C/tracks/0/volume: expected a number from 0 to 4"},
+        Bad_Score{Score(R"({"loop": true, "beats": 1e6, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
+                  "/clips/C: lasts 500000 s, longer than a clip may (600 s)"},
+        Bad_Score{Score(R"({"tempo": 10, "tracks": [{"instrument": "tone", "notes": "A4:100 A4:100"}]})"),
+                  "/clips/C: lasts 1200.01 s, longer than a clip may (600 s)"},
+        Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "notes": "A4:1e9"}]})"),
+                  "/clips/C/tracks/0/notes: bad length in \"A4:1e9\" (above 0, at most 256 beats)"},
+        Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "notes": "v1e30 A4"}]})"),
+                  "/clips/C/tracks/0/notes: bad loudness \"v1e30\" (from 0 to 4)"},
+        Bad_Score{
+            Score(
+                R"({"tempo": 10, "tracks": [{"instrument": "tone", "notes": "C4+D4+E4+F4+G4+A4+B4+C5:100"}]})"),
+            "/clips/C/tracks/0/notes: the notes sound for 4800.08 s together, more than a clip's 3600 s"},
+        Bad_Score{Score(Nested_Patterns(5)),
+                  "/clips/C/tracks/0/notes: more than 20000 notes, patterns expanded"}));
+
 // Rising zero crossings of the left channel between two times, as a frequency.
 float Frequency(const Clip& c, float from, float to) {
     int a = static_cast<int>(from * Mixer::Sample_Rate), b = static_cast<int>(to * Mixer::Sample_Rate),

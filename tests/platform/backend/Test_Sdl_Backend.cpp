@@ -5,11 +5,14 @@
 
 #include <SDL.h>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -145,11 +148,13 @@ TEST(Sdl_Backend_Without_Display, SoundStopsWhileUnfocusedAndTheWindowLetterboxe
     while (heard_again < rms.size() && rms[heard_again] < 1e-6)
         ++heard_again;
     EXPECT_GE(first_silent, 3u) << "the tone was heard before the focus went";
-    EXPECT_NEAR(rms[1], 0.5 / std::sqrt(2.0), 0.02) << "the tone at its level";
+    // The tone of 0.5 comes out at the mixer's headroom.
+    const double level = 0.5 * host::Mixer::Headroom / std::sqrt(2.0);
+    EXPECT_NEAR(rms[1], level, 0.02) << "the tone at its level";
     EXPECT_GE(heard_again - first_silent, 5u) << "silence while unfocused";
     EXPECT_LT(heard_again, rms.size()) << "the sound came back with the focus";
     if (heard_again + 1 < rms.size()) {
-        EXPECT_GT(rms[heard_again + 1], 0.3) << "at its level again";
+        EXPECT_GT(rms[heard_again + 1], 0.85 * level) << "at its level again";
     }
 
     // Landscape: the portrait design area in the middle, the bar colour at the sides.
@@ -167,6 +172,113 @@ TEST(Sdl_Backend_Without_Display, SoundStopsWhileUnfocusedAndTheWindowLetterboxe
         EXPECT_EQ(px(640 - left - 4, y)[0], 255) << y;
     }
     fs::remove_all(dir);
+}
+
+// A flick whose events all come within one frame, pushed as the display would send them: the frame
+// after reports the touch-down point, the one after that the lift.
+struct Flick : host::Component {
+    int frame = 0;
+    std::vector<host::Touch> seen[3];
+    unsigned Phases() const override { return host::Phase_Update; }
+    void Update(float) override {
+        host::Engine& e = *host::Engine::Current();
+        if (frame >= 1 && frame <= 3) seen[frame - 1] = e.Input().touches;
+        if (frame == 0) {
+            const Uint32 types[3] = {SDL_FINGERDOWN, SDL_FINGERMOTION, SDL_FINGERUP};
+            const float ys[3] = {0.5f, 0.6f, 0.75f}; // from the top, in fractions of the window
+            for (int i = 0; i < 3; ++i) {
+                SDL_Event ev{};
+                ev.type = types[i];
+                ev.tfinger.fingerId = 3;
+                ev.tfinger.x = 0.5f;
+                ev.tfinger.y = ys[i];
+                SDL_PushEvent(&ev);
+            }
+        }
+        if (++frame == 5) e.Request_Quit();
+    }
+};
+
+TEST(Sdl_Backend_Without_Display, AFlickWithinOneFrameBeginsWhereItTouchedDown) {
+    Env video("SDL_VIDEODRIVER", "dummy"), render("SDL_RENDER_DRIVER", "software"),
+        audio("SDL_AUDIODRIVER", "dummy");
+    host::Engine engine;
+    engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>();
+    auto& flick = engine.Scene().Create_Child("Script").Add<Flick>();
+    {
+        host::Sdl_Backend backend(engine, {});
+        ASSERT_EQ(backend.Run(), 0);
+    }
+    const int h = engine.Input().screen_height;
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(flick.seen[0].size(), 1u);
+    EXPECT_EQ(flick.seen[0][0].phase, host::Touch_Phase::Began);
+    EXPECT_NEAR(flick.seen[0][0].y, 0.5f * static_cast<float>(h), 1.0f);
+    ASSERT_EQ(flick.seen[1].size(), 1u);
+    EXPECT_EQ(flick.seen[1][0].phase, host::Touch_Phase::Ended);
+    EXPECT_NEAR(flick.seen[1][0].y, 0.25f * static_cast<float>(h), 1.0f);
+    EXPECT_TRUE(flick.seen[2].empty());
+}
+
+// An X server without a window manager refuses every request for full screen (nobody grants it):
+// after F11 the picture must still be drawn for the window's real size.
+struct Full_Screen_Key : host::Component {
+    int frame = 0;
+    int first_w = 0, first_h = 0; // the screen before F11
+    unsigned Phases() const override { return host::Phase_Update; }
+    void Update(float) override {
+        host::Engine& e = *host::Engine::Current();
+        if (frame == 5) {
+            first_w = e.Input().screen_width;
+            first_h = e.Input().screen_height;
+            SDL_Event ev{};
+            ev.type = SDL_KEYDOWN;
+            ev.key.keysym.scancode = SDL_SCANCODE_F11;
+            SDL_PushEvent(&ev);
+        }
+        if (++frame == 150) e.Request_Quit();
+    }
+};
+
+TEST(Sdl_Backend_On_X11, TheFullScreenKeyRefusedLeavesThePictureAtTheWindowsRealSize) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+#ifdef __SANITIZE_ADDRESS__
+    // SDL's X11 driver keeps allocations past SDL_Quit that the leak checker reports; the backend's own
+    // code is checked under the sanitizers by the tests above, on the dummy driver.
+    GTEST_SKIP() << "SDL's X11 driver under the leak checker";
+#endif
+    const int display = 80 + static_cast<int>(getpid() % 100);
+    char name[16];
+    std::snprintf(name, sizeof name, ":%d", display);
+    const pid_t server = fork();
+    if (server == 0) {
+        execl("/usr/bin/Xvfb", "Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(server, 0);
+    char socket_name[40];
+    std::snprintf(socket_name, sizeof socket_name, "/tmp/.X11-unix/X%d", display);
+    const fs::path socket = socket_name;
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i)
+        usleep(30000);
+    {
+        Env x("DISPLAY", name), video("SDL_VIDEODRIVER", "x11"), render("SDL_RENDER_DRIVER", "software"),
+            audio("SDL_AUDIODRIVER", "dummy");
+        host::Engine engine;
+        engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>();
+        auto& script = engine.Scene().Create_Child("Script").Add<Full_Screen_Key>();
+        {
+            host::Sdl_Backend backend(engine, {});
+            ASSERT_EQ(backend.Run(), 0);
+        }
+        ASSERT_GT(script.first_w, 0);
+        EXPECT_LT(script.first_w, 1024);
+        EXPECT_EQ(engine.Input().screen_width, script.first_w) << "the picture follows the window";
+        EXPECT_EQ(engine.Input().screen_height, script.first_h);
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
 }
 
 } // namespace

@@ -15,6 +15,12 @@ void Headless_Backend::Press(Key key) {
     m_Next.Press(key);
 }
 
+void Headless_Backend::Hover(bool on, float x, float y) {
+    m_Next.hover = on;
+    m_Next.hover_x = x;
+    m_Next.hover_y = y;
+}
+
 void Headless_Backend::Set_Screen(int width, int height) {
     m_Next.screen_width = width;
     m_Next.screen_height = height;
@@ -26,6 +32,7 @@ void Headless_Backend::Set_Focus(bool focused) {
 
 void Headless_Backend::Run_Frame() {
     m_Engine.Input() = m_Next;
+    m_Fingers.End_Frame(m_Engine.Input().touches);
     m_Next.End_Frame();
     m_Engine.Frame(m_Dt);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/Engine.h"
+#include "platform/Touch_Tracker.h"
 
 namespace host {
 
@@ -14,9 +15,18 @@ public:
     Engine& Get_Engine() { return m_Engine; }
     float Frame_Length() const { return m_Dt; }
 
-    // Input for the next frame only.
+    // Input for the next frame only: a touch with its phase as the game will see it.
     void Touch(Touch_Phase phase, float x, float y, std::int64_t id = 0);
+    // Finger events as a device sends them, any number in one frame; the touch tracker makes the
+    // touches of this frame and the next ones from them, as the desktop backend does.
+    void Finger_Down(float x, float y, std::int64_t id = 0) { m_Fingers.Down(id, x, y); }
+    void Finger_Move(float x, float y, std::int64_t id = 0) { m_Fingers.Move(id, x, y); }
+    void Finger_Up(float x, float y, std::int64_t id = 0) { m_Fingers.Up(id, x, y); }
     void Press(Key key);
+    // A mouse resting at (x, y) from the next frame on, or gone (desktop hover).
+    void Hover(bool on, float x = 0, float y = 0);
+    // A key held down from the next frame on (Press it too for the frame it goes down), or let go.
+    void Hold(Key key, bool down) { m_Next.Hold(key, down); }
     void Set_Screen(int width, int height);
     void Set_Focus(bool focused);
 
@@ -31,6 +41,7 @@ private:
     Engine& m_Engine;
     float m_Dt;
     Input_State m_Next;
+    Touch_Tracker m_Fingers;
 };
 
 } // namespace host

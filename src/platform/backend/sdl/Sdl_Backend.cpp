@@ -3,19 +3,29 @@
 //
 // Touch comes from SDL's finger events only; with SDL_HINT_MOUSE_TOUCH_EVENTS the mouse arrives as a
 // finger too, and the mouse events themselves are ignored so that a click never counts twice. Fingers are
-// kept between frames, so a finger that rests reports Stationary, and one that goes down and up within a
-// single frame still reports Began in that frame and Ended in the next.
+// kept between frames by the touch tracker, so a finger that rests reports Stationary, and one that goes
+// down and moves (or lifts) within a single frame reports Began where it touched down in that frame and
+// its motion (or its end) in the next.
 #include "platform/backend/sdl/Sdl_Backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef SHAPEFALL_X11
+#include <X11/Xlib.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Touch_Tracker.h"
 #include "platform/audio/Mixer.h"
 #include "platform/backend/sdl/Sdl_Draw.h"
 #include "platform/render/Art.h"
@@ -70,20 +80,65 @@ bool Map_Key(SDL_Scancode sc, Key& out) {
     case SDL_SCANCODE_F12:
         out = Key::F12;
         return true;
+    case SDL_SCANCODE_P:
+        out = Key::P;
+        return true;
+    case SDL_SCANCODE_1:
+    case SDL_SCANCODE_KP_1:
+        out = Key::Num_1;
+        return true;
+    case SDL_SCANCODE_2:
+    case SDL_SCANCODE_KP_2:
+        out = Key::Num_2;
+        return true;
+    case SDL_SCANCODE_3:
+    case SDL_SCANCODE_KP_3:
+        out = Key::Num_3;
+        return true;
     default:
         return false;
     }
 }
 
-struct Finger {
-    SDL_FingerID id;
-    float x, y; // pixels from the bottom-left
-    bool began = false, moved = false, ended = false;
-};
-
 void Audio_Callback(void* user, Uint8* stream, int bytes) {
     auto* mixer = static_cast<Mixer*>(user);
     mixer->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * Mixer::Channels));
+}
+
+// Whether the desktop's opener of addresses is on the PATH (SDL runs it by name).
+bool Browser_Opener_Present() {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string dirs = path;
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && access((dir + "/xdg-open").c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The window's size as the window system has it, where it can be asked (X11). SDL takes a request for
+// full screen as granted and adopts the display's size at once; a window manager that refuses the
+// request leaves the window as it was, and SDL would go on drawing for a screen that is not there.
+bool Real_Window_Size(SDL_Window* window, int& w, int& h) {
+#ifdef SHAPEFALL_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) return false;
+    w = a.width;
+    h = a.height;
+    return true;
+#else
+    (void)window;
+    (void)w;
+    (void)h;
+    return false;
+#endif
 }
 
 std::string Timestamp() {
@@ -101,10 +156,15 @@ struct Sdl_Backend::Impl {
     Sdl_Options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // The audio device is opened on a thread of its own, so that the first frame never waits for it
+    // (finding that there is no sound card takes SDL a tenth of a second). `audio` is 0 until it is open;
+    // the pause wanted meanwhile is applied when it opens. Both are guarded by audio_lock.
+    std::thread audio_opener;
+    std::mutex audio_lock;
     SDL_AudioDeviceID audio = 0;
     Sdl_Submitter* submit = nullptr;
     Canvas canvas;
-    std::vector<Finger> fingers;
+    Touch_Tracker fingers;
     bool audio_paused = false;
     // The frame-time overlay (F3): its own little tree, drawn on top of the scene.
     Node overlay{"Overlay"};
@@ -114,14 +174,50 @@ struct Sdl_Backend::Impl {
 
     Impl(Engine& e, Sdl_Options o) : engine(e), options(std::move(o)) {}
     void Open_Audio();
+    void Open_Audio_Device(Mixer& mixer);
     void Set_Audio_Paused(bool paused);
     void Gather_Events(bool& running);
     void Draw();
     void Screenshot();
+    void Follow_Real_Size(double now);
+    double mismatch_since = -1; // seconds: when SDL's size and the real one began to differ; -1 agreed
+    // Asking the X server costs a round trip (about 50 us): every frame while a full-screen request may
+    // be settling or the sizes differ, otherwise every 15th frame.
+    double watch_until = 0;
+    unsigned size_check_frame = 0;
 };
+
+// The picture follows the window's real size: when SDL's size has differed from it for long enough
+// that no window manager is still at work on a request, the request was refused, and SDL is told the
+// size the window really has (and that it is not full screen), so that the renderer draws for it.
+void Sdl_Backend::Impl::Follow_Real_Size(double now) {
+    constexpr double Settle_Seconds = 0.75; // a window manager that grants full screen does so sooner
+    if (++size_check_frame % 15 != 0 && now >= watch_until && mismatch_since < 0) return;
+    int rw = 0, rh = 0, sw = 0, sh = 0;
+    if (!Real_Window_Size(window, rw, rh)) return;
+    SDL_GetWindowSize(window, &sw, &sh);
+    if (rw == sw && rh == sh) {
+        mismatch_since = -1;
+        return;
+    }
+    if (mismatch_since < 0) mismatch_since = now;
+    if (now - mismatch_since < Settle_Seconds) return;
+    mismatch_since = -1;
+    Log::Info("the window stays " + std::to_string(rw) + " x " + std::to_string(rh) +
+              " (the window manager did not change it); the picture follows");
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, rw, rh);
+}
 
 void Sdl_Backend::Impl::Open_Audio() {
     Mixer& mixer = engine.Audio(); // made here, on the main thread, before the device calls it
+    audio_opener = std::thread([this, &mixer] {
+        Open_Audio_Device(mixer);
+        SDL_TLSCleanup(); // SDL's per-thread error buffer; a thread SDL did not start must free it itself
+    });
+}
+
+void Sdl_Backend::Impl::Open_Audio_Device(Mixer& mixer) {
     SDL_AudioSpec want{}, have{};
     want.freq = Mixer::Sample_Rate;
     want.format = AUDIO_F32SYS;
@@ -129,43 +225,32 @@ void Sdl_Backend::Impl::Open_Audio() {
     want.samples = 1024;
     want.callback = Audio_Callback;
     want.userdata = &mixer;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio == 0) {
+    SDL_AudioDeviceID device = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
         // No sound card: go on with SDL's dummy driver, without a word.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         if (SDL_AudioInit("dummy") == 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-            audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
-    if (audio) SDL_PauseAudioDevice(audio, 0);
+    std::lock_guard<std::mutex> lock(audio_lock);
+    audio = device;
+    if (audio) SDL_PauseAudioDevice(audio, audio_paused ? 1 : 0);
 }
 
 void Sdl_Backend::Impl::Set_Audio_Paused(bool paused) {
-    if (!audio || paused == audio_paused) return;
+    std::lock_guard<std::mutex> lock(audio_lock);
+    if (paused == audio_paused) return;
     audio_paused = paused;
-    SDL_PauseAudioDevice(audio, paused ? 1 : 0);
+    if (audio) SDL_PauseAudioDevice(audio, paused ? 1 : 0);
 }
 
 namespace {
 
-// The window's icon: the circle monster on the game's backdrop, drawn by our own rasteriser from the
-// vector art, so that no image file is needed.
+// The window's icon, drawn by our own rasteriser from the vector art, so that no image file is needed.
 void Set_Window_Icon(SDL_Window* window, Engine& engine) {
     constexpr int Size = 64;
-    Node icon("Icon");
-    icon.Add<Sprite>("Rect", 2.0f * Size, 2.0f * Size, Palette::Background);
-    icon.Create_Child("Monster").Add<Sprite>("Character_Circle", 0.86f * Size, 0.86f * Size).order = 1;
-    Screen_View view;
-    view.width = view.height = Size;
-    view.scale = 1;
-    view.center_x = view.center_y = Size * 0.5f;
-    Atlas& atlas = engine.Texture_Atlas();
-    Canvas canvas;
-    canvas.Begin(Size, Size, Ui_Camera::World_To_Pixels(view), &atlas);
-    Draw_Scene(icon, canvas, 0);
-    canvas.Finish();
-    Raster raster;
-    raster.Resize(Size, Size);
-    raster.Draw(canvas, atlas, view);
+    Raster raster = Render_App_Icon(engine, Size);
     std::vector<std::uint8_t> pixels = raster.Pixels();
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Size, Size, 32, Size * 4, SDL_PIXELFORMAT_RGBA32);
@@ -228,7 +313,17 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
     engine.Services().capture_screen = [impl] { return Read_Pixels(impl->renderer); };
     // Only addresses that the game's settings name reach here; the system's browser opens them.
     engine.Services().open_address = [](const std::string& address) {
-        if (SDL_OpenURL(address.c_str()) != 0) Log::Warning("cannot open " + address + ": " + SDL_GetError());
+        // SDL hands the address to xdg-open and cannot tell whether it opened anything: without the
+        // opener there is no browser to be had.
+        if (!Browser_Opener_Present()) {
+            Log::Warning("cannot open " + address + ": no xdg-open on the PATH");
+            return false;
+        }
+        if (SDL_OpenURL(address.c_str()) != 0) {
+            Log::Warning("cannot open " + address + ": " + SDL_GetError());
+            return false;
+        }
+        return true;
     };
     engine.Services().keep_display_awake = [](bool awake) {
         if (awake)
@@ -241,6 +336,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
 Sdl_Backend::~Sdl_Backend() {
     m_Impl->engine.Set_Draw_Hook({});
     m_Impl->engine.Services().capture_screen = [] { return Image{}; };
+    if (m_Impl->audio_opener.joinable()) m_Impl->audio_opener.join();
     if (m_Impl->audio) SDL_CloseAudioDevice(m_Impl->audio);
     delete m_Impl->submit;
     SDL_DestroyRenderer(m_Impl->renderer);
@@ -272,59 +368,61 @@ void Sdl_Backend::Impl::Gather_Events(bool& running) {
     Input_State& in = engine.Input();
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(renderer, &pw, &ph);
-    // Fingers that ended last frame are gone; the rest rest until an event says otherwise.
-    fingers.erase(
-        std::remove_if(fingers.begin(), fingers.end(), [](const Finger& f) { return f.ended && !f.began; }),
-        fingers.end());
-    for (Finger& f : fingers) {
-        if (f.began && f.ended) { // down and up within the last frame: it ends now
-            f.began = false;
-            continue;
-        }
-        f.began = f.moved = false;
-    }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
         case SDL_QUIT:
-            if (running && engine.Services().on_close) engine.Services().on_close();
-            running = false;
+            // The game may keep the window open to ask the player first (a save that failed).
+            if (running) running = engine.Services().on_close && !engine.Services().on_close();
             break;
         case SDL_KEYDOWN:
-            if (!ev.key.repeat) {
-                Key k;
-                if (Map_Key(ev.key.keysym.scancode, k)) in.Press(k);
-            }
+        case SDL_KEYUP: {
+            // The system's own key repeat is ignored: the game repeats a held key at its own pace.
+            Key k;
+            if (!Map_Key(ev.key.keysym.scancode, k)) break;
+            in.Hold(k, ev.type == SDL_KEYDOWN);
+            if (ev.type == SDL_KEYDOWN && !ev.key.repeat) in.Press(k);
             break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             float x = ev.tfinger.x * static_cast<float>(pw),
                   y = (1.0f - ev.tfinger.y) * static_cast<float>(ph);
-            auto it = std::find_if(fingers.begin(), fingers.end(),
-                                   [&](const Finger& f) { return f.id == ev.tfinger.fingerId; });
-            if (ev.type == SDL_FINGERDOWN) {
-                if (it == fingers.end()) {
-                    fingers.push_back({ev.tfinger.fingerId, x, y});
-                    it = fingers.end() - 1;
-                }
-                *it = {ev.tfinger.fingerId, x, y, true, false, false};
-            } else if (it != fingers.end()) {
-                it->x = x;
-                it->y = y;
-                if (ev.type == SDL_FINGERUP)
-                    it->ended = true;
-                else
-                    it->moved = true;
-            }
+            const auto id = static_cast<std::int64_t>(ev.tfinger.fingerId);
+            if (ev.type == SDL_FINGERDOWN)
+                fingers.Down(id, x, y);
+            else if (ev.type == SDL_FINGERUP)
+                fingers.Up(id, x, y);
+            else
+                fingers.Move(id, x, y);
             break;
         }
+        case SDL_MOUSEMOTION:
+            // Only a mouse that rests with no button down hovers; a pressed one arrives as a finger.
+            if (ev.motion.which != SDL_TOUCH_MOUSEID) {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window, &ww, &wh);
+                in.hover = ev.motion.state == 0 && ww > 0 && wh > 0;
+                if (in.hover) {
+                    in.hover_x =
+                        static_cast<float>(ev.motion.x) * static_cast<float>(pw) / static_cast<float>(ww);
+                    in.hover_y = (1.0f - static_cast<float>(ev.motion.y) / static_cast<float>(wh)) *
+                                 static_cast<float>(ph);
+                }
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            in.hover = false;
+            break;
         case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_LEAVE) in.hover = false;
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
                 in.focused = false;
+                in.held.fill(false); // a key let go elsewhere is never seen going up
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
@@ -339,13 +437,7 @@ void Sdl_Backend::Impl::Gather_Events(bool& running) {
             break;
         }
     }
-    for (const Finger& f : fingers) {
-        Touch_Phase phase = f.began   ? Touch_Phase::Began
-                            : f.ended ? Touch_Phase::Ended
-                            : f.moved ? Touch_Phase::Moved
-                                      : Touch_Phase::Stationary;
-        in.touches.push_back({static_cast<std::int64_t>(f.id), f.x, f.y, phase});
-    }
+    fingers.End_Frame(in.touches);
     in.screen_width = pw;
     in.screen_height = ph;
 }
@@ -358,6 +450,7 @@ int Sdl_Backend::Run() {
     SDL_GetRendererInfo(m_Impl->renderer, &info);
     const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     bool running = true;
+    int presented = 0;
     while (running && !engine.Quit_Requested()) {
         Input_State& in = engine.Input();
         in.End_Frame();
@@ -366,10 +459,13 @@ int Sdl_Backend::Run() {
         if (in.Key_Down(Key::F11)) {
             bool full = (SDL_GetWindowFlags(m_Impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(m_Impl->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            m_Impl->watch_until =
+                static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq) + 2;
         }
         if (in.Key_Down(Key::F3)) m_Impl->overlay.Set_Active(!m_Impl->overlay.Active_Self());
 
         Uint64 now = SDL_GetPerformanceCounter();
+        m_Impl->Follow_Real_Size(static_cast<double>(now) / static_cast<double>(freq));
         float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
         engine.Frame(dt);
@@ -389,6 +485,9 @@ int Sdl_Backend::Run() {
         }
         if (in.Key_Down(Key::F12)) m_Impl->Screenshot();
         SDL_RenderPresent(m_Impl->renderer);
+        ++presented;
+        if (m_Impl->options.after_frame) m_Impl->options.after_frame(presented);
+        if (presented == m_Impl->options.exit_after_frames) break;
         if (!vsync || !in.focused) {
             // No display to pace us (or nobody looking): keep to about 60 frames a second.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);

@@ -3,6 +3,7 @@
 // display's rate, keys and touch (the mouse arrives as one touch), an audio device for the mixer, and the
 // desktop keys: F11 full screen, F12 a screenshot into the data directory, F3 the frame-time overlay.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/Engine.h"
@@ -13,6 +14,9 @@ struct Sdl_Options {
     std::string title = "shapefall";
     bool fullscreen = false;
     std::filesystem::path data_dir; // where F12 puts its screenshots
+    int exit_after_frames = 0;      // Run returns after this many presented frames (0: never)
+    // Called after each presented frame with the number of frames presented so far.
+    std::function<void(int)> after_frame;
 };
 
 class Sdl_Backend {

@@ -16,17 +16,28 @@ Sdl_Submitter::~Sdl_Submitter() {
     if (m_Texture) SDL_DestroyTexture(m_Texture);
 }
 
-void Sdl_Submitter::Submit(const Canvas& canvas, const Atlas& atlas, const Screen_View& view) {
+void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view) {
     if (!m_Texture) {
         m_Texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                       atlas.Size(), atlas.Size());
         if (!m_Texture)
             throw std::runtime_error(std::string("cannot make the atlas texture: ") + SDL_GetError());
         SDL_SetTextureBlendMode(m_Texture, SDL_BLENDMODE_BLEND);
-        m_Version = 0;
-    }
-    if (m_Version != atlas.Version()) {
+        // Baked art is drawn turned and scaled: sampled between texels, as the software frames do.
+        SDL_SetTextureScaleMode(m_Texture, SDL_ScaleModeLinear);
         SDL_UpdateTexture(m_Texture, nullptr, atlas.Pixels().data(), atlas.Size() * 4);
+        atlas.Take_Dirty();
+        m_Version = atlas.Version();
+    }
+    if (m_Version != atlas.Version()) { // only the texels that changed go up
+        const Atlas::Region r = atlas.Take_Dirty();
+        if (r.w > 0 && r.h > 0) {
+            const SDL_Rect rect{r.x, r.y, r.w, r.h};
+            SDL_UpdateTexture(m_Texture, &rect,
+                              atlas.Pixels().data() +
+                                  (static_cast<std::size_t>(r.y) * atlas.Size() + r.x) * 4,
+                              atlas.Size() * 4);
+        }
         m_Version = atlas.Version();
     }
     SDL_SetRenderDrawColor(m_Renderer, Bar_Color[0], Bar_Color[1], Bar_Color[2], 255);
@@ -42,7 +53,7 @@ void Sdl_Submitter::Submit(const Canvas& canvas, const Atlas& atlas, const Scree
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(canvas.Vertices().data());
     const auto* indices = reinterpret_cast<const int*>(canvas.Indices().data());
     for (const Batch& b : canvas.Batches()) {
-        SDL_RenderGeometry(m_Renderer, b.texture == 0 ? m_Texture : nullptr, vertices,
+        SDL_RenderGeometry(m_Renderer, b.texture == 0 && b.sampled ? m_Texture : nullptr, vertices,
                            static_cast<int>(canvas.Vertices().size()), indices + b.first,
                            static_cast<int>(b.count));
         ++m_Batches;

@@ -1,6 +1,6 @@
 #pragma once
-// Drawing a frame's draw list with SDL_Renderer: the shared atlas as one texture, re-uploaded when its
-// pixels changed, and SDL_RenderGeometry once per batch. (Frames without a window are drawn by
+// Drawing a frame's draw list with SDL_Renderer: the shared atlas as one texture (the texels that changed
+// uploaded again), and SDL_RenderGeometry once per batch. (Frames without a window are drawn by
 // platform/render/Software_Frame.h instead: SDL's software renderer fills about 40 pixels a microsecond,
 // a fifth of the pace a frame needs.)
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
 
     // Clears the target to the bar colour and draws the list clipped to the view's design area.
     // Throws when SDL cannot make the atlas texture.
-    void Submit(const Canvas& canvas, const Atlas& atlas, const Screen_View& view);
+    void Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view);
     // SDL_RenderGeometry calls of the last Submit.
     int Last_Batches() const { return m_Batches; }
 

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Runs every benchmark program of a build and prints a short table of the headline figures.
+
+usage: scripts/bench_table.py BUILD_DIR [extra benchmark arguments]
+
+Each program's full output goes to BUILD_DIR/bench/NAME.json (and its console table to the terminal as
+it runs). The process benchmark needs a display: without DISPLAY it runs under xvfb-run when that is
+installed (software OpenGL), else its rows are left out.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+
+def run(build, name, extra):
+    exe = os.path.join(build, name)
+    out = os.path.join(build, "bench", name + ".json")
+    cmd = [exe, "--benchmark_out=" + out, "--benchmark_out_format=json"] + extra
+    if name == "bench_process" and not os.environ.get("DISPLAY"):
+        if not shutil.which("xvfb-run"):
+            print("== %s: skipped (no display and no xvfb-run)" % name)
+            return {}
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + cmd
+    print("== " + name, flush=True)
+    subprocess.run(cmd, check=True)
+    with open(out) as f:
+        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+
+def main():
+    build = sys.argv[1]
+    extra = sys.argv[2:]
+    os.makedirs(os.path.join(build, "bench"), exist_ok=True)
+    results = {}
+    for name in sorted(os.listdir(build)):
+        if name.startswith("bench_") and os.access(os.path.join(build, name), os.X_OK):
+            results.update(run(build, name, extra))
+
+    def get(bench, key, scale=1.0):
+        b = results.get(bench)
+        if not b or b.get("error_occurred"):
+            return None
+        v = b.get(key)
+        return None if v is None else v * scale
+
+    rows = []
+
+    def row(label, value, fmt, note):
+        rows.append((label, "-" if value is None else fmt % value, note))
+
+    row("play frame, whole process CPU", get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time",
+                                           "cpu_ms_per_frame"), "%.1f ms",
+        "Xvfb, software OpenGL: driver, SDL and game")
+    game = get("Exec_To_First_Frame_Game/iterations:15/manual_time", "real_time")
+    bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "real_time")
+    row("exec to first frame, game", game, "%.0f ms", "wall, from outside, no sound card")
+    row("exec to first frame, bare SDL2", bare, "%.0f ms", "a window opened and presented once")
+    row("  ratio", game / bare if game and bare else None, "%.2f x", "")
+    rss_game = get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time", "peak_rss_MB")
+    rss_bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "peak_rss_MB")
+    row("peak memory playing, over bare SDL2", rss_game - rss_bare if rss_game and rss_bare else None,
+        "%+.1f MB", "resident, after 6 s of play")
+    row("play scene triangles", get("Frame_Play_Scene", "triangles"), "%.0f",
+        "every cell, 3 monsters, 20 effects")
+    row("play scene batches", get("Frame_Play_Scene", "batches"), "%.0f", "draw calls")
+    row("play scene allocations", get("Frame_Play_Scene", "allocations_per_frame"), "%.3f a frame",
+        "operator new in a steady frame")
+    row("play scene draw list", get("Draw_List_Play_Scene", "real_time"), "%.3f ms", "the game's own work")
+    row("bot, one worker", get("Bot_Turns/iterations:5/real_time", "turns_per_s"), "%.0f turns/s",
+        "whole headless game, every wait played")
+    one = get("Bot_Report_Workers/1/iterations:2/manual_time", "real_time")
+    four = get("Bot_Report_Workers/4/iterations:2/manual_time", "real_time")
+    row("bot, 4 workers over 1", one / four if one and four else None, "%.2f x", "wall; shared cores show less")
+    width = max(len(r[0]) for r in rows)
+    vwidth = max(len(r[1]) for r in rows)
+    print()
+    for label, value, note in rows:
+        print("%-*s  %*s  %s" % (width, label, vwidth, value, note))
+
+
+if __name__ == "__main__":
+    main()
