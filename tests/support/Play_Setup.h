@@ -27,24 +27,22 @@ struct Play_Setup {
         ui.Lobby->Owner().Set_Active(false);
         ui.Ingame->Owner().Set_Active(true);
         gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-        gm.m_Stage_Property.Tile_Monster_Number = static_cast<int>(monsters.size());
-        gm.BlockDown.Timer = 1000;
-        gm.BlockDown.Timer_Check = 0;
+        gm.m_Match.Monster_Count = static_cast<int>(monsters.size());
+        gm.m_Match.Drop_Limit = 1000;
+        gm.m_Match.Drop_Count = 0;
         for (std::size_t k = 0; k < monsters.size(); ++k) {
-            GM_ControlCenter::Stage_Block_Property& s = gm.Block_Stage[k];
-            s.Index = static_cast<int>(k);
-            s.Block_GameObject = gm.Block_Stage_GameObjectList[k];
+            Monster_Slot& s = gm.m_Match.Monsters[k];
             s.Type = monsters[k].type;
             s.Life = s.Life_Max = monsters[k].life;
             s.Skill = {-1};
             s.Skill_Power = {0};
             s.Skill_Turn = {0};
-            s.Block_GameObject->Set_Active(true);
+            gm.Block_Stage_GameObjectList[k]->Set_Active(true);
         }
-        gm.Tile_Pivot_Index = 0;
+        gm.m_Match.Target = 0;
         gm.Block_NextMake();
         gm.Block_Make();
-        gm.m_GameState = GM_ControlCenter::GameState::Game_Playing_BlockSelect;
+        gm.m_Match.State = GM_ControlCenter::GameState::Game_Playing_BlockSelect;
     }
 
     // The board's codes, with their skins; the guides are redrawn for the piece.
@@ -52,7 +50,7 @@ struct Play_Setup {
         GM_ControlCenter& gm = f.gm();
         gm.Arrow_Init();
         for (int i = 0; i < Rules::Board::Size; ++i) {
-            gm.Block_All[static_cast<std::size_t>(i)].Block_Type = b[i];
+            gm.m_Match.Board[static_cast<std::size_t>(i)] = b[i];
             gm.Block_All[static_cast<std::size_t>(i)].Block_GameObject->Get<Controller_Block>()->SetSkin(
                 GM_ControlCenter::Block_SpriteName(b[i]));
         }
@@ -64,12 +62,11 @@ struct Play_Setup {
         GM_ControlCenter& gm = f.gm();
         for (int i = 0; i < Rules::Piece::Size; ++i) {
             GM_ControlCenter::Block_Property& cell = gm.Block_Current[static_cast<std::size_t>(i)];
-            cell.Block_Type = p[i];
             cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(p[i]));
             cell.Block_GameObject->Set_Active(p[i] != 0);
         }
-        gm.Block_Pivot_Index = pivot;
-        gm.Block_Pivot_Pos = pivot - 3;
+        gm.m_Match.Piece = p;
+        gm.m_Match.Pivot = pivot;
         gm.m_PoolManager->Block_Current_Tris->local_position = {50.0f * static_cast<float>(pivot - 3), 50, 0};
         gm.Arrow_Indicate(true);
     }
@@ -77,13 +74,13 @@ struct Play_Setup {
     Rules::Board Board_Codes() const {
         Rules::Board b;
         for (int i = 0; i < Rules::Board::Size; ++i)
-            b[i] = static_cast<std::uint8_t>(f.gm().Block_All[static_cast<std::size_t>(i)].Block_Type);
+            b[i] = static_cast<std::uint8_t>(f.gm().m_Match.Board[static_cast<std::size_t>(i)]);
         return b;
     }
     Rules::Piece Piece_Codes() const {
         Rules::Piece p;
         for (int i = 0; i < Rules::Piece::Size; ++i)
-            p[i] = static_cast<std::uint8_t>(f.gm().Block_Current[static_cast<std::size_t>(i)].Block_Type);
+            p[i] = static_cast<std::uint8_t>(f.gm().m_Match.Piece[static_cast<std::size_t>(i)]);
         return p;
     }
 
@@ -98,7 +95,7 @@ struct Play_Setup {
     // Frames until the player holds a piece again (or the turn ends the stage); whether it came.
     bool Settle(double max_seconds = 30) {
         using GS = GM_ControlCenter::GameState;
-        return f.backend.Run_Until([this] { return f.gm().m_GameState != GS::Game_Playing_BlockCheck; },
+        return f.backend.Run_Until([this] { return f.gm().m_Match.State != GS::Game_Playing_BlockCheck; },
                                    max_seconds);
     }
 
