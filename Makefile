@@ -5,8 +5,15 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ARGS        ?=
 PREFIX      ?= $(HOME)/.local
+BUILD_FUZZ  ?= build-fuzz
+FUZZ_CXX    ?= clang++-14
+FUZZ_S      ?= 60
+FUZZ_PARALLEL ?= 1
+FUZZ_TARGETS ?=
+TRIALS      ?= 500
 
-.PHONY: all play test test-sanitize bench bootstrap configure build install clean format
+.PHONY: all play test test-sanitize bench bootstrap configure build install clean format fuzz fuzz-build \
+	fuzz-replay killtest web serve test-web
 
 all: build
 
@@ -33,8 +40,51 @@ test-sanitize: bootstrap
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The fuzz targets of tests/fuzz, built with clang's libFuzzer and the sanitizers (clang is installed when
+# missing): `make fuzz` runs each (or those in FUZZ_TARGETS) for FUZZ_S seconds, FUZZ_PARALLEL at once;
+# `make fuzz-replay` runs their corpora once.
+fuzz-build:
+	@SHAPEFALL_EXTRA_PACKAGES="clang-14 libclang-rt-14-dev" scripts/bootstrap
+	@cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DSHAPEFALL_WERROR=ON -DSHAPEFALL_FUZZ=ON -DSHAPEFALL_TESTS=OFF -DSHAPEFALL_BENCH=OFF \
+		$(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	FUZZ_PARALLEL=$(FUZZ_PARALLEL) scripts/fuzz $(BUILD_FUZZ) $(FUZZ_S) $(FUZZ_TARGETS)
+
+fuzz-replay: fuzz-build
+	cd $(BUILD_FUZZ) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest -R '^fuzz_corpus' --output-on-failure -j $(JOBS)
+
+# Kills a saving game TRIALS times at random moments and checks that nothing saved was lost.
+killtest: build
+	$(BUILD)/tests/kill/kill_test --trials $(TRIALS)
+
+# Every benchmark program, then a short table of the headline figures (scripts/bench_table.py).
 bench: build
-	@set -e; for b in $(BUILD)/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" $(ARGS); done
+	@scripts/bench_table.py $(BUILD) $(ARGS)
+
+# The browser build: emscripten compiles the game into build-web/cmake, the site is put together in
+# build-web/ (the page, code, data package, manifest, service worker, and icons drawn by the desktop binary).
+WEB         ?= build-web
+HOST        ?= 127.0.0.1
+PORT        ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+
+web: build
+	@scripts/bootstrap web
+	@emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release -DSHAPEFALL_WERROR=ON >/dev/null
+	@cmake --build $(WEB)/cmake -j $(JOBS)
+	@python3 web/make_site.py --source . --build $(WEB)/cmake --native $(BUILD)/shapefall --out $(WEB)
+
+serve: web
+	HOST=$(HOST) PORT=$(PORT) python3 web/serve.py $(WEB)
+
+# The browser test (headless Chromium on a phone's screen) and the wasm tools against the native ones.
+test-web: web
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	tests/web/run $(WEB)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -43,4 +93,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(WEB)

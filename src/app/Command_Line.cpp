@@ -75,6 +75,19 @@ Command_Line Command_Line::Parse(const std::vector<std::string>& args, std::stri
             }
             cl.frames = static_cast<int>(n);
             frames_given = true;
+        } else if (a == "--exit-after-first-frame") {
+            cl.exit_after_frames = 1;
+        } else if (a == "--exit-after-frames") {
+            const std::string* v = value("--exit-after-frames");
+            if (!v) return cl;
+            std::uint64_t n = 0;
+            if (!Parse_U64(*v, n) || n < 1 || n > 100000000) {
+                error = "--exit-after-frames needs a whole number from 1, not '" + *v + "'";
+                return cl;
+            }
+            cl.exit_after_frames = static_cast<int>(n);
+        } else if (a == "--start-game") {
+            cl.start_game = true;
         } else {
             error = "unknown argument '" + a + "'";
             return cl;
@@ -89,6 +102,7 @@ std::string Command_Line::Usage() {
            "       shapefall sim FILE.json [--trace] [--screenshot FILE.png]   play a scenario headless\n"
            "       shapefall save show|write|check FILE ...                    the save-file tool\n"
            "       shapefall bot --stages A-B --runs N --seed S --report DIR   balance report; --soak N\n"
+           "       shapefall icon SIZE FILE.png                                the game's icon as a PNG\n"
            "\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
@@ -101,7 +115,11 @@ std::string Command_Line::Usage() {
            "  --gallery          show every cell, monster, text style and widget\n"
            "  --screenshot FILE  draw without a window and write the last frame to FILE (PNG)\n"
            "  --frames N         with --screenshot: draw N frames of 1/60 s first (default 1)\n"
+           "  --start-game       start a new game at once, as the lobby's start control does\n"
+           "  --exit-after-frames N     end after the Nth frame shown in the window (timing)\n"
+           "  --exit-after-first-frame  end after the first frame shown (start-up timing)\n"
            "\n"
-           "keys: arrows steer, left shift turns, escape goes back; F11 full screen,\n"
-           "F12 screenshot into the data directory, F3 frame times\n";
+           "keys: arrows steer (held: they repeat), left shift, up or space turns, 1 2 3 aim,\n"
+           "P pauses, escape goes back; F11 full screen, F12 screenshot into the data\n"
+           "directory, F3 frame times\n";
 }

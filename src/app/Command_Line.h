@@ -20,6 +20,11 @@ struct Command_Line {
     // --test-stage N: a new game starts at stage N (counted from 1) and nothing is saved, for trying a
     // milestone or a late stage.
     std::optional<int> test_stage;
+    // --exit-after-frames N (--exit-after-first-frame is N = 1): with a window, the game ends after its
+    // Nth presented frame, so that start-up and frames can be timed from outside. 0: runs until closed.
+    int exit_after_frames = 0;
+    // --start-game: a new game starts after the first frame, as the lobby's start control starts one.
+    bool start_game = false;
 
     // Parses argv[1..]; on a bad argument, `error` says what is wrong.
     static Command_Line Parse(const std::vector<std::string>& args, std::string& error);

@@ -41,14 +41,21 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     Register_Game_Resources(engine, options.sound_cache.empty() ? options.data_dir : options.sound_cache);
     m_Scene = Build_Scene(engine.Scene());
     m_Service_Screens = Build_Service_Screens(m_Scene.ui->Owner());
+    m_Settings_Screen = Build_Settings_Screen(m_Scene.ui->Owner(), *m_Scene.ui->Option_Page->Find("Panel"));
 
     host::Node& node = *m_Scene.controller;
     // The controller's sound player.
     auto& sound = node.Add<GM_Sound>();
     sound.m_Audio_BG_Player = &node.Create_Child("Music").Add<host::Audio_Player>();
+    sound.m_Audio_BG_Player->bus = host::Bus::Music;
     sound.m_Audio_Effect_Player = &node.Create_Child("Effect_Sound").Add<host::Audio_Player>();
-    sound.m_AudioList_BG.push_back(engine.Assets().Get_Object<host::Clip>("Audio/Music_0"));
+    for (const char* name : {"Audio/Music_0", "Audio/Music_1", "Audio/Music_2"})
+        sound.m_AudioList_BG.push_back(engine.Assets().Get_Object<host::Clip>(name));
+    for (const char* name : {"Audio/Jingle_Win", "Audio/Jingle_Lose"})
+        sound.m_AudioList_Jingle.push_back(engine.Assets().Get_Object<host::Clip>(name));
     sound.m_AudioList_Effect.push_back(engine.Assets().Get_Object<host::Clip>("Audio/Effect_0"));
+    sound.m_Audio_Warning_Player = &node.Create_Child("Warning_Sound").Add<host::Audio_Player>();
+    sound.m_Warning_Clip = engine.Assets().Get_Object<host::Clip>("Audio/Warning_Tick");
 
     // Creating the controller loads the tables (its creation entry); the scene references, the settings
     // and the services are in place before its start entry runs on the first frame.
@@ -100,10 +107,8 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
         host::Weak<GM_ControlCenter> weak(&gm);
         engine.Services().frame_text = [weak] { return weak ? weak->FrameCheck() : std::string(); };
         // Closing the window keeps what the player changed since the last save (the sound setting): the
-        // save writes in its first step, before the program ends.
-        engine.Services().on_close = [weak] {
-            if (weak) weak->DataSave(false, "");
-        };
+        // save writes before the program ends; when it fails the window stays and the player is asked.
+        engine.Services().on_close = [weak] { return !weak || weak->Close_Window(); };
     }
     Wire_Controls();
 }
@@ -128,18 +133,22 @@ void Game_App::Wire_Controls() {
     On_Click(s.lobby.achievements, gm, "Google_ShowToGoogleBoard", {std::string("Achievement")});
     On_Click(s.lobby.sign_out, gm, "Google_LogOut");
 
-    On_Click(lobby.Game_Start_Button, gm, "GameStart");
+    // Once a further stage is reached, a new game asks first (it says that the furthest stage stays).
+    On_Click(lobby.Game_Start_Button, gm, "Ask_Confirm", {std::string("GameStart")});
     On_Click(lobby.Game_Continue_Button, gm, "Select_RewardAD", {std::string("Continue")});
 
     On_Click(s.ui->Ingame->Option_Button, gm, "Option_Page", {true});
 
     Controller_Result& result = *s.ui->Result;
     On_Click(result.Clear, gm, "Game_Stage_Next");
-    On_Click(result.Fail, gm, "Back_Stage", {true});
+    On_Click(result.Fail, gm, "Ask_Confirm", {std::string("Back_Stage_Result")});
     On_Click(result.Fail_Retry_Button, gm, "Select_RewardAD", {std::string("ReStart")});
     On_Click(result.Fail_Continue_Button, gm, "Select_RewardAD", {std::string("Retry_Continue")});
 
-    On_Click(s.option.back_stage, gm, "Back_Stage", {false});
+    On_Click(s.option.back_stage, gm, "Ask_Confirm", {std::string("Back_Stage_Option")});
+    On_Click(s.option.lobby, gm, "Back_Lobby");
+    On_Click(s.ui->Confirm->Yes, gm, "Confirm_Answer", {true});
+    On_Click(s.ui->Confirm->No, gm, "Confirm_Answer", {false});
     On_Click(s.option.sound, gm, "Sound_Switch", {true});
     On_Click(s.option.quit, gm, "GameQuit");
     On_Click(s.option.terms, gm, "Open_Info", {std::string("Service")});
@@ -147,10 +156,18 @@ void Game_App::Wire_Controls() {
     // The page is closed as the back key closes it: that also gives play back.
     On_Click(s.option.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
 
+    On_Click(m_Settings_Screen.open, gm, "Settings_Page", {true});
+    On_Click(m_Settings_Screen.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
+    for (const Settings_Controls::Control& c : m_Settings_Screen.controls)
+        On_Click(c.node, gm, "Setting_Change",
+                 {std::string(Setting_Names[static_cast<std::size_t>(c.row)]), c.delta});
     On_Click(m_Service_Screens.leaderboard_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     On_Click(m_Service_Screens.achievements_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
 
     auto* tutorial = s.ui->Ingame->Tutorial->Get<Controller_Tutorial>();
     On_Click(s.tutorial.next, *tutorial, "Tutorial_01_Play");
+    On_Click(s.tutorial.back, *tutorial, "Tutorial_Back");
     On_Click(s.tutorial.close, gm, "Show_Tutorial", {false, 0});
+    On_Click(s.tutorial.skip, gm, "Show_Tutorial", {false, 0});
+    On_Click(s.option.how_to_play, gm, "Show_Tutorial", {true, 0});
 }

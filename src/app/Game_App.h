@@ -7,6 +7,7 @@
 
 #include "app/Scene.h"
 #include "app/Service_Screens.h"
+#include "app/Settings_Screen.h"
 #include "data/GM_DataLoad.h"
 #include "services/Service_Config.h"
 
@@ -40,6 +41,7 @@ public:
     Local_Games_Service* Games() { return m_Games.get(); }
     Local_Analytics* Analytics() { return m_Analytics.get(); }
     const Service_Screens& Service_Screens_Of() const { return m_Service_Screens; }
+    const Settings_Controls& Settings_Screen() const { return m_Settings_Screen; }
 
 private:
     void Wire_Controls();
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<Local_Analytics> m_Analytics;
     Scene_Refs m_Scene;
     Service_Screens m_Service_Screens;
+    Settings_Controls m_Settings_Screen;
     GM_ControlCenter* m_Controller = nullptr;
 };
 

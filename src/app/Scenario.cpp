@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Json_Text.h"
 #include "platform/backend/headless/Headless_Backend.h"
 #include "platform/render/Software_Frame.h"
 #include "platform/text/Label.h"
@@ -42,6 +44,7 @@ namespace {
 constexpr int Exit_Ok = 0;
 constexpr int Exit_Failed = 1;
 constexpr int Exit_Bad = 2;
+constexpr std::size_t Max_Scenario_Bytes = 4u << 20;
 constexpr double Settle_Limit = 60;
 
 const char* const Mode_Names[] = {"Game_Menu", "Game_Option", "Game_Ingame", "Game_Ingame_Option"};
@@ -53,7 +56,6 @@ int Code_Of(char ch) {
 }
 
 void Show_Cell(GM_ControlCenter::Block_Property& cell, int code, bool hide_empty) {
-    cell.Block_Type = code;
     cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(code));
     if (hide_empty) cell.Block_GameObject->Set_Active(code != 0);
 }
@@ -66,75 +68,76 @@ void Set_Marker(GM_ControlCenter& gm, int slot, host::Color color, bool target) 
 
 void Apply_Overrides(GM_ControlCenter& gm, const Scenario& s) {
     gm.Arrow_Init();
+    Match& m = gm.m_Match;
     if (s.board)
-        for (int i = 0; i < 91; ++i)
-            Show_Cell(gm.Block_All[static_cast<std::size_t>(i)],
-                      Code_Of((*s.board)[static_cast<std::size_t>(i / 7)][static_cast<std::size_t>(i % 7)]),
-                      false);
+        for (int i = 0; i < 91; ++i) {
+            m.Board[i] = static_cast<std::uint8_t>(
+                Code_Of((*s.board)[static_cast<std::size_t>(i / 7)][static_cast<std::size_t>(i % 7)]));
+            Show_Cell(gm.Block_All[static_cast<std::size_t>(i)], m.Board[i], false);
+        }
     if (s.piece)
-        for (int i = 0; i < 9; ++i)
-            Show_Cell(gm.Block_Current[static_cast<std::size_t>(i)],
-                      Code_Of((*s.piece)[static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)]),
-                      true);
+        for (int i = 0; i < 9; ++i) {
+            m.Piece[i] = static_cast<std::uint8_t>(
+                Code_Of((*s.piece)[static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)]));
+            Show_Cell(gm.Block_Current[static_cast<std::size_t>(i)], m.Piece[i], true);
+        }
     if (s.preview)
-        for (int i = 0; i < 6; ++i)
-            Show_Cell(gm.Block_Next[static_cast<std::size_t>(i)],
-                      Code_Of((*s.preview)[static_cast<std::size_t>(i / 2)][static_cast<std::size_t>(i % 2)]),
-                      true);
+        for (int i = 0; i < 6; ++i) {
+            m.Preview[i] = static_cast<std::uint8_t>(
+                Code_Of((*s.preview)[static_cast<std::size_t>(i / 2)][static_cast<std::size_t>(i % 2)]));
+            Show_Cell(gm.Block_Next[static_cast<std::size_t>(i)], m.Preview[i], true);
+        }
     if (s.pivot) {
-        gm.Block_Pivot_Index = *s.pivot;
-        gm.Block_Pivot_Pos = *s.pivot - 3;
-        gm.m_PoolManager->Block_Current_Tris->local_position = {
-            gm.Block_PixelSize * static_cast<float>(gm.Block_Pivot_Pos), gm.Block_PixelSize, 0};
+        m.Pivot = *s.pivot;
+        gm.Show_Pivot();
     }
     const host::Color grey{0.5f, 0.5f, 0.5f, 1};
     const host::Color living{1, 248.0f / 255, 0, 1};
     const host::Color violet{135.0f / 255, 0, 1, 1};
     if (s.monsters) {
-        gm.m_Stage_Property.Tile_Monster_Number = static_cast<int>(s.monsters->size());
-        gm.Tile_Pivot_Index = 0;
+        gm.m_Match.Monster_Count = static_cast<int>(s.monsters->size());
+        gm.m_Match.Target = 0;
         for (int k = 0; k < 3; ++k) {
-            GM_ControlCenter::Stage_Block_Property& slot = gm.Block_Stage[static_cast<std::size_t>(k)];
-            auto* tile = slot.Block_GameObject->Get<Controller_Tile>();
+            Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
+            host::Node& view = *gm.Block_Stage_GameObjectList[static_cast<std::size_t>(k)];
+            auto* tile = view.Get<Controller_Tile>();
             if (k >= static_cast<int>(s.monsters->size())) {
                 slot.Life = 0;
-                slot.Block_GameObject->Set_Active(false);
+                view.Set_Active(false);
                 Set_Marker(gm, k, grey, false);
                 continue;
             }
-            const Monster& m = (*s.monsters)[static_cast<std::size_t>(k)];
-            slot.Index = k;
-            slot.Type = m.type;
-            slot.Life = m.life;
-            slot.Life_Max = m.life_max;
-            slot.Skill = m.skill;
-            slot.Skill_Power = m.skill_power;
-            slot.Skill_Turn = m.skill_turn;
-            slot.Skill_Info.Select_Number = m.select;
-            slot.Skill_Info.CoolTime = m.cooltime;
-            const std::string name = GM_ControlCenter::Block_SpriteName(m.type);
+            const Monster& given = (*s.monsters)[static_cast<std::size_t>(k)];
+            slot.Type = given.type;
+            slot.Life = given.life;
+            slot.Life_Max = given.life_max;
+            slot.Skill = given.skill;
+            slot.Skill_Power = given.skill_power;
+            slot.Skill_Turn = given.skill_turn;
+            slot.Select_Number = given.select;
+            slot.CoolTime = given.cooltime;
+            const std::string name = GM_ControlCenter::Block_SpriteName(given.type);
             tile->Background_Effect_Switch(name);
             tile->m_character->ReplaceSkel(name);
-            tile->Character_Life->text = std::to_string(m.life);
-            const bool skilled = m.skill[0] != -1;
+            tile->Character_Life->text = std::to_string(given.life);
+            const bool skilled = given.skill[0] != -1;
             tile->Character_Skill_Count->Owner().Set_Active(skilled);
             if (skilled)
                 tile->Character_Skill_Count->text =
-                    std::to_string(m.skill_turn[static_cast<std::size_t>(m.select)] - m.cooltime);
-            slot.Block_GameObject->Set_Active(m.life > 0);
-            Set_Marker(gm, k, m.life > 0 ? living : grey, false);
+                    std::to_string(given.skill_turn[static_cast<std::size_t>(given.select)] - given.cooltime);
+            view.Set_Active(given.life > 0);
+            Set_Marker(gm, k, given.life > 0 ? living : grey, false);
         }
         if (!s.target) Set_Marker(gm, 0, violet, true);
     }
     if (s.target) {
-        Set_Marker(gm, gm.Tile_Pivot_Index,
-                   gm.Block_Stage[static_cast<std::size_t>(gm.Tile_Pivot_Index)].Life > 0 ? living : grey,
-                   false);
-        gm.Tile_Pivot_Index = *s.target;
+        Set_Marker(gm, gm.m_Match.Target,
+                   m.Monsters[static_cast<std::size_t>(m.Target)].Life > 0 ? living : grey, false);
+        gm.m_Match.Target = *s.target;
         Set_Marker(gm, *s.target, violet, true);
     }
     gm.Arrow_Indicate(true);
-    if (s.state) gm.m_GameState = *s.state;
+    if (s.state) gm.m_Match.State = *s.state;
 }
 
 // ---- Reporting --------------------------------------------------------------------------------------
@@ -154,13 +157,13 @@ json Vec(host::Vec3 v) {
     return json::array({v.x, v.y, v.z});
 }
 
-template <class Cells>
-json Grid_Rows(const Cells& cells, int width) {
+template <int W, int H>
+json Grid_Rows(const Rules::Grid<W, H>& cells) {
     json rows = json::array();
-    for (std::size_t i = 0; i < cells.size(); i += static_cast<std::size_t>(width)) {
+    for (int i = 0; i < W * H; i += W) {
         std::string row;
-        for (std::size_t c = 0; c < static_cast<std::size_t>(width); ++c) {
-            const int code = cells[i + c].Block_Type;
+        for (int c = 0; c < W; ++c) {
+            const int code = cells[i + c];
             row += code >= 0 && code <= 4 ? Cell_Chars[code] : '?';
         }
         rows.push_back(row);
@@ -171,42 +174,43 @@ json Grid_Rows(const Cells& cells, int width) {
 json Report(GM_ControlCenter& gm, host::Engine& engine, const json& results, const json& effects,
             const json& texts) {
     json out;
-    out["board"] = Grid_Rows(gm.Block_All, 7);
-    out["piece"] = Grid_Rows(gm.Block_Current, 3);
-    out["preview"] = Grid_Rows(gm.Block_Next, 2);
-    out["pivot"] = gm.Block_Pivot_Index;
-    out["pivot_pos"] = gm.Block_Pivot_Pos;
-    out["state"] = State_Names[static_cast<int>(gm.m_GameState)];
+    const Match& m = gm.m_Match;
+    out["board"] = Grid_Rows(m.Board);
+    out["piece"] = Grid_Rows(m.Piece);
+    out["preview"] = Grid_Rows(m.Preview);
+    out["pivot"] = m.Pivot;
+    out["pivot_pos"] = m.Pivot_Pos();
+    out["state"] = State_Names[static_cast<int>(m.State)];
     out["mode"] = Mode_Names[static_cast<int>(gm.m_GameMode)];
     json monsters = json::array();
     for (int k = 0; k < 3; ++k) {
-        const auto& slot = gm.Block_Stage[static_cast<std::size_t>(k)];
-        auto* tile = slot.Block_GameObject->Get<Controller_Tile>();
+        const Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
+        const host::Node& view = *gm.Block_Stage_GameObjectList[static_cast<std::size_t>(k)];
+        auto* tile = view.Get<Controller_Tile>();
         const auto* marker =
             gm.m_UI->Ingame->Monster_PosList[static_cast<std::size_t>(k)]->Get<host::Sprite>();
         monsters.push_back(
             {{"type", slot.Type},
              {"life", slot.Life},
              {"life_max", slot.Life_Max},
-             {"select", slot.Skill_Info.Select_Number},
-             {"cooltime", slot.Skill_Info.CoolTime},
+             {"select", slot.Select_Number},
+             {"cooltime", slot.CoolTime},
              {"life_text", tile->Character_Life->text},
              {"skill_text", tile->Character_Skill_Count->text},
              {"skill_shown", tile->Character_Skill_Count->Owner().Active_Self()},
-             {"shown", slot.Block_GameObject->Active_Self()},
+             {"shown", view.Active_Self()},
              {"marker", marker ? Hex_Color(marker->color) : ""},
              {"marker_effect",
               gm.m_UI->Ingame->Monster_PosEffectList[static_cast<std::size_t>(k)]->Active_Self()}});
     }
     out["monsters"] = monsters;
-    out["target"] = gm.Tile_Pivot_Index;
-    out["damage"] = {{"circle", gm.m_Block_Type.Circle},
-                     {"triangle", gm.m_Block_Type.Triangle},
-                     {"square", gm.m_Block_Type.Square}};
-    out["check_combo"] = gm.Check_Combo;
-    out["stage"] = gm.m_Stage_Property.StageTile_Idx;
-    out["stage_score"] = gm.Stage_Score;
-    out["total_score"] = gm.Total_Score;
+    out["target"] = m.Target;
+    out["damage"] = {
+        {"circle", m.Account.Circle}, {"triangle", m.Account.Triangle}, {"square", m.Account.Square}};
+    out["check_combo"] = m.Check_Combo;
+    out["stage"] = m.Stage;
+    out["stage_score"] = m.Stage_Score;
+    out["total_score"] = m.Total_Score;
     const Player_Property& p = gm.m_PlayerProperty;
     out["record"] = {{"Level_Max", p.Level_Max},
                      {"Level_Continued_Current", p.Level_Continued_Current},
@@ -218,6 +222,21 @@ json Report(GM_ControlCenter& gm, host::Engine& engine, const json& results, con
     out["texts"] = texts;
     out["time"] = engine.Time();
     return out;
+}
+
+json Effect_Json(const GM_ControlCenter::Effect_Note& n) {
+    return {{"time", n.Time},
+            {"kind", n.Kind},
+            {"number", n.Number},
+            {"pos", Vec(n.Pos)},
+            {"next_pos", Vec(n.Next_Pos)},
+            {"sound", n.Sound}};
+}
+
+json Text_Json(const GM_ControlCenter::Text_Note& n) {
+    return {{"time", n.Time},           {"message", n.Message},
+            {"font_size", n.Font_Size}, {"color", Hex_Color(n.Color)},
+            {"combo", n.Combo},         {"align", n.Align}};
 }
 
 // The services of a run: the local games service (in the run's data directory) with every call the game
@@ -265,6 +284,7 @@ public:
         Note("sign_out");
         m_Local.Sign_Out();
     }
+    bool Signed_Out_By_Player() const override { return m_Local.Signed_Out_By_Player(); }
 
 private:
     void Note(const char* operation, const std::string& id = "", std::optional<double> value = {}) {
@@ -306,35 +326,37 @@ struct Run_Dir {
 // the skill decided the stage. What it changed: the cells of the board and the preview, and the lives.
 template <class Frame>
 json Run_Skill(GM_ControlCenter& gm, const Command& c, Frame& frame) {
-    const auto board = gm.Block_All;
-    const auto preview = gm.Block_Next;
-    std::vector<int> lives;
-    for (const auto& slot : gm.Block_Stage)
-        lives.push_back(slot.Life);
-    host::Routine r = gm.Monster_SkillUse(c.n, c.skill, c.power);
+    const Match before = gm.m_Match;
+    host::Routine r;
+    {
+        const host::Routine_Scope in_stage(gm.Stage_Routines());
+        r = gm.Monster_SkillUse(c.n, c.skill, c.power);
+    }
     const double end = gm.Engine().Time() + Settle_Limit;
     while (!r.Done() && gm.Engine().Time() < end)
         frame();
-    if (gm.m_GameState == GameState::Game_Playing_BlockCheck)
-        gm.m_GameState = GameState::Game_Playing_BlockSelect;
+    if (gm.m_Match.State == GameState::Game_Playing_BlockCheck)
+        gm.m_Match.State = GameState::Game_Playing_BlockSelect;
 
-    auto changes = [](const auto& before, const auto& after, int width) {
+    const Match& after = gm.m_Match;
+    auto changes = [](const auto& was, const auto& now) {
+        const int width = std::remove_cvref_t<decltype(now)>::Width;
         json list = json::array();
-        for (std::size_t i = 0; i < after.size(); ++i)
-            if (before[i].Block_Type != after[i].Block_Type)
-                list.push_back({{"cell", {static_cast<int>(i) / width, static_cast<int>(i) % width}},
-                                {"from", std::string(1, Cell_Chars[before[i].Block_Type])},
-                                {"to", std::string(1, Cell_Chars[after[i].Block_Type])}});
+        for (int i = 0; i < std::remove_cvref_t<decltype(now)>::Size; ++i)
+            if (was[i] != now[i])
+                list.push_back({{"cell", {i / width, i % width}},
+                                {"from", std::string(1, Cell_Chars[was[i]])},
+                                {"to", std::string(1, Cell_Chars[now[i]])}});
         return list;
     };
     json life = json::array();
-    for (std::size_t k = 0; k < gm.Block_Stage.size(); ++k)
-        if (gm.Block_Stage[k].Life != lives[k])
-            life.push_back({{"slot", k}, {"from", lives[k]}, {"to", gm.Block_Stage[k].Life}});
+    for (std::size_t k = 0; k < after.Monsters.size(); ++k)
+        if (after.Monsters[k].Life != before.Monsters[k].Life)
+            life.push_back({{"slot", k}, {"from", before.Monsters[k].Life}, {"to", after.Monsters[k].Life}});
     return {{"command", c.text},
             {"finished", r.Done()},
-            {"board", changes(board, gm.Block_All, 7)},
-            {"preview", changes(preview, gm.Block_Next, 2)},
+            {"board", changes(before.Board, after.Board)},
+            {"preview", changes(before.Preview, after.Preview)},
             {"life", life}};
 }
 
@@ -365,20 +387,13 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
         if (trace) err << e.dump() << "\n" << std::flush;
     };
     gm.m_Watch.effect = [&](const GM_ControlCenter::Effect_Note& n) {
-        json e = {{"time", n.Time},
-                  {"kind", n.Kind},
-                  {"number", n.Number},
-                  {"pos", Vec(n.Pos)},
-                  {"next_pos", Vec(n.Next_Pos)},
-                  {"sound", n.Sound}};
+        json e = Effect_Json(n);
         effects.push_back(e);
         e["event"] = "effect";
         event(e);
     };
     gm.m_Watch.text = [&](const GM_ControlCenter::Text_Note& n) {
-        json e = {{"time", n.Time},           {"message", n.Message},
-                  {"font_size", n.Font_Size}, {"color", Hex_Color(n.Color)},
-                  {"combo", n.Combo},         {"align", n.Align}};
+        json e = Text_Json(n);
         texts.push_back(e);
         e["event"] = "text";
         event(e);
@@ -394,15 +409,15 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     gm.m_UI->Lobby->Owner().Set_Active(false);
     gm.m_UI->Ingame->Owner().Set_Active(true);
     gm.Stage_Prepare(s.stage, true);
-    gm.m_GameState = GameState::Game_Playing_BlockSelect;
+    gm.m_Match.State = GameState::Game_Playing_BlockSelect;
     Apply_Overrides(gm, s);
 
-    GameState last = gm.m_GameState;
+    GameState last = gm.m_Match.State;
     auto frame = [&] {
         if (s.screen) backend.Set_Screen(s.screen->first, s.screen->second);
         backend.Run_Frame();
-        if (gm.m_GameState != last) {
-            last = gm.m_GameState;
+        if (gm.m_Match.State != last) {
+            last = gm.m_Match.State;
             event({{"event", "state"},
                    {"time", engine.Time()},
                    {"state", State_Names[static_cast<int>(last)]}});
@@ -422,6 +437,12 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
                                   : c.word == "Left"      ? host::Key::Left
                                   : c.word == "Down"      ? host::Key::Down
                                   : c.word == "LeftShift" ? host::Key::Left_Shift
+                                  : c.word == "Up"        ? host::Key::Up
+                                  : c.word == "Space"     ? host::Key::Space
+                                  : c.word == "P"         ? host::Key::P
+                                  : c.word == "1"         ? host::Key::Num_1
+                                  : c.word == "2"         ? host::Key::Num_2
+                                  : c.word == "3"         ? host::Key::Num_3
                                                           : host::Key::Escape;
             backend.Press(key);
             frame();
@@ -457,8 +478,8 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
             event({{"event", "skill"}, {"time", engine.Time()}, {"skill", skills.back()}});
             break;
         }
-        if (gm.m_GameState != last) {
-            last = gm.m_GameState;
+        if (gm.m_Match.State != last) {
+            last = gm.m_Match.State;
             event({{"event", "state"},
                    {"time", engine.Time()},
                    {"state", State_Names[static_cast<int>(last)]}});
@@ -487,6 +508,45 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
 
 } // namespace
 
+struct Live_Report::Seen {
+    std::deque<json> results, effects, texts;
+    static void Keep(std::deque<json>& list, json item) {
+        list.push_back(std::move(item));
+        if (list.size() > Live_Report_Keep) list.pop_front();
+    }
+    static json Array(const std::deque<json>& list) {
+        json a = json::array();
+        for (const json& j : list)
+            a.push_back(j);
+        return a;
+    }
+};
+
+Live_Report::Live_Report(GM_ControlCenter& gm, host::Engine& engine)
+    : m_Game(gm), m_Engine(engine), m_Seen(new Seen) {
+    Seen* seen = m_Seen;
+    gm.m_Watch.effect = [seen](const GM_ControlCenter::Effect_Note& n) {
+        Seen::Keep(seen->effects, Effect_Json(n));
+    };
+    gm.m_Watch.text = [seen](const GM_ControlCenter::Text_Note& n) { Seen::Keep(seen->texts, Text_Json(n)); };
+    gm.m_Watch.result = [seen](bool win) { Seen::Keep(seen->results, win); };
+}
+
+Live_Report::~Live_Report() {
+    m_Game.m_Watch = {};
+    delete m_Seen;
+}
+
+std::string Live_Report::Json() const {
+    json report = Report(m_Game, m_Engine, Seen::Array(m_Seen->results), Seen::Array(m_Seen->effects),
+                         Seen::Array(m_Seen->texts));
+    report["skills"] = json::array();
+    report["signed_in"] = m_Game.googleLogin;
+    report["service_calls"] = json::array();
+    report["analytics"] = json::array();
+    return report.dump();
+}
+
 int Run_Scenario(const std::vector<std::string>& args, const std::filesystem::path& asset_root,
                  std::ostream& out, std::ostream& err) {
     std::optional<std::string> file, screenshot;
@@ -511,16 +571,21 @@ int Run_Scenario(const std::vector<std::string>& args, const std::filesystem::pa
         err << Usage;
         return Exit_Bad;
     }
+    // Only a regular file of bounded size is read: a directory or a FIFO is a sentence, never a hang.
+    std::string error;
+    std::optional<std::string> text = host::Read_File(*file, Max_Scenario_Bytes, &error);
+    if (!text) {
+        err << "shapefall sim: " << (error.empty() ? *file + ": no such file" : error) << "\n";
+        return Exit_Bad;
+    }
     Scenario scenario;
     try {
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) throw Bad_Scenario(*file, "cannot be read");
-        json j;
-        try {
-            j = json::parse(in);
-        } catch (const json::parse_error& e) {
-            throw Bad_Scenario(*file, std::string("not JSON: ") + e.what());
-        }
+        host::Json_Failure failure;
+        std::optional<json> parsed = host::Parse_Json(*text, failure);
+        if (!parsed)
+            throw Bad_Scenario(*file, failure.path.empty() ? failure.problem
+                                                           : failure.Pointer() + ": " + failure.problem);
+        const json& j = *parsed;
         host::Engine_Config config;
         config.asset_root = asset_root;
         GM_DataLoad tables;

@@ -1,12 +1,32 @@
 // Reading a scenario file: every field checked, by name, before anything runs.
 #include "app/Scenario_File.h"
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+
 namespace scenario {
 
 using json = nlohmann::json;
 
 const char* const State_Names[5] = {"Game_Playing_BlockSelect", "Game_Playing_BlockCheck", "Game_Pause",
                                     "Game_Result_Lose", "Game_Result_Win"};
+
+std::string Shown(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7f) {
+            const char* digits = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 namespace {
 
@@ -108,10 +128,13 @@ Command Command_Field(const json& v, const std::string& field) {
     } else if (word == "Key") {
         c.kind = Command::Key;
         in >> c.word;
-        if (c.word != "Right" && c.word != "Left" && c.word != "Down" && c.word != "LeftShift" &&
-            c.word != "Escape")
+        static const char* const keys[] = {"Right", "Left", "Down", "LeftShift", "Up",    "Space",
+                                           "P",     "1",    "2",    "3",         "Escape"};
+        if (std::find(std::begin(keys), std::end(keys), c.word) == std::end(keys))
             throw Bad_Scenario(field,
-                               "\"" + c.text + "\": the key is Right, Left, Down, LeftShift or Escape");
+                               "\"" + c.text +
+                                   "\": the key is Right, Left, Down, LeftShift, Up, Space, P, 1, 2, 3 "
+                                   "or Escape");
     } else if (word == "Touch") {
         c.kind = Command::Touch;
         in >> c.word;

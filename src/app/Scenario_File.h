@@ -15,9 +15,13 @@ namespace scenario {
 
 using GameState = GM_ControlCenter::GameState;
 
+// The text as a message shows it: control characters (a key may hold a NUL) as \xNN, so that nothing
+// cuts the message short or garbles the terminal.
+std::string Shown(const std::string& text);
+
 struct Bad_Scenario : std::runtime_error {
     Bad_Scenario(const std::string& field, const std::string& problem)
-        : std::runtime_error(field + ": " + problem) {}
+        : std::runtime_error(Shown(field + ": " + problem)) {}
 };
 
 extern const char* const State_Names[5];

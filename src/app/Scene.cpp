@@ -91,9 +91,12 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs) {
     Node& menu = fade.Create_Child("Menu");
     menu.local_position = {0, -30};
     menu.local_scale = {1.6f, 1.6f, 1};
-    c.Game_Start_Button = &Make_Button(menu, "Game_Start_Button", {0, -50}, 120, 64, "Start", Go, 30);
+    c.Game_Start_Button = &Make_Button(menu, "Game_Start_Button", {0, -50}, 150, 64, "Start", Go, 30);
     c.Game_Continue_Button =
-        &Make_Button(menu, "Game_Continue_Button", {100, -50}, 120, 64, "Continue", Calm, 30);
+        &Make_Button(menu, "Game_Continue_Button", {100, -50}, 150, 64, "Continue", Calm, 28);
+
+    c.Stage_Progress =
+        &Make_Label(fade, "Stage_Progress", "Stage 1 of 201", {0, -225}, 30, {0.80f, 0.84f, 1, 1}, 2);
 
     Node& bar = fade.Create_Child("Bar");
     bar.local_position = {0, -400};
@@ -157,8 +160,29 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     Make_Sprite(ingame, "Board_Frame", "Board", {0, -233}, 372, 672, Palette::Board, Layer::Board);
     Make_Sprite(ingame, "Dead_Zone", "Rect", {0, 17}, 350, 150, {0.95f, 0.35f, 0.40f, 0.10f},
                 Layer::Board + 1);
-    Make_Sprite(ingame, "Dead_Line", "Rect", {0, -58}, 350, 3, {0.95f, 0.40f, 0.45f, 0.55f},
-                Layer::Board + 2);
+    Node& dead_line = Make_Sprite(ingame, "Dead_Line", "Rect", {0, -58}, 350, 3, {0.95f, 0.40f, 0.45f, 0.55f},
+                                  Layer::Board + 2);
+    c.Dead_Line = dead_line.Get<Sprite>();
+    // A column whose top cell is one or two rows below the line glows along its length.
+    for (int col = 0; col < 7; ++col) {
+        Node& glow = Make_Sprite(ingame, "Column_Warning_" + std::to_string(col), "Rect",
+                                 {-150.0f + 50.0f * static_cast<float>(col), -233}, 46, 650,
+                                 {0.95f, 0.35f, 0.40f, 0.22f}, Layer::Board + 1);
+        glow.Set_Active(false);
+        c.Column_Warning[static_cast<std::size_t>(col)] = &glow;
+    }
+    // The cells of the dead zone that lost a stage are ringed for a moment before the result.
+    for (int i = 0; i < 21; ++i) {
+        const float x = -150.0f + 50.0f * static_cast<float>(i % 7),
+                    y = 67.0f - 50.0f * static_cast<float>(i / 7);
+        Node& mark = Make_Sprite(ingame, "Loss_Mark_" + std::to_string(i), "Ring", {x, y}, 62, 62,
+                                 {1.0f, 0.30f, 0.35f, 1}, Layer::Effects);
+        auto& pulse = mark.Add<Tween_Scale>(Vec3{0.85f, 0.85f, 1}, Vec3{1.2f, 1.2f, 1}, 0.3f);
+        pulse.style = Tween::Style::Ping_Pong;
+        pulse.Play_Forward();
+        mark.Set_Active(false);
+        c.Loss_Marks.push_back(&mark);
+    }
 
     // The preview, left of the board's top.
     Make_Sprite(ingame, "Next_Frame", "Panel", {-266, 34}, 112, 168, {0.16f, 0.18f, 0.33f, 0.95f},
@@ -190,8 +214,9 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
         c.Monster_PosList[k] = &pos;
         Node& mark = ingame.Create_Child("Monster_PosEffect_" + std::to_string(k));
         mark.local_position = {xs[k], 470};
-        Make_Sprite(mark, "Arrow", "Marker_Arrow", {0, 0}, 56, 44, Palette::Accent, Layer::Hud);
-        auto& bob = mark.Add<Tween_Position>(Vec3{xs[k], 478}, Vec3{xs[k], 462}, 0.6f);
+        // Large enough to tell the target by its shape alone, with the marker's heavy rim below it.
+        Make_Sprite(mark, "Arrow", "Marker_Arrow", {0, 0}, 78, 60, Palette::Accent, Layer::Hud);
+        auto& bob = mark.Add<Tween_Position>(Vec3{xs[k], 482}, Vec3{xs[k], 462}, 0.6f);
         bob.style = Tween::Style::Ping_Pong;
         bob.ease = Ease::In_Out;
         bob.Play_Forward();
@@ -216,12 +241,44 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
 
     c.Tween_Pos = &ingame.Create_Child("Tween_Pos");
 
-    Node& tutorial = Screen(ingame, "Tutorial", Layer::Tutorial);
+    // The hint strip at the foot of the screen, under the board.
+    Node& hint = ingame.Create_Child("Hint");
+    hint.local_position = {0, -604};
+    hint.Add<Draw_Group>().order_offset = Layer::Texts;
+    Make_Sprite(hint, "Panel", "Panel", {0, 0}, 700, 60, {0.12f, 0.13f, 0.26f, 0.94f}, 0);
+    c.Hint_Text = &Make_Label(hint, "Text", "", {0, 0}, 23, Palette::Accent, 1);
+    auto& hint_in = hint.Add<Tween_Alpha>(0.0f, 1.0f, 0.25f);
+    hint_in.Play_Forward();
+    hint.Set_Active(false);
+    c.Hint = &hint;
+
+    // A monster's card, above the monsters (clear of the finger that holds one) while one is held.
+    Node& card = ingame.Create_Child("Monster_Card");
+    card.local_position = {0, 500};
+    card.Add<Draw_Group>().order_offset = Layer::Texts + 5;
+    Make_Sprite(card, "Panel", "Panel", {0, 0}, 620, 150, {0.14f, 0.15f, 0.30f, 0.97f}, 0);
+    c.Card_Shape = Make_Sprite(card, "Shape", "Circle", {-262, 36}, 44, 44, {1, 1, 1, 1}, 1).Get<Sprite>();
+    c.Card_Title = &Make_Label(card, "Title", "", {-228, 36}, 24, {1, 1, 1, 1}, 1);
+    c.Card_Title->pivot = Text_Align::Left;
+    c.Card_Icon = Make_Sprite(card, "Icon", "Disturb", {-262, -28}, 38, 38, {1, 1, 1, 1}, 1).Get<Sprite>();
+    c.Card_Skill = &Make_Label(card, "Skill", "", {-228, -28}, 21, {0.85f, 0.88f, 1, 1}, 1);
+    c.Card_Skill->pivot = Text_Align::Left;
+    c.Card_Skill->line_spacing = 3;
+    card.Set_Active(false);
+    c.Monster_Card = &card;
+}
+
+// ---- The lesson -------------------------------------------------------------------------------------
+
+// Its own screen above all others: the first game opens it over the play screen, "How to play" over the
+// option page, in play or in the lobby.
+void Build_Lesson(Node& ui_root, Scene_Refs& refs) {
+    Node& tutorial = Screen(ui_root, "Tutorial", Layer::Tutorial);
     Blocker(tutorial);
     tutorial.Add<Controller_Tutorial>();
-    Build_Tutorial(tutorial, refs.tutorial.next, refs.tutorial.close);
+    refs.tutorial = Build_Tutorial(tutorial);
     tutorial.Set_Active(false);
-    c.Tutorial = &tutorial;
+    refs.ui->Ingame->Tutorial = &tutorial;
 }
 
 // ---- Stage banner -----------------------------------------------------------------------------------
@@ -238,7 +295,7 @@ void Build_Start(Node& ui_root, Scene_Refs& refs) {
 
     Node& label_node = start.Create_Child("StartLabel");
     label_node.local_position = {0, 160};
-    Label& label = label_node.Add<Label>("Stage\n1", 84, Palette::Accent);
+    Label& label = label_node.Add<Label>("Stage 1", 84, Palette::Accent);
     label.bold = true;
     label.order = 1;
     label.line_spacing = -6;
@@ -273,6 +330,7 @@ void Build_Result(Node& ui_root, Scene_Refs& refs) {
 
     Make_Sprite(tween, "Panel", "Panel", {0, 40}, 600, 640, Panel_Color, 0);
     c.Result_Label = &Make_Label(tween, "Result_Label", "Clear", {0, 270}, 76, Palette::Accent, 1);
+    c.Result_Label->max_width = 560;
     c.Result_Label->bold = true;
     c.Result_Label->shadow = {0, 0, 0, 0.35f};
     Make_Label(tween, "Stage_Caption", "Stage", {0, 175}, 32, {0.80f, 0.84f, 1, 1}, 1);
@@ -291,8 +349,15 @@ void Build_Result(Node& ui_root, Scene_Refs& refs) {
     c.Clear = &Make_Button(controls, "Clear", {0, -132}, 120, 68, "Next", Go, 28);
     c.Fail = &Make_Button(controls, "Fail", {-128, -132}, 120, 68, "Stage 1", Warn, 26);
     c.Fail_Continue_Button =
-        &Make_Button(controls, "Fail_Continue_Button", {0, -132}, 120, 68, "Continue", Calm, 24);
+        &Make_Button(controls, "Fail_Continue_Button", {0, -132}, 120, 68, "Continue", Calm, 22);
     c.Fail_Retry_Button = &Make_Button(controls, "Fail_Retry_Button", {128, -132}, 120, 68, "Retry", Go, 28);
+    c.Report_Note = &Make_Label(tween, "Report_Note", "", {0, -240}, 24, {1, 0.84f, 0.55f, 1}, 1);
+    c.Report_Note->max_width = 560;
+    c.Report_Note->Owner().Set_Active(false);
+    c.Best_Note = &Make_Label(tween, "Best_Note", "", {0, -72}, 26, Palette::Accent, 1);
+    c.Best_Note->max_width = 560;
+    c.Best_Note->bold = true;
+    c.Best_Note->Owner().Set_Active(false);
     result.Set_Active(false);
 }
 
@@ -304,23 +369,56 @@ void Build_Option(Node& ui_root, Scene_Refs& refs) {
     refs.ui->Option_Page = &page;
     Blocker(page);
 
-    Node& panel = Make_Sprite(page, "Panel", "Panel", {0, 0}, 560, 900, Panel_Color, 0);
-    Make_Label(panel, "Title", "[b]Options[/b]", {0, 370}, 52, {1, 1, 1, 1}, 1);
+    Node& panel = Make_Sprite(page, "Panel", "Panel", {0, 0}, 560, 980, Panel_Color, 0);
+    Make_Label(panel, "Title", "[b]Options[/b]", {0, 400}, 52, {1, 1, 1, 1}, 1);
+    // Beside the title: the way back to the lobby, the record kept.
+    refs.option.lobby = &Make_Button(panel, "Lobby", {-190, 400}, 140, 88, "Lobby", Neutral, 28);
+    c.Lobby_Button = refs.option.lobby;
 
-    Node& sound = Make_Button(panel, "Sound", {0, 250}, 440, 100, "", Calm, 32);
+    Node& sound = Make_Button(panel, "Sound", {0, 280}, 440, 96, "", Calm, 32);
     Node& icon = Make_Sprite(sound, "Icon", "Icon_Sound_On", {-150, 0}, 60, 60, {1, 1, 1, 1}, 2);
     c.Sound_Sprite = icon.Get<Sprite>();
     c.Sound_Label = &Make_Label(sound, "Sound_Label", "Sound ON", {30, 0}, 34, {1, 1, 1, 1}, 2);
     refs.option.sound = &sound;
 
-    refs.option.back_stage =
-        &Make_Button(panel, "Back_Stage", {0, 130}, 440, 100, "Back to Stage 1", Warn, 32);
+    refs.option.how_to_play = &Make_Button(panel, "How_To_Play", {0, 140}, 440, 96, "How to play", Calm, 32);
+    refs.option.back_stage = &Make_Button(panel, "Back_Stage", {0, 34}, 440, 96, "Back to Stage 1", Warn, 32);
     c.Back_Stage_Button = refs.option.back_stage;
-    refs.option.terms = &Make_Button(panel, "Terms", {0, 10}, 440, 100, "Terms of Service", Neutral, 30);
-    refs.option.privacy = &Make_Button(panel, "Privacy", {0, -110}, 440, 100, "Privacy Policy", Neutral, 30);
-    refs.option.quit = &Make_Button(panel, "Quit", {0, -230}, 440, 100, "Save and Quit", Warn, 32);
-    refs.option.close = &Make_Button(panel, "Close", {0, -360}, 440, 100, "Close", Go, 34);
+    refs.option.terms = &Make_Button(panel, "Terms", {0, -72}, 440, 96, "Terms of Service", Neutral, 30);
+    refs.option.privacy = &Make_Button(panel, "Privacy", {0, -178}, 440, 96, "Privacy Policy", Neutral, 30);
+    refs.option.quit = &Make_Button(panel, "Quit", {0, -284}, 440, 96, "Save and Quit", Warn, 32);
+    refs.option.close = &Make_Button(panel, "Close", {0, -390}, 440, 96, "Close", Go, 34);
     page.Set_Active(false);
+}
+
+// ---- Confirmation and toast ---------------------------------------------------------------------------
+
+void Build_Confirm(Node& ui_root, Scene_Refs& refs) {
+    Node& confirm = Screen(ui_root, "Confirm", Layer::Confirm);
+    auto& c = confirm.Add<Controller_Confirm>();
+    refs.ui->Confirm = &c;
+    Blocker(confirm);
+    Node& panel = Make_Sprite(confirm, "Panel", "Panel", {0, 60}, 600, 380, Panel_Color, 1);
+    c.Text = &Make_Label(panel, "Text", "", {0, 60}, 32, {1, 1, 1, 1}, 2);
+    c.Text->max_width = 560;
+    c.Text->line_spacing = 8;
+    c.No = &Make_Button(panel, "No", {-135, -105}, 250, 96, "Cancel", Neutral, 32);
+    c.Yes = &Make_Button(panel, "Yes", {135, -105}, 250, 96, "Yes", Warn, 30);
+    c.Yes_Label = c.Yes->Find("Caption")->Get<Label>();
+    c.No_Label = c.No->Find("Caption")->Get<Label>();
+    confirm.Set_Active(false);
+}
+
+void Build_Toast(Node& ui_root, Scene_Refs& refs) {
+    Node& toast = Screen(ui_root, "Toast", Layer::Toast);
+    toast.local_position = {0, -560};
+    refs.ui->Toast = &toast;
+    toast.Add<Tween_Alpha>(0.0f, 1.0f, 0.2f).Play_Forward();
+    Make_Sprite(toast, "Panel", "Panel", {0, 0}, 680, 96, {0.10f, 0.11f, 0.22f, 0.95f}, 0);
+    refs.ui->Toast_Text = &Make_Label(toast, "Text", "", {0, 0}, 26, Palette::Accent, 1);
+    refs.ui->Toast_Text->max_width = 650;
+    refs.ui->Toast_Text->line_spacing = 2;
+    toast.Set_Active(false);
 }
 
 } // namespace
@@ -342,6 +440,9 @@ Scene_Refs Build_Scene(Node& parent) {
     Build_Result(ui_root, refs);
     Build_Option(ui_root, refs);
     Build_Lobby(ui_root, refs);
+    Build_Confirm(ui_root, refs);
+    Build_Toast(ui_root, refs);
+    Build_Lesson(ui_root, refs);
 
     refs.controller = &root.Create_Child("GM_ControlCenter");
     return refs;

@@ -6,6 +6,7 @@
 // Coordinates are interface units: the design screen is 720 x 1280, the origin at its centre, y up.
 // The board's parent rests at the origin, so board cell (r, c) stands at (-150 + 50c, 67 - 50r) and the
 // board fills the middle half of the width from y = -558 to 92 (the touch area of the gestures).
+#include "app/Tutorial_Scene.h"
 #include "platform/Node.h"
 #include "views/GM_UI.h"
 
@@ -23,10 +24,12 @@ constexpr int Hud = 5;
 constexpr int Effects = 10;
 constexpr int Texts = 20;
 constexpr int Banner = 40;
-constexpr int Tutorial = 60;
 constexpr int Result = 80;
 constexpr int Option = 140; // above the lobby too: the lobby opens it
 constexpr int Lobby = 120;
+constexpr int Tutorial = 160; // over the option page that opens it, in play or in the lobby
+constexpr int Confirm = 180;  // over whatever asked the question
+constexpr int Toast = 200;
 } // namespace Layer
 
 struct Scene_Refs {
@@ -51,15 +54,14 @@ struct Scene_Refs {
     struct Option_Controls {
         host::Node* sound = nullptr;
         host::Node* quit = nullptr;
+        host::Node* how_to_play = nullptr;
         host::Node* back_stage = nullptr;
+        host::Node* lobby = nullptr;
         host::Node* terms = nullptr;
         host::Node* privacy = nullptr;
         host::Node* close = nullptr;
     } option;
-    struct Tutorial_Controls {
-        host::Node* next = nullptr;
-        host::Node* close = nullptr;
-    } tutorial;
+    Tutorial_Refs tutorial;
 };
 
 // Builds the scene under `parent` (the engine's scene root).

@@ -36,6 +36,7 @@ Node& Make_Button(Node& parent, const std::string& name, Vec3 pos, float w, floa
         l.bold = true;
         l.shadow = {0, 0, 0, 0.25f};
         l.shadow_offset = 2;
+        l.max_width = w - 0.24f * h; // off the rounded ends, at any text size
     }
     return n;
 }
@@ -57,8 +58,8 @@ Node& Make_Icon_Button(Node& parent, const std::string& name, Vec3 pos, const st
 }
 
 Node& Make_Badge(Node& parent, const std::string& name, Vec3 pos) {
-    Node& n = Make_Sprite(parent, name, "Star", pos, 70, 70, Palette::Accent, 2);
-    Make_Label(n, "Caption", "[b]New![/b]", {0, 0}, 20, Palette::Ink, 3);
+    Node& n = Make_Sprite(parent, name, "Star", pos, 92, 92, Palette::Accent, 2);
+    Make_Label(n, "Caption", "[b]New![/b]", {0, -4}, 17, Palette::Ink, 3);
     n.Set_Active(false);
     return n;
 }

@@ -115,6 +115,13 @@ void Register_Block_Templates(Resources& resources) {
         skill_label.bold = true;
         skill_label.order = 3;
         tile.Character_Skill_Count = &skill_label;
+        // The family of the skill it prepares, on a disc at the badge's lower left.
+        Node& family = skill.Create_Child("Skill_Family");
+        family.local_position = {-32, -26};
+        family.Add<Sprite>("Round", 36, 36, Color{0.16f, 0.14f, 0.30f, 0.95f}).order = 2;
+        Node& icon = family.Create_Child("Skill_Icon");
+        tile.Skill_Icon = &icon.Add<Sprite>("Disturb", 26, 26);
+        tile.Skill_Icon->order = 3;
         skill.Set_Active(false);
         return root;
     });

@@ -1,9 +1,11 @@
 // shapefall: the desktop program.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,36 @@
 #include "app/Save_Tool.h"
 #include "app/Scenario.h"
 #include "app/bot/Bot_Tool.h"
+#include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/backend/sdl/Sdl_Backend.h"
 #include "platform/render/Software_Frame.h"
+
+namespace {
+
+// shapefall icon SIZE FILE.png: the icon drawn from the vector art (the page's icons are made so).
+int Write_Icon(const std::vector<std::string>& args, const char* argv0) {
+    int size = 0;
+    if (args.size() == 3) size = std::atoi(args[1].c_str());
+    if (size < 16 || size > 4096) {
+        std::fputs("usage: shapefall icon SIZE FILE.png   (SIZE 16 to 4096 pixels)\n", stderr);
+        return 2;
+    }
+    try {
+        host::Engine_Config config;
+        config.asset_root = host::Resources::Find_Asset_Root(argv0);
+        host::Engine engine(config);
+        host::File_Result written = host::Write_Png(args[2], host::Render_App_Icon(engine, size).Rgb());
+        if (!written.ok) throw std::runtime_error(written.error);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "shapefall: %s\n", e.what());
+        return 1;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,6 +56,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "sim")
         return Run_Scenario(std::vector<std::string>(args.begin() + 1, args.end()),
                             host::Resources::Find_Asset_Root(argv[0]), std::cout, std::cerr);
+    if (!args.empty() && args[0] == "icon") return Write_Icon(args, argv[0]);
     std::string error;
     Command_Line cl = Command_Line::Parse(args, error);
     if (!error.empty()) {
@@ -49,7 +78,10 @@ int main(int argc, char** argv) {
         host::Engine engine(config);
         std::filesystem::path data_dir =
             cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
-        std::filesystem::create_directories(data_dir);
+        if (std::optional<std::string> problem = host::Make_Directory(data_dir)) {
+            std::fprintf(stderr, "shapefall: the data directory cannot be used: %s\n", problem->c_str());
+            return 1;
+        }
         std::unique_ptr<Game_App> game;
         if (cl.gallery) {
             app::Build_Gallery(engine, data_dir);
@@ -68,6 +100,11 @@ int main(int argc, char** argv) {
         }
         host::Sdl_Options options;
         options.data_dir = data_dir;
+        options.exit_after_frames = cl.exit_after_frames;
+        if (cl.start_game && game)
+            options.after_frame = [&game](int frame) {
+                if (frame == 1) game->Controller().GameStart();
+            };
         host::Sdl_Backend backend(engine, options);
         return backend.Run();
     } catch (const std::exception& e) {

@@ -13,7 +13,9 @@
 namespace {
 
 std::string Table_Text_Of(const host::Resources& resources, std::string_view resource) {
-    std::optional<std::string> text = resources.Load_Text(resource);
+    std::string error;
+    std::optional<std::string> text = resources.Load_Text(resource, &error);
+    if (!text && !error.empty()) throw Table_Error(std::string(resource) + ": " + error);
     if (!text)
         throw Table_Error(std::string(resource) + ": the table is missing (no file " +
                           resources.Text_Path(resource).string() + ")");
@@ -23,15 +25,19 @@ std::string Table_Text_Of(const host::Resources& resources, std::string_view res
 }
 
 // Reads every row of one table with `fill`, which parses a row's cells into `list`.
+// A row past `max_rows` is refused before it is parsed, with `too_many` saying why.
 template <class Row, class Fill>
 void Read_Table(const host::Resources& resources, std::string_view resource,
                 std::span<const std::string_view> columns, std::vector<Row>& list, std::vector<int>& lines,
-                Fill fill) {
+                std::size_t max_rows, std::string_view too_many, Fill fill) {
     const std::string text = Table_Text_Of(resources, resource);
     list = {};
     lines = {};
     Table_Text table = Split_Table(text);
     for (const Table_Line& line : table.rows) {
+        if (list.size() == max_rows)
+            throw Table_Error(std::string(resource) + " line " + std::to_string(line.number) + ": row " +
+                              std::to_string(max_rows + 1) + " " + std::string(too_many));
         Table_Row_Reader cells(resource, line, columns);
         list.push_back(fill(cells)); // a row that fails half-way is not kept
         lines.push_back(line.number);
@@ -56,6 +62,8 @@ void GM_DataLoad::Dataload(const host::Resources& resources) {
 
 void GM_DataLoad::AssetDataLoad(const host::Resources& resources) {
     Read_Table(resources, Stage_Table_Resource, Stage_Property_Columns, Stage_PropertyList, m_Stage_Lines,
+               Table_Bounds::Max_Stages,
+               "is one too many: the table may hold " + std::to_string(Table_Bounds::Max_Stages) + " stages",
                [](const Table_Row_Reader& cells) {
                    Stage_Property row;
                    row.StageTile_Idx = cells.Int(0);
@@ -68,6 +76,9 @@ void GM_DataLoad::AssetDataLoad(const host::Resources& resources) {
                    return row;
                });
     Read_Table(resources, Tile_Table_Resource, Tile_Property_Columns, Tile_PropertyList, m_Tile_Lines,
+               Table_Bounds::Max_Kinds,
+               "is one too many: the board has shapes for " + std::to_string(Table_Bounds::Max_Kinds) +
+                   " monster kinds (circle, triangle, square)",
                [](const Table_Row_Reader& cells) {
                    Tile_Property row;
                    row.Idx = cells.Int(0);

@@ -1,31 +1,44 @@
 #pragma once
-// GM_ControlCenter: the one controller of the game. It owns the board, the falling piece and its preview,
-// the three monster slots, the pools of effects and floating texts, the scores, the drop timer, the back
-// stack of open panels, the mode and state of play, and references to the screens, the pool parents and
-// the sound player. Every operation of the game is a method of it.
+// GM_ControlCenter: the one controller of the game. It owns the match (the stage in progress as one value:
+// the board, the piece and its preview, the monster slots, the damage, the scores, the drop timer's count,
+// the state of play and the game's random generator), the views that show it, the pools of effects and
+// floating texts, the back stack of open panels, the mode, the routines of the stage, and references to
+// the screens, the pool parents and the sound player. Every operation of the game is a method of it.
+//
+// Words that mean something else here:
+//   Block     a cell (Block_Init, Block_SpriteName), the piece (Block_Current, Block_Make, Block_Down), the
+//             board (Block_All, Block_Check) or a monster slot (Block_Stage_GameObjectList) by the name
+//   Tile      a monster (Tile_Setting, Change_Tile_Pivot: aim at a monster; Stage_Tile_Check: the damage
+//             step); "Disturb" an obstacle cell, "Box" an empty one
+//   Pivot     the board column under the piece's column 0 (m_Match.Pivot); Tile_Pivot the target
+//   Arrow     a landing guide (Arrow_Indicate); Combo a run, or the turn's run count and its bonus
+//   Match     the stage's state (game/match/Match.h); its rules step by step are Match_Rules
+//   Turn_Pass a turn's resolution (the chain, the damage step, the next piece and the monsters' turn)
 //
 // The class is declared here whole; its operations are defined in one file per topic, and each section
 // below names the file that owns its declarations:
 //
 //   game/controller/  Startup.cpp, Input.cpp, Stage_Flow.cpp, Stage_Result.cpp, Sound.cpp, Options.cpp,
-//                     Save.cpp, Games_Service.cpp, Effect_Pool.cpp, Floating_Texts.cpp, Controls.cpp
+//                     Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Games_Service.cpp, Effect_Pool.cpp,
+//                     Floating_Texts.cpp, Progress.cpp, Controls.cpp
 //   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp,
 //                     Piece_Landing.cpp
-//   game/match/       Line_Detection.cpp, Clearing.cpp, Damage.cpp, Turn_Resolution.cpp
+//   game/match/       Line_Detection.cpp, Clearing.cpp, Damage.cpp, Turn_Resolution.cpp (and the match
+//                     itself: Match.cpp, Match_Rules.cpp)
 //   game/monsters/    Monster_Tiles.cpp, Skill_Scheduling.cpp, Skill_Effects.cpp, Falling_Skills.cpp
 //
-// Grids. The board Block_All (7 x 13), the piece Block_Current (3 x 3) and the preview Block_Next
-// (2 columns x 3 rows) are stored row by row, row 0 at the top: index = row x width + column, and each
-// cell record's Block_Index equals its index. Board rows 0 .. DeadLine - 1 (indices 0 to 20) are the dead
-// zone, which must be empty when a turn ends. With the board's and the piece's parents at one origin and
-// the piece's parent at (50 x Block_Pivot_Pos, 50, 0), piece cell (r, c) is drawn over board cell
-// (r, Block_Pivot_Index + c).
+// Grids. The board (7 x 13), the piece (3 x 3) and the preview (2 columns x 3 rows) are the match's grids
+// of codes; their views Block_All, Block_Current and Block_Next are stored the same way, row by row, row 0
+// at the top: index = row x width + column, and each view record's Block_Index equals its index. Board rows 0
+// .. DeadLine - 1 (indices 0 to 20) are the dead zone, which must be empty when a turn ends. With the board's
+// and the piece's parents at one origin and the piece's parent at (50 x m_Match.Pivot_Pos(), 50, 0), piece
+// cell (r, c) is drawn over board cell (r, m_Match.Pivot + c).
 //
 // Cell codes: 0 "Box" (empty), 1 "Circle", 2 "Triangle", 3 "Square", 4 "Disturb" (obstacle). Only 1 to 3
 // form runs; random shapes are drawn from 1 to Block_Type_Number - 1. Monster types use 1 to 3.
 //
 // Everything runs on the engine's one thread: the entries, the controls, the service answers and the
-// stepped routines, which share these fields without locks. m_GameState keeps them apart: piece input
+// stepped routines, which share these fields without locks. m_Match.State keeps them apart: piece input
 // and the drop timer act only in Game_Playing_BlockSelect.
 #include <functional>
 #include <optional>
@@ -34,8 +47,11 @@
 #include <vector>
 
 #include "data/GM_DataLoad.h"
+#include "game/match/Match.h"
+#include "game/match/Match_Rules.h"
 #include "game/rules/Board_Codes.h"
 #include "persist/Player_Property.h"
+#include "persist/Player_Settings.h"
 #include "persist/Save_Location.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
@@ -56,14 +72,8 @@ class GM_ControlCenter : public host::Component {
 public:
     // ---- Enumerations -------------------------------------------------------------------------------
 
-    // The state of play.
-    enum class GameState {
-        Game_Playing_BlockSelect = 0, // the player steers; only here do input, drop timer and options act
-        Game_Playing_BlockCheck = 1,  // a landing, a turn or a monster skill is running
-        Game_Pause = 2,               // the tutorial or the option page is open
-        Game_Result_Lose = 3,         // the stage is lost; the result screen follows
-        Game_Result_Win = 4,          // the stage is won; the result screen follows
-    };
+    // The state of play: the match's (game/match/Match.h).
+    using GameState = Game_State;
 
     // Which part of the game is shown. Once a game has started it stays Game_Ingame.
     enum class GameMode {
@@ -73,66 +83,13 @@ public:
         Game_Ingame_Option = 3, // never set
     };
 
-    // Declared with the model; no cell is coded with it (cells use the codes 0 to 4 above).
-    enum class Block_Types { Block_BG = 0, Triangle = 1, Square = 2, Circle = 3, Hexagon = 4 };
-
-    // ---- Nested records -----------------------------------------------------------------------------
-
-    // One cell of a grid. The view is owned by the scene (under a GM_PoolManager parent) and carries a
-    // Controller_Block.
+    // The view of one cell of a grid: owned by the scene (under a GM_PoolManager parent), it carries a
+    // Controller_Block and shows the code the match holds for the cell.
     struct Block_Property {
         int Block_Index;              // the cell's index in its list
         host::Node* Block_GameObject; // the cell's view
-        int Block_Type;               // cell code 0 to 4
-        Block_Property(int block_index, host::Node* block_gameobject, int block_type)
-            : Block_Index(block_index), Block_GameObject(block_gameobject), Block_Type(block_type) {}
-    };
-
-    // Damage counters per shape. Code 1 counts in Circle, 2 in Triangle, 3 in Square; Hexagon is never
-    // counted.
-    struct Block_Type_Property {
-        int Circle;
-        int Hexagon;
-        int Square;
-        int Triangle;
-        Block_Type_Property(int circle, int hexagon, int square, int triangle)
-            : Circle(circle), Hexagon(hexagon), Square(square), Triangle(triangle) {}
-    };
-
-    // A monster's skill progress.
-    struct Skill_Checker {
-        int Select_Number = 0; // index into the slot's skill lists of the skill in preparation
-        int CoolTime = 0;      // monster turns counted towards it
-    };
-
-    // One monster slot. Life 0 means empty or dead. The three skill lists are the slot's own copies of
-    // its kind's lists and are indexed together.
-    struct Stage_Block_Property {
-        int Index = 0;                          // slot index 0 to 2
-        host::Node* Block_GameObject = nullptr; // the slot's view (a Controller_Tile); entry Index of
-                                                // Block_Stage_GameObjectList once a stage is set up
-        int Type = 0;                           // the monster's shape code 1 to 3
-        int Life_Max = 0;                       // the life it started with; the ceiling for healing
-        int Life = 0;
-        std::vector<int> Skill;       // skill numbers; a first -1 means no skill
-        std::vector<int> Skill_Power; // per skill
-        std::vector<int> Skill_Turn;  // per skill: turns counted before it fires
-        Skill_Checker Skill_Info;
-        int Character = 0; // not used
-    };
-
-    // Declared with the model; no operation uses it.
-    struct Skill_Property {
-        int Turn;
-        bool Active;
-        bool Wait;
-        Skill_Property(int turn, bool active, bool wait) : Turn(turn), Active(active), Wait(wait) {}
-    };
-
-    // A count-up timer: it fires once Timer_Check has reached Timer.
-    struct Time_Checker {
-        float Timer = 0;       // seconds after which it fires
-        float Timer_Check = 0; // seconds counted so far
+        Block_Property(int block_index, host::Node* block_gameobject)
+            : Block_Index(block_index), Block_GameObject(block_gameobject) {}
     };
 
     // One pending damage pop-up.
@@ -149,10 +106,12 @@ public:
 
     // The controller reads the engine's clock, resources and random generator, fills `data` when it is
     // created (Awake), and keeps the save file where `save_location` says. All three outlive it.
-    GM_ControlCenter(host::Engine& engine, GM_DataLoad& data, Save_Location save_location)
-        : m_Engine(engine), m_DataLoad(data), m_Save_Location(std::move(save_location)) {}
+    // The match's generator starts as the engine's configuration seeded the engine's own.
+    GM_ControlCenter(host::Engine& engine, GM_DataLoad& data, Save_Location save_location);
 
     host::Engine& Engine() const { return m_Engine; }
+    // What the match's rules need of the game's settings and tables.
+    Match_Rules::Setup Rules_Setup() const;
     GM_DataLoad& DataLoad() const { return m_DataLoad; }
     const Save_Location& Save_Place() const { return m_Save_Location; }
 
@@ -160,53 +119,42 @@ public:
     // The scene may give the settings and the scene references other values after creation; the defaults
     // are the controller's own. Game_Init fills the lists once; they live as long as the scene.
 
-    std::vector<Block_Property> Arrow_GameObject; // board cells showing a landing guide, in marking order;
-                                                  // filled and emptied by the guide operations
-    std::vector<Combo_Text> Combo_ScoreList;      // damage pop-ups of the last line check; emptied when a
-                                                  // check starts, shown when the lines clear
-    host::Node* m_UICamera = nullptr;             // the interface camera's node (set by the scene)
-    GM_Sound* m_Sound = nullptr;                  // music and sound effects (set by the scene)
-    GM_UI* m_UI = nullptr;                        // the screens (set by the scene)
+    // The stage in progress: the board, the piece, the preview, the monsters, the damage, the scores, the
+    // drop timer's count, the state of play and the game's random generator. The one copy: the views
+    // show it, nothing else keeps any of it.
+    Match m_Match;
+    std::vector<Combo_Text> Combo_ScoreList; // damage pop-ups of the last line check; emptied when a
+                                             // check starts, shown when the lines clear
+    host::Node* m_UICamera = nullptr;        // the interface camera's node (set by the scene)
+    GM_Sound* m_Sound = nullptr;             // music and sound effects (set by the scene)
+    GM_UI* m_UI = nullptr;                   // the screens (set by the scene)
     GM_PoolManager* m_PoolManager = nullptr; // parents of the cell views and the pools (set by the scene)
     bool Release_Version_Game = true;        // false: new games start at test_Stage, nothing is saved
     // The player's record. One per controller (one controller per game); Game_Init replaces it with the
     // record restored from the save file or with the defaults.
     Player_Property m_PlayerProperty;
     GameMode m_GameMode = GameMode::Game_Menu;
-    GameState m_GameState = GameState::Game_Playing_BlockSelect;
     int Block_Type_Number = 4; // exclusive bound of a random shape: 1, 2 or 3
-    int Total_Score = 0;       // the run: 0 at a new game, + Stage_Score at each result
-    int Stage_Score = 0;       // the stage: 0 when prepared, + damage at each monster check
-    GM_DataLoad::Stage_Property m_Stage_Property; // the current stage's row; StageTile_Idx is its index
-    std::vector<Block_Property> Block_All;        // the board; 91 cells after Game_Init
-    std::vector<Block_Property> Block_Next;       // the preview; 6 cells after Game_Init
-    std::vector<Block_Property> Block_Current;    // the piece; 9 cells after Game_Init
-    int Block_Number = 0;                         // how the next piece's cells are placed (always 3, the L)
-    int Block_Pivot_Pos = 0;                      // the piece parent's offset in cells; Block_Pivot_Index - 3
-                                                  // from the first piece of a stage on
-    int Block_Pivot_Index = 0;                    // board column under the piece grid's column 0; may be -1
-                                                  // or above 4 while the grid's outer column is empty
-    host::Vec3 Block_Pivot_Adjust{0, 17, 0};      // offset of the first cell of the board and the piece grid
+    // The row of the stage table the stage plays by (monster kinds, basic life, time per piece, layout);
+    // the stage's index and its number of monsters are the match's.
+    GM_DataLoad::Stage_Property m_Stage_Property;
+    std::vector<Block_Property> Block_All;     // the board's cell views; 91 after Game_Init
+    std::vector<Block_Property> Block_Next;    // the preview's cell views; 6 after Game_Init
+    std::vector<Block_Property> Block_Current; // the piece's cell views; 9 after Game_Init
+    host::Vec3 Block_Pivot_Adjust{0, 17, 0};   // offset of the first cell of the board and the piece grid
     int Width_CurrentBlock_Count = 3;
     int Height_CurrentBlock_Count = 3;
     int Width_AllBlock_Count = 7;
     int Height_AllBlock_Count = 13;
-    std::vector<int> Block_Clear;                  // board indices to clear after a line check; a crossing
-                                                   // cell is listed twice
-    std::vector<int> Block_Disturb_Clear;          // obstacle cells touching those runs; may repeat
-    int DeadLine = 3;                              // top rows that must be empty when a turn ends
-    std::vector<int> Combo_Score{3, 4, 5};         // damage of a run of 3, 4, and 5 or more cells
-    int Check_Combo = 0;                           // runs of the turn so far; then the turn's combo bonus
-    float Block_PixelSize = 50;                    // edge of one cell in interface units
-    int Tile_Amount = 3;                           // not read: the slot count 3 is fixed in Game_Init
-    int Tile_Pivot_Index = 0;                      // the targeted monster slot
-    std::vector<Stage_Block_Property> Block_Stage; // the monster slots; 3 after Game_Init
-    std::vector<host::Node*> Block_Stage_GameObjectList; // the slot views in slot order; 3 after Game_Init
-    Block_Type_Property m_Block_Type{0, 0, 0, 0}; // damage of the turn waiting for the target; emptied by
-                                                  // the monster check and by restarts
-    Block_Type_Property m_Block_Type_Calculate{0, 0, 0, 0}; // damage of the turn's line checks before the
-                                                            // combo bonus
-    host::Vec3 OriginPos_Init;                              // screen position where the touch gesture began
+    std::vector<int> Block_Clear;          // board indices to clear after a line check; a crossing
+                                           // cell is listed twice
+    std::vector<int> Block_Disturb_Clear;  // obstacle cells touching those runs; may repeat
+    int DeadLine = 3;                      // top rows that must be empty when a turn ends
+    std::vector<int> Combo_Score{3, 4, 5}; // damage of a run of 3, 4, and 5 or more cells
+    float Block_PixelSize = 50;            // edge of one cell in interface units
+    std::vector<host::Node*> Block_Stage_GameObjectList; // the monster slots' views (each a
+                                                         // Controller_Tile) in slot order; 3 after Game_Init
+    host::Vec3 OriginPos_Init;                           // screen position where the touch gesture began
     host::Vec3 OriginPos;                 // the gesture's reference, moved after each sideways step
     bool Touch_Check = false;             // a gesture that began in the touch area is in progress
     std::vector<host::Node*> EffectLists; // the effect pool, in creation order; 100 after Game_Init;
@@ -214,19 +162,18 @@ public:
     std::vector<host::Node*> TextLists;   // the floating-text pool, likewise; 20 after Game_Init
     std::string AD_Name = "ReStart";      // the last choice passed to Select_RewardAD
     bool adjust_Finish = false;           // the run-start analytics event has been sent
-    Time_Checker BlockDown;               // the drop timer
     int test_Stage = -1;                  // where a new game starts when Release_Version_Game is false
-    bool continue_Switch = true;          // the one continue after a loss is still on offer
     GameState option_State = GameState::Game_Playing_BlockSelect; // restored when the back stack empties
     std::vector<host::Node*> BackSpace_List; // open panels in opening order; the last closes first
     bool googleLogin = false;                // signed in to the games service
-    bool Tile_Effect_Play_Switch = false;    // set by each monster check; not read
-    float Tile_Monster_Height = 300;         // not read
-    int Stage_Add_Monster_Life_Divide = 10;  // not read
 
     // What start-up found when the save file could not be read, for the lobby to show once: the old
     // record was set aside and where it was kept. Filled by PlayerData_Load; see Take_PlayerData_Notice.
     std::optional<std::string> PlayerData_Notice;
+    // Set by PlayerData_Load when the save file is there but cannot be read (no permission, an
+    // input/output error, not a regular file): why. While set nothing is saved, so the unread record is
+    // never written over; the lobby's notice has told the player.
+    std::optional<std::string> PlayerData_Unreadable;
 
     // ---- Watching the game: tools and tests ------------------------------------------------------------
     // Told of each effect, floating text and stage result as it starts, with its arguments and the game
@@ -256,8 +203,8 @@ public:
 
     // ---- Engine entries: game/controller/Startup.cpp ------------------------------------------------
     // At creation: GM_DataLoad::Dataload, then the games service's set-up (InitiatePlayGames). At start,
-    // before the first frame: Game_Init, then the sign-in (Google_Login). The start entry is overridden
-    // together with Game_Init's definition: a virtual entry cannot be declared ahead of its body.
+    // before the first frame: Game_Init, then the sign-in (Google_Login_At_Start). The start entry is
+    // overridden together with Game_Init's definition: a virtual entry cannot be declared ahead of its body.
     void Awake() override;
     void Start() override;
     void Game_Init();
@@ -271,6 +218,15 @@ public:
     void Fixed_Update(float step) override;
     // The frame's one touch, while the player steers: begins, steps, taps and drops.
     void Touch_Gesture();
+    // The keys of the frame: steering, turning (Left Shift, Up, Space), aiming (1, 2, 3), pausing (P).
+    void Key_Input(float dt);
+    // A held Left or Right steps again after Repeat_Delay, then every Repeat_Interval: from one edge
+    // of the board to the other in about 0.3 s.
+    void Key_Repeat(float dt);
+    static constexpr float Repeat_Delay = 0.15f;
+    static constexpr float Repeat_Interval = 0.035f;
+    int m_Repeat_Dir = 0;    // -1 Left, 1 Right: the arrow last pressed, while it is held; 0 none
+    float m_Repeat_Time = 0; // seconds it has been held in the player's turn, less the repeats made
     // The drop timer's bar at the frame's time (the fixed steps set it at theirs).
     void Timer_Bar_Show();
     void On_Touch_Check(bool check);
@@ -291,6 +247,12 @@ public:
     int Stage_Prepare(int stageNumber, bool stage_Init);
     host::Routine GameStart_Title_Tween();
     host::Routine Start_Title();
+    // The banner as a routine of the stage.
+    void Start_Stage_Title();
+    // The routines a stage started (its landings, turns, skills and banner, and what they start): they
+    // end when the stage is left (Stage_Prepare, GameQuit) or the controller goes.
+    host::Routine_Owner& Stage_Routines() { return m_Stage_Routines; }
+    int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
     void Show_Tutorial(bool show, int first);
     void Game_Stage_Next();
     void Game_Stage_Retry();
@@ -304,6 +266,10 @@ public:
     // ---- Sound: game/controller/Sound.cpp -------------------------------------------------------------
     // True toggles the stored setting, false re-applies it.
     void Sound_Switch(bool switchOn);
+    // The play track of the stage being played: track 1, track 2 from the late stages on (a track that
+    // is already playing goes on).
+    void Music_For_Stage();
+    static constexpr int Late_Music_Stage = 100; // the stage index from which the late track plays
 
     // ---- Option page, quitting, information pages: game/controller/Options.cpp -----------------------
     void Option_Page(bool open);
@@ -313,17 +279,115 @@ public:
     void Open_Info(const std::string& name);
     std::string FrameCheck();
 
+    // ---- Progress kept and told: game/controller/Progress.cpp -----------------------------------------
+    // The furthest stage reached, from 1 ("Your furthest stage stays 24", "Stage 24 of 201").
+    int Furthest_Stage() const;
+    // The milestone after `reached` (a stage number won), 0 after the last.
+    static int Next_Milestone(int reached);
+    // The lobby's start and continue controls for the record, and its furthest stage.
+    void Lobby_Controls_Place();
+    // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option"
+    // and "Back_Stage_Result". Confirm_Answer closes it and, with Yes, takes the step.
+    void Ask_Confirm(const std::string& step);
+    void Confirm_Answer(bool yes);
+    std::string m_Confirm_Step; // the step of the open question; empty while none is open
+    // From the option page in play back to the lobby, the record saved.
+    void Back_Lobby();
+    // After a win: the new-best badges and note for the records beaten, with the next milestone.
+    void Best_Note_Show(bool stage_best, bool score_best);
+    // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
+    void Show_Toast(const std::string& text);
+    host::Routine Toast_Hide(int serial);
+    static constexpr float Toast_Seconds = 2.5f;
+    int m_Toast_Serial = 0; // counts the notices, so that only the last one's routine hides the toast
+
     // ---- Player record and save file: game/controller/Save.cpp ---------------------------------------
     // Writes the player record (unless Release_Version_Game is false) and, one frame after a successful
     // write, ends the application when `quit` is set. A failed write is logged, ends the routine and
-    // cancels the quit. dataName "" selects the player record; the game passes nothing else.
+    // cancels the quit. While PlayerData_Unreadable is set nothing is written and a quit goes ahead.
+    // dataName "" selects the player record; the game passes nothing else.
     host::Routine DataSave(bool quit, std::string dataName);
+    // The window is closing: saves at once; true when the game may end now. A failed save asks the
+    // player (Ask_Save_Failed) and keeps the window open.
+    bool Close_Window();
+    // The question after a failed save on the way out: why, then quit without saving (Yes) or try the
+    // save again (No); the back key closes it and play goes on. Answered through Confirm_Answer with the
+    // step "Save_Failed".
+    void Ask_Save_Failed(const std::string& error);
     // Start-up's restoring of the record (a step of Game_Init): a fresh record with the defaults, then
     // the save file's contents, or its backup's; a file that cannot be read is set aside and leaves
     // PlayerData_Notice.
     void PlayerData_Load();
     // The notice of PlayerData_Load, once: it is cleared when taken.
     std::optional<std::string> Take_PlayerData_Notice();
+
+    // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
+    // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.
+    // Game_Init reads them after the record; whatever changes them calls Settings_Save, which keeps them
+    // at once (they do not wait for the record's next save).
+    Player_Settings m_Settings;
+    void Settings_Load();
+    // True when the file was written; a failure is logged and the settings stay in force for this run.
+    bool Settings_Save();
+    // A mark of m_Settings set and kept at once (a hint shown, a lesson done); nothing is written when
+    // it was set already.
+    void Settings_Mark(std::string_view flag);
+    // Puts every setting in force at once (start-up, and each change on the settings screen).
+    void Settings_Apply();
+    // The preview and the option control on the side the player's hand asks for.
+    void Settings_Layout();
+    // The time for one piece: the stage's, twice it in relaxed mode.
+    float Piece_Time() const;
+    // A short buzz on a clear, when the player wants it and the device has one.
+    void Clear_Buzz();
+    // The settings screen: opened over the option page, closed by the back action.
+    void Settings_Page(bool open);
+    // One control of the screen: a volume by `delta` tenths, the drag step by `delta` choices, a switch
+    // (delta 0) turned over; in force and kept at once. name: one of Setting_Names.
+    void Setting_Change(const std::string& name, int delta);
+    // The value a row shows ("80%", "Normal", "On").
+    std::string Setting_Text(std::string_view name) const;
+    void Settings_Show();
+    static constexpr float Large_Text_Scale = 1.2f;
+    static constexpr float Preview_Frame_X = -266; // the preview frame's x for the right hand
+    static constexpr float Option_Button_X = 290;  // the option control's x for the right hand
+    static constexpr int Clear_Buzz_Ms = 40;
+
+    // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
+    // Each frame while the player holds the piece: the dead line and every column whose top cell is one
+    // or two rows below it pulse; with 3 s left for the piece the timer bar turns red and ticks once a
+    // second. A loss rings the dead-zone cells that caused it and brings the result screen after
+    // Loss_Mark_Seconds. Shown only: nothing here changes the play.
+    static constexpr double Loss_Mark_Seconds = 1.0;
+    static constexpr float Timer_Warning_Seconds = 3;
+    void Danger_Show();
+    void Danger_Reset();
+    void Loss_Mark_Show();
+    host::Routine Result_Show_Later(int serial);
+    int m_Result_Serial = 0; // counts results and stage preparations: a later one cancels a pending
+                             // result screen
+    int m_Tick_Second = 0;   // the whole second of the last timer tick; 0 when none is due
+
+    // ---- Hints and monster cards: game/controller/Guide.cpp -------------------------------------------
+    // A one-line hint the first time something new appears in play (a second monster, a third, an
+    // obstacle, each skill a monster prepares), once each for good: the settings keep the flag
+    // "hint.<topic>" from the moment it shows. One hint shows at a time, for Hint_Seconds; the others
+    // wait their turn. The monsters' badges show the family of the skill each prepares, the target's
+    // marker its heavy rim, and a monster held for Card_Hold_Seconds (or under a resting mouse) its card:
+    // its shape and life, what its next skill does, and in how many turns.
+    static constexpr double Hint_Seconds = 5;
+    static constexpr double Card_Hold_Seconds = 0.35;
+    void Guide_Show();
+    void Hint_Check();
+    void Monster_Badges_Show();
+    void Monster_Card_Check();
+    // The hints due now that the player has not been shown: flag and text, in the order they show.
+    std::vector<std::pair<std::string, std::string>> Hints_Due() const;
+    std::vector<std::pair<std::string, std::string>> m_Hint_Queue; // due, not yet shown
+    double m_Hint_Until = 0;                                       // game time the hint on screen goes
+    int m_Card_Held = -1;          // the slot whose card a held touch shows, -1 none
+    int m_Card_Press_Slot = -1;    // the slot whose button a touch presses, -1 none
+    double m_Card_Press_Since = 0; // game time that press began
 
     // ---- Games service and analytics: game/controller/Games_Service.cpp ------------------------------
     // The services and their identifiers, given by the program before the controller starts. While a
@@ -335,7 +399,10 @@ public:
     void Analytics_Event(const std::string& token);
     void InitiatePlayGames();
     void Google_Login();
-    void Google_Login_Answer(bool success); // the sign-in answer of the games service
+    // Start-up's sign-in: none while the player's own sign-out stands (they sign in from the lobby).
+    void Google_Login_At_Start();
+    void Google_Login_Answer(bool success);    // the sign-in answer of the games service
+    void Google_Show_Signed_In(bool signedIn); // the lobby's controls of the games service
     void Google_SendMessageToGoogle(const std::string& name, const std::string& id, int score);
     void Google_ShowToGoogleBoard(const std::string& name);
     void Google_LogOut();
@@ -355,8 +422,8 @@ public:
     // ---- Operations invoked by name (buttons, animations): game/controller/Controls.cpp ---------------
     // GameStart, Select_RewardAD, Show_Tutorial, Show_Record, Option_Page, Sound_Switch, Text_Off,
     // GameQuit, BackSpace, Open_Info, Google_Login, Google_ShowToGoogleBoard, Google_LogOut,
-    // Game_Stage_Next, Back_Stage, and Change_Tile_Pivot for the monster slots' buttons, through an
-    // override of host::Component::Call that joins the first of them.
+    // Game_Stage_Next, Back_Stage, Ask_Confirm, Confirm_Answer, Back_Lobby, and Change_Tile_Pivot for the
+    // monster slots' buttons, through an override of host::Component::Call that joins the first of them.
 
     // ---- Operations invoked by name (buttons, animations): game/controller/Controls.cpp ---------------
     bool Call(std::string_view method, const host::Args& args) override;
@@ -364,7 +431,9 @@ public:
     // ---- Block cells and shape naming: game/board/Block_Cells.cpp -------------------------------------
     // The name of a cell code ("Box", "Circle", "Triangle", "Square", "Disturb"; "" for any other).
     static std::string Block_SpriteName(int idx);
+    // A board cell empty: its code, then its look (Show_Empty_Cell: the skin and the overlay "Box").
     void Block_Init(int idx);
+    void Show_Empty_Cell(int idx);
     void Block_CurrentSetting(int idx, int block_type);
     void Block_NextSetting(int idx);
 
@@ -377,11 +446,19 @@ public:
     void Block_Make();
 
     // ---- Piece movement, rotation and guides: game/board/Piece_Movement.cpp ----------------------------
-    // "Right", "Left", "Down" or "Rotation"; acts only in Game_Playing_BlockSelect.
-    void Block_Move(const std::string& direction);
+    // A step right or left, the drop, a quarter turn; acts only in Game_Playing_BlockSelect.
+    enum class Piece_Command { Right, Left, Down, Rotation };
+    void Block_Move(Piece_Command command);
+    // The commands by the names the scenario files and scripts use; another name does nothing.
+    void Block_Move(std::string_view direction);
+    static std::optional<Piece_Command> Piece_Command_Named(std::string_view name);
     void Block_Rotation();
+    // The piece's parent where the match's pivot puts it.
+    void Show_Pivot();
     void Arrow_Indicate(bool init);
     void Arrow_Init();
+    // The overlays of the match's guides.
+    void Show_Guides();
     void Block_Shake();
 
     // ---- Piece landing: game/board/Piece_Landing.cpp ----------------------------------------------------
@@ -390,20 +467,19 @@ public:
     // ---- Line detection: game/match/Line_Detection.cpp --------------------------------------------------
     // True when the board holds no run.
     bool Block_Check();
-    // direction "Width" or "Height".
-    void Block_DisturbCheck(int idx, int lineCount, const std::string& direction);
 
     // ---- Clearing and collapse: game/match/Clearing.cpp -------------------------------------------------
     // True when at least one shape cell was cleared.
     bool Block_LeftMove();
 
     // ---- Damage and combos: game/match/Damage.cpp -------------------------------------------------------
-    void BlockDamage_Calculate(const Block_Property& m_block_property, int damage);
     void BlockDamage_Calculate_Combo();
     host::Routine Invoke_Effect_Stock_Jelly(std::string name, int option, host::Vec3 targetPos, bool sound);
 
     // ---- Turn resolution: game/match/Turn_Resolution.cpp ------------------------------------------------
-    host::Routine Turn_Pass(bool Advance_Add_Score, bool Monsterskill_Check_Pass);
+    // A landing's turn goes on to the next piece and the monsters' turn; a skill's turn stops after the
+    // damage step.
+    host::Routine Turn_Pass(Match_Rules::Turn_Kind kind);
 
     // ---- Monster tiles: game/monsters/Monster_Tiles.cpp --------------------------------------------------
     void Stage_Block_Init_Setting();
@@ -420,33 +496,31 @@ public:
     // acts and the decided state stays; otherwise the turn ends in Game_Playing_BlockSelect.
     host::Routine Monster_Skill_Check();
     host::Routine Monster_SkillUse(int idx, int skillNumber, int skillPower);
-    void Monster_Skill_Effect_Check();
-    void Monster_Skill_Effect_Init();
     // The monster of slot idx in the interface camera's frame: where its skills start their flights.
     host::Vec3 Monster_Position(int idx) const;
-    // Whether the slot's Select_Number names a skill (-1 or an index beyond its lists names none).
-    bool Monster_Skill_Ready(const Stage_Block_Property& slot) const;
 
     // ---- Monster skill effects: game/monsters/Skill_Effects.cpp -----------------------------------------
     // The skill routine: its frame, the dispatch on the skill number, and the skills that change cells in
     // place or heal (1, 3, 4, 5, 7, 8, 12, 14). The falling-cell skills (0, 2, 6, 15) are its branches in
     // game/monsters/Falling_Skills.cpp.
     host::Routine Monster_Skill(int idx, int skillNumber, int skillPower);
-    // The steps that the skills share: the board as codes, positions of board and preview cells in the
+    // The steps that the skills share: positions of board and preview cells in the
     // frame of the effects, a flight ("Tail" number) and a board cell turned into an obstacle.
-    Rules::Board Skill_Board() const;
     host::Vec3 Board_Cell_Position(int idx) const;
     host::Vec3 Next_Cell_Position(int idx) const;
     void Skill_Flight(host::Vec3 from, host::Vec3 to, int number);
     void Skill_Disturb(int idx);
     // A board cell takes `code` and the look of its name.
     void Skill_Set_Cell(int idx, int code);
+    // A board cell's view shows `code` (what a step of a fall or a clear has just put there).
+    void Show_Cell(int idx, int code);
 
     // ---- Falling-cell skills: game/monsters/Falling_Skills.cpp ------------------------------------------
     // Skills 0, 2, 6 and 15 of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
     host::Routine Monster_Skill_Falling(int skillNumber, int skillPower, host::Vec3 targetPos);
 
 private:
+    host::Routine_Owner m_Stage_Routines;
     host::Engine& m_Engine;
     GM_DataLoad& m_DataLoad;
     Save_Location m_Save_Location;

@@ -21,7 +21,10 @@ Engine::Engine(Engine_Config config)
     : m_Config(std::move(config)), m_Resources(m_Config.asset_root), m_Random(m_Config.seed),
       m_Scene(std::make_unique<Node>("Scene")), m_Previous(g_Engine) {
     g_Engine = this;
-    m_Services.open_address = [](const std::string& a) { Log::Info("open address: " + a); };
+    m_Services.open_address = [](const std::string& a) {
+        Log::Info("open address: " + a);
+        return false; // no browser here
+    };
     m_Services.keep_display_awake = [](bool) {};
     m_Services.capture_screen = [] { return Image{}; };
 }
@@ -63,8 +66,12 @@ void Engine::Visit(Node& n, unsigned phase, F&& f) {
         Component& c = *n.Components()[i];
         if ((c.m_Phases & phase) && c.m_Started) f(c);
     }
-    for (std::size_t i = 0; i < n.Children().size(); ++i)
-        Visit(*n.Children()[i], phase, f);
+    // Hidden children and those with nothing of the phase below them are passed over here, without a
+    // call: most of a scene is one or the other.
+    for (std::size_t i = 0; i < n.Children().size(); ++i) {
+        Node& child = *n.Children()[i];
+        if (child.Active_Self() && (child.Subtree_Phases() & phase)) Visit(child, phase, f);
+    }
 }
 
 void Engine::Start_Pending(Node& n) {

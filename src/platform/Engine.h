@@ -31,7 +31,8 @@ struct Engine_Config {
 
 // What the game may ask of the system it runs on. The backend fills these in; the defaults only log.
 struct App_Services {
-    std::function<void(const std::string& address)> open_address;
+    // Opens an address in the system's browser; false when there is no browser to open it with.
+    std::function<bool(const std::string& address)> open_address;
     std::function<void(bool)> keep_display_awake;
     // The screen as last drawn, RGB; an empty image where there is no screen (the headless backend).
     // Read it at the end of a frame, once the frame has been drawn.
@@ -39,7 +40,10 @@ struct App_Services {
     // The game's own text for the frame-time overlay (F3); the backend's figures when unset.
     std::function<std::string()> frame_text;
     // The window is closing (its close button, the system's quit): the game's last word before the end.
-    std::function<void()> on_close;
+    // False keeps the window open (the game asks the player something first and quits by itself).
+    std::function<bool()> on_close;
+    // A short buzz of the device, in milliseconds; unset where there is none (the desktop).
+    std::function<void(int milliseconds)> vibrate;
 };
 
 class Engine {
@@ -63,6 +67,9 @@ public:
     Atlas& Texture_Atlas();
     Font_Library& Fonts();
     Mixer& Audio();
+    // Every label's text is drawn this many times its font size (1; larger for the player who asks).
+    float Text_Scale() const { return m_Text_Scale; }
+    void Set_Text_Scale(float scale) { m_Text_Scale = scale; }
 
     // Game time in seconds since the engine started, the length of the current frame, the fixed step.
     double Time() const { return m_Time; }
@@ -126,6 +133,7 @@ private:
     std::uint64_t m_Fixed_Steps = 0;
     std::uint64_t m_Seen_Changes = ~std::uint64_t{0}; // Node::Tree_Changes() at the last look for starts
     bool m_Quit = false;
+    float m_Text_Scale = 1;
     Engine* m_Previous;
 };
 

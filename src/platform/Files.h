@@ -1,8 +1,17 @@
 #pragma once
-// Files of the running system: the data directory and whole-file reads and writes. A write never leaves a
-// half-written file behind: it goes to a temporary file in the same directory, which is flushed, synced
-// and renamed over the old one, and the directory is synced after the rename.
+// Files of the running system: the data directory and whole-file reads and writes.
+//
+// A read opens only a regular file, checked on the open descriptor before a byte is read, and never more
+// than the caller's bound: a FIFO, a device or a directory standing where a file should be is refused at
+// once with a sentence, so start-up never waits on one.
+//
+// A write never leaves a half-written file behind: it goes to a temporary file <name>.tmp.<pid> in the
+// same directory, which is flushed, synced and renamed over the old one, and the directory is synced
+// after the rename. A symbolic link at the path is followed, and its target is written that way in the
+// target's own directory, so the link stays a link. Anything at the path that is not a regular file (a
+// device, a directory, a FIFO) is never replaced: the write fails and says what stands there.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +27,48 @@ struct File_Result {
     std::string error; // what went wrong, with the path, when !ok
 };
 
+// Makes a directory and its parents when missing; nothing when it is there, else a sentence saying why it
+// cannot be (a part of the path is a file, no permission).
+std::optional<std::string> Make_Directory(const std::filesystem::path& dir);
+
 File_Result Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// The whole file; nothing when it does not exist. Reading stops with an error past max_bytes.
+// Told of every whole file written (after the rename). The browser's backend keeps its data directory in
+// the page's storage and writes it back then; nothing else sets one.
+void Set_Write_Observer(std::function<void(const std::filesystem::path&)> observer);
+
+// A read's outcome. Missing: nothing at the path. Not_Regular: a directory, FIFO, device or socket stands
+// there. Too_Large: a regular file longer than the bound. Cannot_Read: it could not be opened or read
+// (no permission, an input/output error).
+enum class Read_Status { Ok, Missing, Not_Regular, Too_Large, Cannot_Read };
+
+struct File_Read {
+    Read_Status status = Read_Status::Missing;
+    std::string bytes; // the whole file when Ok
+    std::string error; // a sentence with the path when neither Ok nor Missing
+};
+
+File_Read Read_Regular_File(const std::filesystem::path& path, std::size_t max_bytes);
+
+// The whole file; nothing when it does not exist. Anything else that stops the read (see Read_Status)
+// gives nothing and the sentence in *error.
 std::optional<std::string> Read_File(const std::filesystem::path& path, std::size_t max_bytes,
                                      std::string* error = nullptr);
+
+// What stands at a path, in words ("a directory", "a FIFO", ...), for the sentences above.
+std::string File_Kind_Text(const std::filesystem::path& path);
+
+// The file a write of `path` replaces: the path itself, or where its chain of symbolic links ends.
+std::filesystem::path Write_Target(const std::filesystem::path& path);
+
+// Moves a file that cannot be used aside, to the first free name of <path>.damaged, <path>.damaged.1, ...
+// (never over anything). The new path, or nothing and the reason in *error.
+std::optional<std::filesystem::path> Move_Aside(const std::filesystem::path& path,
+                                                std::string* error = nullptr);
+
+// Removes the temporaries that interrupted writes of `path` left behind: regular files named
+// <target>.tmp.<pid> beside the write target, whose process is gone. Nothing else is touched. The number
+// removed.
+int Remove_Stale_Temporaries(const std::filesystem::path& path);
 
 } // namespace host

@@ -27,19 +27,30 @@ enum class Key {
     F3,
     F11,
     F12,
+    P,
+    Num_1, // the digit keys of the top row or of the keypad
+    Num_2,
+    Num_3,
     Count
 };
 
 struct Input_State {
     std::vector<Touch> touches;
     std::array<bool, static_cast<std::size_t>(Key::Count)> pressed{}; // pressed down in this frame
+    std::array<bool, static_cast<std::size_t>(Key::Count)> held{};    // down now (kept between frames)
     int screen_width = 720;
     int screen_height = 1280;
     bool focused = true; // false while the window is minimised or in the background
+    // Where a mouse rests over the window with no button down (desktop only; a pressed button is a
+    // touch). It lasts from frame to frame until the mouse leaves the window or presses.
+    bool hover = false;
+    float hover_x = 0, hover_y = 0; // pixels, as a touch's
 
     bool Key_Down(Key k) const { return pressed[static_cast<std::size_t>(k)]; }
+    bool Key_Held(Key k) const { return held[static_cast<std::size_t>(k)]; }
     void Press(Key k) { pressed[static_cast<std::size_t>(k)] = true; }
-    // Forget what belonged to one frame only.
+    void Hold(Key k, bool down) { held[static_cast<std::size_t>(k)] = down; }
+    // Forget what belonged to one frame only (the held keys stay).
     void End_Frame() {
         pressed.fill(false);
         touches.clear();

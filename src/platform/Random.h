@@ -27,6 +27,8 @@ public:
     Vec3 Inside_Unit_Sphere();
 
     std::uint64_t State() const { return m_State; }
+    std::uint64_t Increment() const { return m_Increment; }
+    bool operator==(const Random&) const = default;
 
 private:
     std::uint32_t Bounded(std::uint32_t bound);

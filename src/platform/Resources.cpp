@@ -2,11 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "platform/Node.h"
 
 namespace host {
@@ -90,14 +89,10 @@ void Resources::Override_Text(std::string name, std::string text) {
     m_Texts.emplace_back(std::move(name), std::move(text));
 }
 
-std::optional<std::string> Resources::Load_Text(std::string_view name) const {
+std::optional<std::string> Resources::Load_Text(std::string_view name, std::string* error) const {
     for (const auto& t : m_Texts)
         if (t.first == name) return t.second;
-    std::ifstream in(Text_Path(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return Read_File(Text_Path(name), Max_Text_Bytes, error);
 }
 
 fs::path Resources::Find_Asset_Root(const char* argv0) {

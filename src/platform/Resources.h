@@ -46,8 +46,10 @@ public:
         return std::static_pointer_cast<T>(Find_Object(path, std::type_index(typeid(T))));
     }
 
-    // Text resources. Nothing when there is no such file.
-    std::optional<std::string> Load_Text(std::string_view name) const;
+    // Text resources. Nothing when there is no such file; nothing, and the sentence in *error, when what
+    // stands there is not a regular file or is longer than Max_Text_Bytes.
+    std::optional<std::string> Load_Text(std::string_view name, std::string* error = nullptr) const;
+    static constexpr std::size_t Max_Text_Bytes = 4u << 20;
     // The file that a text resource name stands for (whether or not it exists).
     std::filesystem::path Text_Path(std::string_view name) const;
     // Serves a text resource from memory instead of a file (tests, tools).

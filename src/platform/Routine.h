@@ -9,7 +9,10 @@
 //   co_await other_routine     resumes, in the same frame, when the other routine ends.
 //
 // The Scheduler owns every routine frame from its creation: a caller may drop the Routine handle (fire
-// and forget) or keep it to await it or to ask whether it is done. Routines that are still suspended when
+// and forget) or keep it to await it or to ask whether it is done. A routine may also belong to a
+// Routine_Owner: one started inside a Routine_Scope of the owner, or started by a routine that belongs
+// to it, is the owner's, and Cancel ends all of the owner's routines at once (a stage that is left ends
+// what it started). Routines that are still suspended when
 // the scheduler goes are destroyed with it, so nothing leaks. Parameters of a routine are taken by value;
 // nothing may be held by reference across a suspension.
 #include <cstdint>
@@ -24,6 +27,7 @@ namespace host {
 
 class Scheduler;
 class Component;
+class Routine_Owner;
 template <class T>
 class Weak;
 
@@ -38,16 +42,21 @@ public:
     struct promise_type;
     using Handle = coro::coroutine_handle<promise_type>;
 
+    // Marks the routine done and resumes the one awaiting it, by a plain call from inside the suspension
+    // (the frame is suspended by then and is destroyed only at the scheduler's next reap). A handle
+    // returned for a symmetric transfer would need wasm's tail calls, which older phone browsers lack;
+    // the price is one stack frame per level of routines awaiting routines.
     struct Final_Awaiter {
         bool await_ready() const noexcept { return false; }
-        coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_suspend(Handle h) noexcept;
         void await_resume() const noexcept {}
     };
 
     struct promise_type {
         std::shared_ptr<Routine_State> state = std::make_shared<Routine_State>();
         Scheduler* scheduler;
-        std::size_t slot = 0; // position in the scheduler's list of live frames
+        std::size_t slot = 0;                 // position in the scheduler's list of live frames
+        const Routine_Owner* owner = nullptr; // the owner it belongs to, if any
 
         promise_type();
         Routine get_return_object() { return Routine(state); }
@@ -94,6 +103,35 @@ struct End_Of_Frame {
     void await_resume() const noexcept {}
 };
 
+// An owner of routines (a component, a stage). It must outlive none of its routines: its destructor
+// cancels them.
+class Routine_Owner {
+public:
+    Routine_Owner() = default;
+    ~Routine_Owner();
+    Routine_Owner(const Routine_Owner&) = delete;
+    Routine_Owner& operator=(const Routine_Owner&) = delete;
+
+    // Ends every routine of this owner that has not finished: its frame is destroyed where it waits, it
+    // is never resumed again, and its handles report it done. Refused (and logged) for a routine that is
+    // running at the moment: the owner's own routine cannot end itself this way.
+    void Cancel();
+    // Routines of this owner that have not finished.
+    std::size_t Live() const;
+};
+
+// While a scope lives, routines started on this thread outside any routine belong to `owner`.
+class Routine_Scope {
+public:
+    explicit Routine_Scope(const Routine_Owner& owner);
+    ~Routine_Scope();
+    Routine_Scope(const Routine_Scope&) = delete;
+    Routine_Scope& operator=(const Routine_Scope&) = delete;
+
+private:
+    const Routine_Owner* m_Previous;
+};
+
 // Keeps the waiting routines and the delayed calls, and resumes them when their time has come.
 class Scheduler {
 public:
@@ -123,6 +161,9 @@ public:
     void Run_End_Of_Frame();
 
     std::size_t Live_Routines() const { return m_Live.size(); }
+    std::size_t Live_Routines(const Routine_Owner& owner) const;
+    // Ends the routines of `owner` (see Routine_Owner::Cancel).
+    void Cancel(const Routine_Owner& owner);
     std::size_t Waiting() const { return m_Timed.size() + m_End_Of_Frame.size(); }
 
     // An exception that escaped a routine (a defect); the engine rethrows it at the end of the frame.
@@ -138,6 +179,7 @@ private:
     friend struct Wait_Seconds;
     friend struct Next_Frame;
     friend struct End_Of_Frame;
+    friend class Routine_Scope;
 
     struct Timed {
         double due;
@@ -154,6 +196,8 @@ private:
     void Add_Wait(coro::coroutine_handle<> h, double seconds);
     void Add_Next_Frame(coro::coroutine_handle<> h);
     void Add_End_Of_Frame(coro::coroutine_handle<> h) { m_End_Of_Frame.push_back(h); }
+    // Resumes `h` with the owner of the routine it belongs to as the owner of what it starts.
+    void Resume(coro::coroutine_handle<> h);
 
     std::uint64_t m_Frame = 0;
     double m_Time = 0;
@@ -163,6 +207,9 @@ private:
     std::vector<coro::coroutine_handle<>> m_End_Of_Frame;
     std::exception_ptr m_Error;
     Scheduler* m_Previous;
+    const Routine_Owner* m_Owner_Now = nullptr; // the owner of routines started now
+    bool m_Compact = false; // cancelled waits are left in m_Timed for the next routine phase
+    std::vector<coro::coroutine_handle<>> m_Running; // the routines resumed and not yet suspended again
 };
 
 } // namespace host

@@ -4,6 +4,7 @@
 // (Local_Services.h) that keep everything on the device.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class Games_Service {
@@ -23,6 +24,11 @@ public:
     virtual void Show_Leaderboard_UI() = 0;
     virtual void Show_Achievements_UI() = 0;
     virtual void Sign_Out() = 0;
+    // The player signed out and has not signed in since (kept across runs): start-up then does not
+    // sign in by itself, and the lobby offers the sign-in.
+    virtual bool Signed_Out_By_Player() const { return false; }
+    // Something the player must hear of once (its kept state could not be read); nothing by default.
+    virtual std::optional<std::string> Take_Notice() { return std::nullopt; }
 };
 
 class Analytics_Service {

@@ -1,13 +1,16 @@
 #include "services/Local_Services.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Files.h"
+#include "platform/Json_Text.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
 
@@ -35,38 +38,216 @@ std::string Utc_Now_Text() {
     return buf;
 }
 
-Local_Games_State Load_Local_Games_State(const std::filesystem::path& file) {
+namespace {
+
+// One member of an object, of the wanted kind; a sentence naming it otherwise.
+const json* Member(const json& parent, const std::string& name, const std::string& where,
+                   std::string& problem, bool (json::*is_kind)() const noexcept, const char* kind) {
+    if (!problem.empty()) return nullptr;
+    auto it = parent.find(name);
+    if (it == parent.end()) {
+        problem = where + ": missing";
+        return nullptr;
+    }
+    if (!((*it).*is_kind)()) {
+        problem = where + ": must be " + kind;
+        return nullptr;
+    }
+    return &*it;
+}
+
+// A score: a whole number that fits the leaderboard's 64 bits (a float such as 1e300 is refused, never
+// cast).
+bool Score(const json& parent, const std::string& name, const std::string& where, std::int64_t& out,
+           std::string& problem) {
+    const json* v = Member(parent, name, where, problem, &json::is_number_integer, "a whole number");
+    if (!v) return false;
+    if (v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+        problem = where + ": is out of range";
+        return false;
+    }
+    out = v->get<std::int64_t>();
+    return true;
+}
+
+bool Read_Board(const json& board, const std::string& at, Local_Games_State::Board& b, std::string& problem) {
+    if (!board.is_object()) {
+        problem = at + ": must be an object";
+        return false;
+    }
+    if (!Score(board, "best", at + ".best", b.best, problem)) return false;
+    const json* entries = Member(board, "entries", at + ".entries", problem, &json::is_array, "a list");
+    if (!entries) return false;
+    if (entries->size() > Local_Games_State::Max_Entries) {
+        problem =
+            at + ".entries: has more than " + std::to_string(Local_Games_State::Max_Entries) + " entries";
+        return false;
+    }
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const json& e = (*entries)[i];
+        const std::string ep = at + ".entries." + std::to_string(i);
+        if (!e.is_object()) {
+            problem = ep + ": must be an object";
+            return false;
+        }
+        Leaderboard_Entry entry;
+        if (!Score(e, "score", ep + ".score", entry.score, problem)) return false;
+        const json* d = Member(e, "date", ep + ".date", problem, &json::is_string, "a date");
+        if (!d) return false;
+        entry.date = d->get<std::string>();
+        b.entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Local_Games_State> Parse_Local_Games_State(std::string_view text, std::string& problem) {
+    problem.clear();
+    host::Json_Failure failure;
+    std::optional<json> parsed = host::Parse_Json(text, failure);
+    if (!parsed) {
+        problem = failure.Dotted() + ": " + failure.problem;
+        return std::nullopt;
+    }
+    const json& j = *parsed;
+    if (!j.is_object()) {
+        problem = "(file): must hold a JSON object";
+        return std::nullopt;
+    }
     Local_Games_State s;
+    const json* achievements =
+        Member(j, "achievements", "achievements", problem, &json::is_object, "an object");
+    if (!achievements) return std::nullopt;
+    for (const auto& [id, date] : achievements->items()) {
+        if (!date.is_string()) {
+            problem = "achievements." + id + ": must be a date";
+            return std::nullopt;
+        }
+        s.achievements[id] = date.get<std::string>();
+    }
+    const json* boards = Member(j, "leaderboards", "leaderboards", problem, &json::is_object, "an object");
+    if (!boards) return std::nullopt;
+    for (const auto& [id, board] : boards->items()) {
+        Local_Games_State::Board b;
+        if (!Read_Board(board, "leaderboards." + id, b, problem)) return std::nullopt;
+        s.leaderboards[id] = std::move(b);
+    }
+    if (auto it = j.find("signed_out"); it != j.end()) {
+        if (!it->is_boolean()) {
+            problem = "signed_out: must be true or false";
+            return std::nullopt;
+        }
+        s.signed_out = it->get<bool>();
+    }
+    return s;
+}
+
+Local_Games_State Load_Local_Games_State(const std::filesystem::path& file) {
     std::string error;
     std::optional<std::string> text = host::Read_File(file, Max_State_Bytes, &error);
     if (!text) {
         if (!error.empty()) host::Log::Warning("games service: " + error);
-        return s;
+        return {};
     }
-    try {
-        json j = json::parse(*text);
-        for (auto& [id, date] : j.at("achievements").items())
-            s.achievements[id] = date.get<std::string>();
-        for (auto& [id, board] : j.at("leaderboards").items()) {
-            Local_Games_State::Board b;
-            b.best = board.at("best").get<std::int64_t>();
-            for (const json& e : board.at("entries"))
-                b.entries.push_back({e.at("score").get<std::int64_t>(), e.at("date").get<std::string>()});
-            s.leaderboards[id] = std::move(b);
+    std::string problem;
+    std::optional<Local_Games_State> s = Parse_Local_Games_State(*text, problem);
+    if (!s) {
+        host::Log::Warning("games service: " + file.string() + ": " + problem);
+        return {};
+    }
+    return std::move(*s);
+}
+
+namespace {
+
+std::filesystem::path Backup_Of(const std::filesystem::path& file) {
+    std::filesystem::path bak = file;
+    bak += ".bak";
+    return bak;
+}
+
+enum class State_Read { Good, Missing, Damaged, Unreadable };
+
+State_Read Read_State(const std::filesystem::path& file, Local_Games_State& out, std::string& why) {
+    host::File_Read r = host::Read_Regular_File(file, Max_State_Bytes);
+    switch (r.status) {
+    case host::Read_Status::Missing:
+        return State_Read::Missing;
+    case host::Read_Status::Not_Regular:
+    case host::Read_Status::Cannot_Read:
+        why = r.error;
+        return State_Read::Unreadable;
+    case host::Read_Status::Too_Large:
+        why = r.error;
+        return State_Read::Damaged;
+    case host::Read_Status::Ok:
+        break;
+    }
+    std::string problem;
+    std::optional<Local_Games_State> s = Parse_Local_Games_State(r.bytes, problem);
+    if (!s) {
+        why = file.string() + ": " + problem;
+        return State_Read::Damaged;
+    }
+    out = std::move(*s);
+    return State_Read::Good;
+}
+
+} // namespace
+
+Local_Games_Load Restore_Local_Games_State(const std::filesystem::path& file) {
+    Local_Games_Load load;
+    const std::filesystem::path bak = Backup_Of(file);
+    host::Remove_Stale_Temporaries(file);
+    host::Remove_Stale_Temporaries(bak);
+    std::string why;
+    const State_Read main = Read_State(file, load.state, why);
+    if (main == State_Read::Good) return load;
+    std::string told;
+    if (main == State_Read::Unreadable) {
+        host::Log::Warning("games service: " + why);
+        load.unreadable = why;
+        std::string shown = why; // the file by its name, to fit on one line
+        if (std::size_t at = shown.find(file.string()); at != std::string::npos)
+            shown.replace(at, file.string().size(), file.filename().string());
+        told =
+            "Your achievements and scores cannot be read:\n" + shown +
+            "\nNothing was changed, and nothing is saved over them\nuntil the game starts again and can read "
+            "them.";
+    } else if (main == State_Read::Damaged) {
+        host::Log::Warning("games service: " + why);
+        std::string error;
+        std::optional<std::filesystem::path> moved = host::Move_Aside(file, &error);
+        if (!moved) {
+            host::Log::Warning("games service: " + error);
+            load.unreadable = error; // it stays where it is, and is never saved over
         }
-    } catch (const json::exception& e) {
-        host::Log::Warning("games service: " + file.string() + " could not be read (" + e.what() +
-                           "); starting with no achievements");
-        return Local_Games_State{};
+        told = "Your achievements and scores could not be read.\nA copy was kept at\n" +
+               (moved ? *moved : file).string() + "\n";
     }
-    return s;
+    // The backup is only read here: with the file unreadable nothing may change either of them.
+    std::string bak_why;
+    const bool restored = Read_State(bak, load.state, bak_why) == State_Read::Good;
+    if (!restored) load.state = {};
+    if (main == State_Read::Missing) {
+        if (restored) host::Log::Info("games service: restored from " + bak.string());
+        return load; // a first run, or a file gone with a good backup: nothing to tell
+    }
+    if (main == State_Read::Damaged)
+        told += restored ? "They were restored from the backup." : "The games service starts afresh.";
+    load.notice = told;
+    return load;
 }
 
 Local_Games_Service::Local_Games_Service(std::filesystem::path data_dir, Clock_Text clock)
     : m_File(std::move(data_dir) / "games_service.json"), m_Clock(std::move(clock)) {}
 
 void Local_Games_Service::Initialize() {
-    m_State = Load_Local_Games_State(m_File);
+    Local_Games_Load load = Restore_Local_Games_State(m_File);
+    m_State = std::move(load.state);
+    m_Notice = std::move(load.notice);
+    m_Unreadable = std::move(load.unreadable);
     m_Initialized = true;
     if (m_Debug) host::Log::Info("games service: initialised (local, " + m_File.string() + ")");
 }
@@ -81,10 +262,32 @@ void Local_Games_Service::Answer_Later(Answer answer, bool success) {
 
 void Local_Games_Service::Authenticate(Answer answer) {
     m_Signed_In = m_Sign_In_Result;
+    if (m_Signed_In && m_State.signed_out) {
+        m_State.signed_out = false;
+        Save();
+    }
     Answer_Later(std::move(answer), m_Sign_In_Result);
 }
 
+std::optional<std::string> Local_Games_Service::Take_Notice() {
+    std::optional<std::string> notice = std::move(m_Notice);
+    m_Notice.reset();
+    return notice;
+}
+
 bool Local_Games_Service::Save() {
+    if (m_Unreadable) {
+        host::Log::Warning("games service: not saved, " + *m_Unreadable);
+        return false;
+    }
+    // The state on disk, when it is a good one, is kept as the backup before it is replaced.
+    host::File_Read on_disk = host::Read_Regular_File(m_File, Max_State_Bytes);
+    std::string problem;
+    if (on_disk.status == host::Read_Status::Ok && Parse_Local_Games_State(on_disk.bytes, problem)) {
+        host::File_Result w = host::Write_File_Atomic(Backup_Of(m_File), on_disk.bytes);
+        if (!w.ok)
+            host::Log::Warning("games service: the previous state was not kept as a backup: " + w.error);
+    }
     json j;
     j["achievements"] = json::object();
     for (const auto& [id, date] : m_State.achievements)
@@ -96,6 +299,7 @@ bool Local_Games_Service::Save() {
             entries.push_back({{"score", e.score}, {"date", e.date}});
         j["leaderboards"][id] = {{"best", b.best}, {"entries", entries}};
     }
+    if (m_State.signed_out) j["signed_out"] = true;
     host::File_Result r = host::Write_File_Atomic(m_File, j.dump(2) + "\n");
     if (!r.ok) host::Log::Warning("games service: could not save: " + r.error);
     return r.ok;
@@ -127,6 +331,8 @@ void Local_Games_Service::Show_Achievements_UI() {
 
 void Local_Games_Service::Sign_Out() {
     m_Signed_In = false;
+    m_State.signed_out = true;
+    Save();
     if (m_Debug) host::Log::Info("games service: signed out");
 }
 
@@ -148,9 +354,16 @@ void Local_Analytics::Track_Event(const std::string& token) {
     std::error_code ec;
     std::filesystem::create_directories(m_File.parent_path(), ec);
     // One write of a whole line with O_APPEND: a crash never leaves half a line in the middle of the log.
-    int fd = ::open(m_File.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Non-blocking, and only a regular file is written: a FIFO in the log's place would stall the game.
+    int fd = ::open(m_File.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) {
         host::Log::Warning("analytics: cannot open " + m_File.string() + ": " + std::strerror(errno));
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        host::Log::Warning("analytics: " + m_File.string() + " is not a regular file; the event is not kept");
+        ::close(fd);
         return;
     }
     if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))

@@ -2,13 +2,19 @@
 // The games service and the analytics service as they run without a network.
 //
 // Local_Games_Service signs in at once (the answer arrives on the main thread at the next frame), keeps
-// the unlocked achievements and the leaderboard (best reached stage and the last entries, with dates) in
-// games_service.json in the data directory, written whole and crash-safe, and shows them through the
-// game's own screens (the scene sets the Show hook). Local_Analytics appends each event as one JSON line
-// (token, name, time) to analytics.jsonl in the data directory.
+// the unlocked achievements, the leaderboard (best reached stage and the last entries, with dates) and
+// whether the player signed out in games_service.json in the data directory, written whole and crash-safe,
+// and shows them through the game's own screens (the scene sets the Show hook). Local_Analytics appends each
+// event as one JSON line (token, name, time) to analytics.jsonl in the data directory.
+//
+// The state file is kept as the player record is: each save keeps the previous good state as
+// games_service.json.bak; a file that is not a good state (one wrongly typed field is enough) is moved
+// aside to .damaged, never overwritten, and the backup is used; a file that cannot be read at all is left
+// as it is and nothing is saved over it. The player is told once.
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +37,7 @@ struct Local_Games_State {
         std::vector<Leaderboard_Entry> entries; // newest last, at most Max_Entries
     };
     std::map<std::string, Board> leaderboards;
+    bool signed_out = false; // the player signed out; cleared by the next sign-in
     static constexpr std::size_t Max_Entries = 20;
 };
 
@@ -49,6 +56,7 @@ public:
     void Show_Leaderboard_UI() override;
     void Show_Achievements_UI() override;
     void Sign_Out() override;
+    bool Signed_Out_By_Player() const override { return m_State.signed_out; }
 
     // For tests and the scenario runner: the answer the next sign-ins get (true by default).
     void Set_Sign_In_Result(bool success) { m_Sign_In_Result = success; }
@@ -56,11 +64,15 @@ public:
     std::function<void(Screen)> show;
 
     const Local_Games_State& State() const { return m_State; }
+    // What Initialize found wrong with the file, for the lobby to show once; cleared when taken.
+    std::optional<std::string> Take_Notice() override;
     bool Signed_In() const { return m_Signed_In; }
     const std::filesystem::path& File() const { return m_File; }
 
 private:
     bool Save();
+    std::optional<std::string> m_Notice;
+    std::optional<std::string> m_Unreadable; // why the file cannot be read: nothing is saved over it
     void Answer_Later(Answer answer, bool success);
 
     std::filesystem::path m_File;
@@ -72,8 +84,22 @@ private:
     bool m_Sign_In_Result = true;
 };
 
+// The state in a file's text; nothing, and what is wrong in *problem ("leaderboards.board.best: must be a
+// whole number"), for anything but a good state.
+std::optional<Local_Games_State> Parse_Local_Games_State(std::string_view text, std::string& problem);
+
 // Reads the state file; a missing file is an empty state, a damaged one too (with a warning in the log).
+// Nothing is moved or written.
 Local_Games_State Load_Local_Games_State(const std::filesystem::path& file);
+
+// Start-up's reading of the state: the temporaries of interrupted saves removed, then the file, else its
+// backup (the file moved aside when it is damaged), as described above.
+struct Local_Games_Load {
+    Local_Games_State state;
+    std::optional<std::string> notice;     // for the player, once
+    std::optional<std::string> unreadable; // the file is there but cannot be read: why
+};
+Local_Games_Load Restore_Local_Games_State(const std::filesystem::path& file);
 
 class Local_Analytics : public Analytics_Service {
 public:

@@ -1,8 +1,8 @@
 #include "services/Service_Config.h"
 
-#include <fstream>
+#include "platform/Files.h"
+#include "platform/Json_Text.h"
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -45,12 +45,10 @@ bool Starts_With(const std::string& s, const char* prefix) {
 Service_Config Service_Config::Parse(const std::string& text, const std::string& file_name,
                                      const std::filesystem::path& base_dir) {
     Reader r{file_name};
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        r.Fail("(file)", std::string("not valid JSON: ") + e.what());
-    }
+    host::Json_Failure failure;
+    std::optional<json> parsed = host::Parse_Json(text, failure);
+    if (!parsed) r.Fail(failure.Dotted(), failure.problem);
+    const json& root = *parsed;
     if (!root.is_object()) r.Fail("(file)", "must hold a JSON object");
 
     Service_Config c;
@@ -94,11 +92,11 @@ Service_Config Service_Config::Parse(const std::string& text, const std::string&
 }
 
 Service_Config Service_Config::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(file.string() + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file.string(), file.parent_path().parent_path());
+    std::string error;
+    std::optional<std::string> text = host::Read_File(file, Max_File_Bytes, &error);
+    if (!text)
+        throw std::runtime_error(error.empty() ? file.string() + ": cannot be read: no such file" : error);
+    return Parse(*text, file.string(), file.parent_path().parent_path());
 }
 
 std::filesystem::path Service_Config::Default_File(const std::filesystem::path& asset_root) {

@@ -38,6 +38,7 @@ struct Service_Config {
 
     // Throws std::runtime_error("config/services.json: <key>: <problem>") on a bad or missing setting.
     static Service_Config Load(const std::filesystem::path& file);
+    static constexpr std::size_t Max_File_Bytes = 1u << 20;
     static Service_Config Parse(const std::string& text, const std::string& file_name,
                                 const std::filesystem::path& base_dir);
     // config/services.json next to the assets (installed or in the source tree).

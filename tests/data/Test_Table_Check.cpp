@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
+#include <sys/stat.h>
 
 #include "data/GM_DataLoad.h"
 #include "data/Table_Check.h"
 #include "data/Table_Reader.h"
+#include "game/rules/Fill.h"
 #include "platform/Resources.h"
+#include "support/Temp_Dir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string Stage_Header = "StageTile_Idx\tTile_Monster_Number\tTile_Probability\tTile_Idx\t"
                                  "StageTile_BasicLife\tLimit_ControlTime\tMap_Property\n";
@@ -103,6 +111,115 @@ INSTANTIATE_TEST_SUITE_P(
         Unplayable_Case{Stage_Header, Good_Kinds, "Data/Stage_Property: the table has no rows"},
         Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header,
                         "Data/Tile_Property: the table has no rows"}));
+
+// Each value has a bound a playable game stays inside; the message gives the line, the column and the
+// bound.
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, Unplayable_Row,
+    ::testing::Values(
+        // A life near the integer limit would overflow when the random part is added.
+        Unplayable_Case{
+            Stage_Header + "1\t1\t100000\t0\t2147483000\t9\t8\n", Good_Kinds,
+            "Data/Stage_Property line 2, column 5 (StageTile_BasicLife): '2147483000' is outside 0 "
+            "to 1000000 (the life of a monster)"},
+        Unplayable_Case{
+            Stage_Header + One_Kind_Stage, Kind_Header + "0\t2147483647\t1\t2\t4\n",
+            "Data/Tile_Property line 2, column 2 (Life_Max): '2147483647' is outside 0 to 1000000 "
+            "(the life of a monster)"},
+        // Skill 6 falls cell after cell into one column: a huge power was a turn of billions of falls.
+        Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t6/1\t2000000000/2\t4/6\n",
+                        "Data/Tile_Property line 2, column 4 (Skill_Power): '2000000000/2' gives skill 6 the "
+                        "power 2000000000, more than its most, 13 (the rows of the column it stacks into)"},
+        // A heal near the integer limit added past it.
+        Unplayable_Case{Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t1/5\t2/2147483647\t4/6\n",
+                        "Data/Tile_Property line 2, column 4 (Skill_Power): '2/2147483647' gives skill 5 the "
+                        "power 2147483647, more than its most, 1000000 (the most life of a monster)"},
+        Unplayable_Case{
+            Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t1/7\t92/2\t4/6\n",
+            "Data/Tile_Property line 2, column 4 (Skill_Power): '92/2' gives skill 1 the power 92, "
+            "more than its most, 91 (the cells of the board)"},
+        Unplayable_Case{
+            Stage_Header + One_Kind_Stage, Kind_Header + "0\t6\t1/5\t2/6\t4/101\n",
+            "Data/Tile_Property line 2, column 5 (Skill_Turn_Max): '4/101' holds 101, outside 0 to "
+            "100 (monster turns before a skill fires)"},
+        Unplayable_Case{Stage_Header + One_Kind_Stage,
+                        Kind_Header + "0\t6\t1/1/1/1/1/1/1/1/1\t1/1/1/1/1/1/1/1/1\t1/1/1/1/1/1/1/1/1\n",
+                        "Data/Tile_Property line 2, column 3 (Skill_Idx): '1/1/1/1/1/1/1/1/1' has 9 entries, "
+                        "more than the 8 skills a monster may have"},
+        Unplayable_Case{
+            Stage_Header + One_Kind_Stage, Kind_Header + "3\t6\t1\t2\t4\n",
+            "Data/Tile_Property line 2, column 1 (Idx): '3' is outside 0 to 2 (the monster kinds)"},
+        Unplayable_Case{Stage_Header + "1\t1\t100000\t0\t11\t601\t8\n", Good_Kinds,
+                        "Data/Stage_Property line 2, column 6 (Limit_ControlTime): '601' is outside 0 to 600 "
+                        "(seconds to place a piece)"},
+        Unplayable_Case{Stage_Header + "1\t1\t100000\t0\t11\t9\t19\n", Good_Kinds,
+                        "Data/Stage_Property line 2, column 7 (Map_Property): '19' is outside 0 to 18 (the "
+                        "board layouts)"},
+        Unplayable_Case{
+            Stage_Header + "1\t2\t50000/100001\t0\t11\t9\t8\n", Good_Kinds,
+            "Data/Stage_Property line 2, column 3 (Tile_Probability): '50000/100001' holds 100001, "
+            "outside 0 to 100000 (thresholds in 1/100000)"},
+        Unplayable_Case{Stage_Header + "1\t1\t100000\t0/1/2/0\t11\t9\t8\n", Good_Kinds,
+                        "Data/Stage_Property line 2, column 4 (Tile_Idx): '0/1/2/0' has 4 entries, more than "
+                        "the 3 monster slots of a stage"},
+        Unplayable_Case{Stage_Header + "-1\t1\t100000\t0\t11\t9\t8\n", Good_Kinds,
+                        "Data/Stage_Property line 2, column 1 (StageTile_Idx): '-1' is outside 0 to 1000 (a "
+                        "stage number)"},
+        // A fourth kind would give its monsters the obstacle's code.
+        Unplayable_Case{
+            Stage_Header + Good_Stage, Good_Kinds + "2\t6\t1\t2\t4\n" + "3\t6\t1\t2\t4\n",
+            "Data/Tile_Property line 5: row 4 is one too many: the board has shapes for 3 monster "
+            "kinds (circle, triangle, square)"}));
+
+TEST(Playable_Rows, ATableOfTooManyRowsIsRefusedAtTheFirstRowTooMany) {
+    std::string stages = Stage_Header;
+    for (int i = 0; i < 2000; ++i)
+        stages += One_Kind_Stage;
+    EXPECT_EQ(Check(stages, Good_Kinds),
+              "Data/Stage_Property line 1002: row 1001 is one too many: the table may "
+              "hold 1000 stages");
+    stages = Stage_Header;
+    for (int i = 0; i < Table_Bounds::Max_Stages; ++i)
+        stages += One_Kind_Stage;
+    EXPECT_EQ(Check(stages, Good_Kinds), std::nullopt);
+}
+
+// A FIFO in a table's place would block start-up forever; a table larger than any table is not read.
+TEST(Playable_Rows, ATableThatIsNotARegularFileOfBoundedSizeIsASentence) {
+    Temp_Dir dir;
+    fs::create_directories(dir / "data");
+    ASSERT_EQ(::mkfifo((dir / "data" / "Stage_Property.tsv").c_str(), 0644), 0);
+    std::ofstream(dir / "data" / "Tile_Property.tsv")
+        << std::string(host::Resources::Max_Text_Bytes + 1, '1');
+    host::Resources r(dir.Path());
+    GM_DataLoad data;
+    try {
+        data.AssetDataLoad(r);
+        FAIL() << "read a FIFO";
+    } catch (const Table_Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Data/Stage_Property: " + (dir / "data" / "Stage_Property.tsv").string() +
+                      " is a FIFO, not a regular file, so it is not read");
+    }
+    r.Override_Text(std::string(Stage_Table_Resource), Stage_Header + One_Kind_Stage);
+    try {
+        data.AssetDataLoad(r);
+        FAIL() << "read a table of 4 MiB";
+    } catch (const Table_Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Data/Tile_Property: " + (dir / "data" / "Tile_Property.tsv").string() +
+                      " is larger than 4194304 bytes");
+    }
+}
+
+TEST(Playable_Rows, TheBoundsMatchTheBoard) {
+    EXPECT_EQ(Table_Bounds::Layout_Count, Rules::Layout_Count);
+    EXPECT_EQ(Table_Bounds::Board_Columns, Rules::Board_Width);
+    EXPECT_EQ(Table_Bounds::Board_Rows, Rules::Board_Height);
+    EXPECT_EQ(Table_Bounds::Board_Cells, Rules::Board_Cells);
+    // The largest life and heal add up far inside an int.
+    EXPECT_LT(3LL * Table_Bounds::Max_Life, static_cast<long long>(std::numeric_limits<int>::max()));
+}
 
 TEST(Playable_Rows, PowerAbove7IsOnlyRefusedForTheColumnSkills) {
     // Skill 6 drops its power's worth of obstacles into one column and skill 1 takes that many cells:

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "platform/Engine.h"
 #include "services/Local_Services.h"
@@ -63,7 +64,10 @@ TEST_F(Services_Test, ReportsWhileSignedOutFail) {
     games.Report_Score(3, "board", [&](bool s) { answer = s; });
     engine.Frame(0.016f);
     EXPECT_FALSE(answer);
-    EXPECT_FALSE(std::filesystem::exists(games.File()));
+    // The file keeps the sign-out, and no score.
+    Local_Games_State kept = Load_Local_Games_State(games.File());
+    EXPECT_TRUE(kept.signed_out);
+    EXPECT_TRUE(kept.leaderboards.empty());
 }
 
 TEST_F(Services_Test, LeaderboardKeepsTheLastEntriesOnly) {
@@ -102,6 +106,90 @@ TEST_F(Services_Test, DamagedStateFileStartsEmpty) {
     EXPECT_TRUE(Load_Local_Games_State(games.File()).achievements.empty());
 }
 
+// Every wrongly typed or out-of-range field refuses the whole file with a sentence naming the field; a
+// float where a whole number belongs is refused, never cast.
+TEST(Local_Games_State_Text, AWrongFieldIsRefusedByName) {
+    const std::string good_board = R"("b": {"best": 5, "entries": [{"score": 5, "date": "d"}]})";
+    struct Case {
+        std::string text;
+        std::string problem;
+    } cases[] = {
+        {R"({"achievements": {}, "leaderboards": {"b": {"best": 1e300, "entries": []}}})",
+         "leaderboards.b.best: must be a whole number"},
+        {R"({"achievements": {}, "leaderboards": {"b": {"best": 1, "entries": [{"score": 2.5, "date": "d"}]}}})",
+         "leaderboards.b.entries.0.score: must be a whole number"},
+        {R"({"achievements": {}, "leaderboards": {"b": {"best": 18446744073709551615, "entries": []}}})",
+         "leaderboards.b.best: is out of range"},
+        {R"({"achievements": {"a": 3}, "leaderboards": {}})", "achievements.a: must be a date"},
+        {R"({"achievements": {}, "leaderboards": {"b": {"best": 1}}})", "leaderboards.b.entries: missing"},
+        {R"({"achievements": {}, "leaderboards": {"b": {"best": 1, "entries": [{"score": 1}]}}})",
+         "leaderboards.b.entries.0.date: missing"},
+        {R"({"achievements": {}, "leaderboards": {}, "signed_out": 1})", "signed_out: must be true or false"},
+        {R"({"leaderboards": {}})", "achievements: missing"},
+        {R"({"achievements": {}, "leaderboards": {"b": {"best": 1e999, "entries": []}}})",
+         "leaderboards.b.best: number out of range"},
+        {"[]", "(file): must hold a JSON object"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_FALSE(Parse_Local_Games_State(c.text, problem)) << c.text;
+        EXPECT_EQ(problem, c.problem) << c.text;
+    }
+    std::string problem;
+    std::optional<Local_Games_State> s = Parse_Local_Games_State(
+        R"({"achievements": {"a": "d"}, "leaderboards": {)" + good_board + "}}", problem);
+    ASSERT_TRUE(s) << problem;
+    EXPECT_EQ(s->leaderboards.at("b").best, 5);
+}
+
+// One bad field no longer wipes the state: the file is set aside, never overwritten, the previous good
+// copy is used, and the player is told once.
+TEST_F(Services_Test, ADamagedStateIsSetAsideAndTheBackupUsed) {
+    ASSERT_TRUE(Sign_In());
+    games.Report_Progress("ach.10", 100.0, nullptr);
+    games.Report_Score(40, "board", nullptr);
+    EXPECT_FALSE(games.Take_Notice());
+    std::ifstream in(games.File());
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string damaged = text.replace(text.find("\"best\": 40"), 10, "\"best\": 1e300");
+    std::ofstream(games.File(), std::ios::trunc) << damaged;
+
+    Local_Games_Service again(dir.Path(), Fixed_Clock);
+    again.Initialize();
+    EXPECT_EQ(again.State().achievements.count("ach.10"), 1u); // the backup, one save older
+    std::optional<std::string> notice = again.Take_Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find(games.File().string() + ".damaged"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find("restored from the backup"), std::string::npos) << *notice;
+    EXPECT_FALSE(again.Take_Notice());
+    again.Authenticate(nullptr);
+    again.Report_Score(50, "board", nullptr);
+    std::ifstream kept(games.File().string() + ".damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+    EXPECT_EQ(Load_Local_Games_State(games.File()).leaderboards.at("board").best, 50);
+    // A second start finds a good file: nothing to tell.
+    Local_Games_Service third(dir.Path(), Fixed_Clock);
+    third.Initialize();
+    EXPECT_FALSE(third.Take_Notice());
+}
+
+TEST_F(Services_Test, AStateThatCannotBeReadIsNeverSavedOver) {
+    std::filesystem::create_directory(games.File()); // it cannot be read, nor replaced
+    std::ofstream(games.File().string() + ".bak")
+        << R"({"achievements": {"ach.10": "d"}, "leaderboards": {}})";
+    ASSERT_TRUE(Sign_In());
+    EXPECT_EQ(games.State().achievements.count("ach.10"), 1u);
+    std::optional<std::string> notice = games.Take_Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find("is a directory, not a regular file"), std::string::npos) << *notice;
+    bool answer = true;
+    games.Report_Progress("ach.20", 100.0, [&](bool ok) { answer = ok; });
+    engine.Frame(0.016f);
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(std::filesystem::is_directory(games.File()));
+    EXPECT_EQ(Load_Local_Games_State(games.File().string() + ".bak").achievements.size(), 1u);
+}
+
 TEST_F(Services_Test, ShowGoesToTheGamesOwnScreens) {
     std::vector<Local_Games_Service::Screen> shown;
     games.show = [&](Local_Games_Service::Screen s) { shown.push_back(s); };
@@ -109,6 +197,15 @@ TEST_F(Services_Test, ShowGoesToTheGamesOwnScreens) {
     games.Show_Achievements_UI();
     EXPECT_EQ(shown, (std::vector<Local_Games_Service::Screen>{Local_Games_Service::Screen::Leaderboard,
                                                                Local_Games_Service::Screen::Achievements}));
+}
+
+TEST(Local_Analytics, AFifoInTheLogsPlaceNeverStallsTheGame) {
+    Temp_Dir dir;
+    ASSERT_EQ(::mkfifo((dir / "analytics.jsonl").c_str(), 0644), 0);
+    Analytics_Tokens t{"aaaaa1", "aaaaa2", "aaaaa3", "aaaaa4", "aaaaa5", "aaaaa6", "aaaaa7", "aaaaa8"};
+    Local_Analytics a(dir.Path(), t, true, Fixed_Clock);
+    a.Track_Event("aaaaa1"); // with no reader, a blocking open would wait forever
+    EXPECT_EQ(std::filesystem::status(a.File()).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(Local_Analytics, AppendsOneJsonLinePerEventAndNothingWhenDisabled) {

@@ -194,7 +194,10 @@ TEST_F(Screen_Capture, WritesThePngAfterTheFrameIsDrawnThenOpensItAndEndsAFrameL
         img.pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3, 4, 5, 6, 7, 8, 9};
         return img;
     };
-    engine.Services().open_address = [&](const std::string& a) { opened.push_back(a); };
+    engine.Services().open_address = [&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    };
     const std::string file = (dir / "shot.png").string();
     { std::ofstream(file) << "old"; }
     host::Routine r = GeneralClass::ScreenCapture(file);
