@@ -13,7 +13,7 @@ FUZZ_TARGETS ?=
 TRIALS      ?= 500
 
 .PHONY: all play test test-sanitize bench bootstrap configure build install clean format fuzz fuzz-build \
-	fuzz-replay killtest web serve test-web
+	fuzz-replay killtest web serve test-web bench-web
 
 all: build
 
@@ -70,11 +70,14 @@ bench: build
 WEB         ?= build-web
 HOST        ?= 127.0.0.1
 PORT        ?= 8080
+# The release's optimisation (web/Web.cmake says why speed: WEB_OPT="-Os;-flto" builds for size).
+WEB_OPT     ?= -O3
 export NODE_PATH ?= /usr/share/nodejs
 
 web: build
 	@scripts/bootstrap web
-	@emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release -DSHAPEFALL_WERROR=ON >/dev/null
+	@emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release -DSHAPEFALL_WERROR=ON \
+		"-DSHAPEFALL_WEB_OPT=$(WEB_OPT)" >/dev/null
 	@cmake --build $(WEB)/cmake -j $(JOBS)
 	@python3 web/make_site.py --source . --build $(WEB)/cmake --native $(BUILD)/shapefall --out $(WEB)
 
@@ -85,6 +88,12 @@ serve: web
 test-web: web
 	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
 	tests/web/run $(WEB)
+
+# The browser build's start-up: first visits and cached reloads in headless Chromium (RUNS of each).
+RUNS        ?= 7
+bench-web: web
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	bench/web/run $(WEB) $(RUNS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,7 +1,8 @@
 # The browser build with emscripten (make web): the same core library, the web backend, and the page.
 #
 #   shapefall.js / .wasm / .data   the game for the page (the data package holds the assets, the settings
-#                                  and the two fonts, under /game as the install tree has them)
+#                                  and the two fonts, under /game as the install tree has them; the fonts
+#                                  cut down to the characters the game can show, web/subset_fonts.py)
 #   shapefall-node.js / .wasm      the command-line tools under node, on the real file system (the
 #                                  scenario runner's output is compared with the native build's)
 #
@@ -28,6 +29,13 @@ add_library(shapefall_flags INTERFACE)
 # clang 14 finds coroutines only in <experimental/coroutine> and warns that it is deprecated.
 target_compile_options(shapefall_flags INTERFACE -Wall -Wextra -fexceptions -Wno-deprecated-experimental-coroutine)
 target_link_options(shapefall_flags INTERFACE -fexceptions)
+# A release is optimised for speed. For size instead (-Os -flto) the wasm shrinks from 1.30 MB to 0.90 MB
+# (0.41 to 0.31 MB gzipped), but the game's frames in the browser take a quarter to a half longer at the
+# median and up to twice as long at the slowest, and the sounds render slower at the start: on a phone the
+# frames matter more than 100 kB of a download that the service worker keeps.
+set(SHAPEFALL_WEB_OPT "-O3" CACHE STRING "Optimisation flags of a browser build's release")
+target_compile_options(shapefall_flags INTERFACE $<$<CONFIG:Release>:${SHAPEFALL_WEB_OPT}>)
+target_link_options(shapefall_flags INTERFACE $<$<CONFIG:Release>:${SHAPEFALL_WEB_OPT}>)
 if(SHAPEFALL_WERROR)
     target_compile_options(shapefall_flags INTERFACE -Werror)
 endif()
@@ -49,6 +57,18 @@ add_executable(shapefall_web src/app/Web_Main.cpp ${WEB_SOURCES})
 set_target_properties(shapefall_web PROPERTIES OUTPUT_NAME shapefall SUFFIX ".js")
 target_link_libraries(shapefall_web PRIVATE shapefall_core)
 file(GLOB_RECURSE WEB_DATA CONFIGURE_DEPENDS assets/* config/*)
+# The fonts of the data package: every character of the game's text files, its letters and punctuation.
+file(GLOB_RECURSE WEB_TEXT CONFIGURE_DEPENDS src/* assets/* config/*)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(WEB_FONTS ${CMAKE_CURRENT_BINARY_DIR}/fonts)
+add_custom_command(
+    OUTPUT ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${WEB_FONTS} ${FONT_REGULAR} ${FONT_BOLD}
+            --scan ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/config
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${FONT_REGULAR} ${FONT_BOLD} ${WEB_TEXT}
+    COMMENT "Cutting the fonts down to the game's characters")
+add_custom_target(web_fonts DEPENDS ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
+add_dependencies(shapefall_web web_fonts)
 set(WEB_LINK
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
@@ -61,14 +81,16 @@ set(WEB_LINK
     -sEXPORTED_FUNCTIONS=_main,_free,_malloc
     -sMINIFY_HTML=0
     -lidbfs.js
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     -lopenal
     -lhtml5
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config@/game/config"
-    "SHELL:--preload-file ${FONT_REGULAR}@/game/assets/fonts/DejaVuSans.ttf"
-    "SHELL:--preload-file ${FONT_BOLD}@/game/assets/fonts/DejaVuSans-Bold.ttf")
+    "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans.ttf@/game/assets/fonts/DejaVuSans.ttf"
+    "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans-Bold.ttf@/game/assets/fonts/DejaVuSans-Bold.ttf")
 target_link_options(shapefall_web PRIVATE ${WEB_LINK})
-set_property(TARGET shapefall_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA})
+set_property(TARGET shapefall_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA} ${CMAKE_SOURCE_DIR}/web/pre.js
+             ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
 
 # ---- The tools under node --------------------------------------------------------------------------
 add_executable(shapefall_node src/app/Tool_Main.cpp)

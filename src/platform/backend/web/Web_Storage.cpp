@@ -6,14 +6,25 @@
 
 // JavaScript of the page, which the formatter must leave alone.
 // clang-format off
-// The storage, from the page: mount and load, or write back. Each reports through a call into C.
+// The storage, from the page: mount and load (or take what web/pre.js loaded before main), or write
+// back. Each reports through a call into C.
 EM_JS(void, web_storage_open, (const char* dir), {
     var path = UTF8ToString(dir);
+    // Loaded already, before main() (web/pre.js).
+    var early = Module.shapefallStorage;
+    if (early && early.dir === path && early.ok !== null) {
+        _web_storage_loaded(early.ok ? 1 : 0);
+        return;
+    }
     try {
         FS.mkdir(path);
     } catch (e) {
     }
-    var usable = typeof indexedDB !== "undefined" && indexedDB !== null;
+    var usable = false;
+    try {
+        usable = typeof indexedDB !== "undefined" && indexedDB !== null;
+    } catch (e) {
+    }
     if (!usable) {
         _web_storage_loaded(0);
         return;
