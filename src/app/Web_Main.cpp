@@ -7,6 +7,7 @@
 // The page's address may carry ?bot=1: the game's own bot plays, a move every few tenths of a second, from
 // the lobby through the stages. The page's test hook, Module.shapefall_state(), reads the scenario
 // runner's report of the game being played.
+#include <algorithm>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Game_App.h"
 #include "app/Scenario.h"
@@ -26,6 +28,7 @@
 #include "platform/backend/web/Web_Storage.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Ui_Camera.h"
 #include "views/GM_UI.h"
 
@@ -37,6 +40,11 @@ EM_JS(void, web_fail, (const char* message), {
         Module.showError(text);
     else
         console.error(text);
+});
+
+// A step of the start, for the start-up benchmark (a performance mark of the page).
+EM_JS(void, web_mark, (const char* step), {
+    if (Module.mark) Module.mark(UTF8ToString(step));
 });
 
 EM_JS(int, web_frame_limit, (), {
@@ -126,8 +134,8 @@ struct Page {
     std::unique_ptr<Game_App> game;
     std::unique_ptr<Live_Report> report;
     std::unique_ptr<Page_Bot> bot;
-    std::string state;          // the last report handed to the page
-    std::string pending_notice; // for the lobby's notice panel once the game has started
+    std::string state;                        // the last report handed to the page
+    std::vector<std::string> pending_notices; // for the lobby's notice panel once the game has started
 };
 
 Page& The_Page() {
@@ -135,16 +143,24 @@ Page& The_Page() {
     return page;
 }
 
+// The sentence joins what the lobby's notice panel says (a damaged save, told at the start), once.
 void Show_Notice(GM_ControlCenter& gm, const std::string& text) {
     host::Label* notice = gm.m_UI->Lobby->Notice;
     if (!notice) return;
-    const bool shown = notice->Owner().Parent()->Active_Self() && !notice->text.empty();
+    host::Node& box = *notice->Owner().Parent();
+    const bool shown = box.Active_Self() && !notice->text.empty();
+    if (shown && notice->text.find(text) != std::string::npos) return;
     notice->text = shown ? notice->text + "\n\n" + text : text;
-    notice->Owner().Parent()->Set_Active(true);
+    box.Set_Active(true);
+    // The panel grows with the lines it holds.
+    const auto lines = static_cast<float>(std::count(notice->text.begin(), notice->text.end(), '\n') + 1);
+    if (host::Node* panel = box.Find("Panel"); panel && panel->Get<host::Sprite>())
+        panel->Get<host::Sprite>()->height = std::max(190.0f, 26.0f * lines + 40.0f);
 }
 
 void Start_Game(bool storage_ok) {
     Page& page = The_Page();
+    web_mark("storage");
     try {
         Game_Options options;
         options.data_dir = Data_Dir;
@@ -152,6 +168,7 @@ void Start_Game(bool storage_ok) {
         // there is no storage they live in memory and are rendered at every start).
         options.sound_cache = std::string(Data_Dir) + "/sound-cache";
         page.game = std::make_unique<Game_App>(*page.engine, options);
+        web_mark("game");
     } catch (const std::exception& e) {
         // A table, a setting or a save the game cannot use: the player reads what is wrong.
         web_fail((std::string("The game cannot start: ") + e.what()).c_str());
@@ -160,17 +177,16 @@ void Start_Game(bool storage_ok) {
     GM_ControlCenter& gm = page.game->Controller();
     // The lobby's notice of the start (a damaged save) is filled at the game's start, in the first frame:
     // the word about the storage joins it after that.
-    if (!storage_ok) page.pending_notice = No_Storage_Notice;
-    host::web::Web_Storage::On_Failure([] {
-        if (The_Page().game) Show_Notice(The_Page().game->Controller(), Lost_Storage_Notice);
-    });
+    if (!storage_ok) page.pending_notices.push_back(No_Storage_Notice);
+    host::web::Web_Storage::On_Failure([] { The_Page().pending_notices.push_back(Lost_Storage_Notice); });
     page.report = std::make_unique<Live_Report>(gm, *page.engine);
     if (web_bot_wanted()) page.bot = std::make_unique<Page_Bot>();
     page.backend->before_frame = [] {
         Page& p = The_Page();
-        if (!p.pending_notice.empty() && p.game && p.engine->Frame_Count() >= 1) {
-            Show_Notice(p.game->Controller(), p.pending_notice);
-            p.pending_notice.clear();
+        if (!p.pending_notices.empty() && p.game && p.engine->Frame_Count() >= 1) {
+            for (const std::string& text : p.pending_notices)
+                Show_Notice(p.game->Controller(), text);
+            p.pending_notices.clear();
         }
         if (p.bot && p.game) p.bot->Step(p.game->Controller(), *p.engine);
     };
@@ -184,31 +200,65 @@ void Start_Game(bool storage_ok) {
     page.backend->Start();
 }
 
-// The first shown node called `name` that has a button, depth first.
+// The first shown node called `name` (any name for "*") that has a button, depth first.
 host::Node* Find_Shown_Button(host::Node& node, const std::string& name) {
     if (!node.Active_Self()) return nullptr;
-    if (node.Name() == name && node.Get<host::Button>()) return &node;
+    if ((name == "*" || node.Name() == name) && node.Get<host::Button>()) return &node;
     for (const auto& child : node.Children())
         if (host::Node* found = Find_Shown_Button(*child, name)) return found;
     return nullptr;
 }
 
+// The first shown node called `name`, depth first.
+host::Node* Find_Shown(host::Node& node, const std::string& name) {
+    if (!node.Active_Self()) return nullptr;
+    if (node.Name() == name) return &node;
+    for (const auto& child : node.Children())
+        if (host::Node* found = Find_Shown(*child, name)) return found;
+    return nullptr;
+}
+
+// "Button", or "Parent/Button": the button within the first shown node called Parent.
+host::Node* Find_Button_Path(host::Node& root, const std::string& path) {
+    const std::size_t slash = path.find('/');
+    if (slash == std::string::npos) return Find_Shown_Button(root, path);
+    host::Node* parent = Find_Shown(root, path.substr(0, slash));
+    return parent ? Find_Shown_Button(*parent, path.substr(slash + 1)) : nullptr;
+}
+
 } // namespace
 
 extern "C" {
-// Where a finger would tap the shown button called `name`: "x y" in CSS pixels of the canvas, or "" when
-// no such button is shown (for the browser test, which taps what a player sees).
+// Where a finger would tap the shown button called `name` ("Button", "Parent/Button" or "Parent/*"): "x y"
+// in CSS pixels of the canvas, or "" when no such button is shown (for the browser test, which taps what
+// a player sees).
 EMSCRIPTEN_KEEPALIVE const char* shapefall_locate(const char* name) {
     Page& page = The_Page();
     page.state.clear();
     if (!page.game) return page.state.c_str();
-    host::Node* node = Find_Shown_Button(page.engine->Scene(), name);
+    host::Node* node = Find_Button_Path(page.engine->Scene(), name);
     const host::Ui_Camera* camera = page.engine->Scene().Get_In_Children<host::Ui_Camera>();
     if (!node || !camera) return page.state.c_str();
     const host::Vec3 screen = camera->World_To_Screen(node->World_Position());
     double x = 0, y = 0;
     page.backend->Screen_To_Css(screen.x, screen.y, x, y);
     page.state = std::to_string(x) + " " + std::to_string(y);
+    return page.state.c_str();
+}
+
+// Whether a node called `name` is on the screen (it and every parent shown).
+EMSCRIPTEN_KEEPALIVE int shapefall_shown(const char* name) {
+    Page& page = The_Page();
+    return page.game && Find_Shown(page.engine->Scene(), name) ? 1 : 0;
+}
+
+// The lobby's notice panel: its text while it is open (it shows whenever the lobby does), else "".
+EMSCRIPTEN_KEEPALIVE const char* shapefall_notice() {
+    Page& page = The_Page();
+    page.state.clear();
+    if (!page.game) return page.state.c_str();
+    const host::Label* notice = page.game->Controller().m_UI->Lobby->Notice;
+    if (notice && notice->Owner().Parent()->Active_Self()) page.state = notice->text;
     return page.state.c_str();
 }
 
@@ -231,11 +281,13 @@ EMSCRIPTEN_KEEPALIVE double shapefall_frame_ms() {
 
 int main() {
     Page& page = The_Page();
+    web_mark("main");
     try {
         host::Engine_Config config;
         config.asset_root = SHAPEFALL_SOURCE_DIR "/assets";
         page.engine = std::make_unique<host::Engine>(config);
         page.backend = std::make_unique<host::web::Web_Backend>(*page.engine);
+        web_mark("engine");
     } catch (const std::exception& e) {
         web_fail(e.what());
         return 0;

@@ -88,6 +88,23 @@ async function tapButton(page, name) {
   await touch(page, [[at.x, at.y]]);
 }
 
+// The lobby's notice panel (its text while it is open) and whether it holds `words` exactly once.
+const notice = (page) => page.evaluate(() => Module.shapefall_notice());
+async function noticeSaysOnce(page, words, ms = 8000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const text = await notice(page).catch(() => '');
+    const times = text.split(words).length - 1;
+    if (times > 1) return false;
+    if (times === 1) return true;
+    if (Date.now() > end) return false;
+    await page.waitForTimeout(50);
+  }
+}
+
+// Whether a node (any, not only a button) of that name is on the screen.
+const onScreen = (page, name) => page.evaluate((n) => Module.shapefall_shown(n), name);
+// Whether a button of that name is shown (a tap could reach it).
 const shown = (page, name) => page.evaluate((n) => Module.shapefall_locate(n) !== null, name);
 const cells = (s) => s.board.join('').replace(/\./g, '').length;
 
@@ -140,8 +157,9 @@ const gestures = [
   },
 ];
 
-async function playGestures(page) {
-  for (const g of gestures) {
+// The table's gestures in order (the first `count` of them).
+async function playGestures(page, count = gestures.length) {
+  for (const g of gestures.slice(0, count)) {
     // A move is taken only while the player holds the piece.
     if (g.name.startsWith('a drag') || g.name.startsWith('a tap turns') || g.name.startsWith('a swipe'))
       await until(page, (s) => s.state === 'Game_Playing_BlockSelect');
@@ -157,6 +175,54 @@ async function playGestures(page) {
     else await fail(page, g.name);
   }
 }
+
+// The page's sound as the speakers would get it: every node that plays into an audio context's output
+// also plays into a tap of that context, which keeps the loudest sample of each block it hears.
+function listenToSound() {
+  const connect = AudioNode.prototype.connect;
+  const taps = new Map();
+  window.heard = { contexts: 0, blocks: [] }; // blocks: [context time, peak]
+  const tapOf = (ctx) => {
+    if (taps.has(ctx)) return taps.get(ctx);
+    window.heard.contexts++;
+    const tap = ctx.createScriptProcessor(2048, 2, 1);
+    tap.onaudioprocess = (e) => {
+      let peak = 0;
+      for (let c = 0; c < e.inputBuffer.numberOfChannels; c++) {
+        const d = e.inputBuffer.getChannelData(c);
+        for (let i = 0; i < d.length; i++) peak = Math.max(peak, Math.abs(d[i]));
+      }
+      window.heard.blocks.push([ctx.currentTime, peak]);
+    };
+    connect.call(tap, ctx.destination);
+    taps.set(ctx, tap);
+    return tap;
+  };
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const made = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode && !(this instanceof ScriptProcessorNode))
+      connect.call(this, tapOf(this.context));
+    return made;
+  };
+}
+
+// The page put away (another tab, the phone's home screen) and brought back, as its visibility events.
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
+// A phone's vibrator that keeps what it was asked to do.
+function recordVibrations() {
+  window.vibrations = [];
+  Object.defineProperty(Navigator.prototype, 'vibrate', {
+    configurable: true,
+    value: (pattern) => { window.vibrations.push(pattern); return true; },
+  });
+}
+
+const QUIET = 1e-3; // a block whose loudest sample stays below this is silence
 
 // The save file in IndexedDB (emscripten's IDBFS keeps one database per mount point).
 const savedRecord = (page) => page.evaluate(() => new Promise((resolve) => {
@@ -237,21 +303,131 @@ function countBytes(context) {
   await firstFrame(page);
   if (!(await until(page, (s) => s.mode === 'Game_Menu'))) await fail(page, 'without storage the lobby appears');
   else console.log('ok: without storage the lobby appears');
+  if (!(await noticeSaysOnce(page, 'progress will not be kept')))
+    await fail(page, 'without storage the lobby says once that progress will not be kept',
+               JSON.stringify(await notice(page)));
+  else console.log('ok: without storage the lobby says once that progress will not be kept');
   await page.screenshot({ path: path.join(out, 'phone-no-storage.png') });
-  await tapButton(page, 'Game_Start_Button');
-  if (!(await until(page, (s) => s.mode === 'Game_Ingame'))) await fail(page, 'without storage the game starts');
-  else console.log('ok: without storage the game starts');
+  await playGestures(page, 4); // the lobby, Start, the tutorial to Play!, stage 1
+  if (!(await until(page, (s) => s.mode === 'Game_Ingame' && s.state === 'Game_Playing_BlockSelect')))
+    await fail(page, 'without storage the game plays');
+  else console.log('ok: without storage the game plays');
   await context.close();
 }
 
-// ---- The bot for a while: the game's work per frame and the heap ---------------------------------------
+// ---- A browser whose storage is full: every write-back is refused --------------------------------------
+// The saves load (there are none), then each write to IndexedDB fails as a full quota does. The game plays
+// on, the lobby says once that progress may not be kept, and nothing tells of a kept save: the database
+// holds no record, and a reload starts from a fresh one.
 {
   const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (this.name === 'FILE_DATA') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return put.apply(this, args);
+    };
+  });
+  const page = await context.newPage();
+  watch(page, 'full storage');
+  await page.goto(base + 'index.html');
+  await firstFrame(page);
+  const fresh = (await state(page)).record;
+  const refused = 'refused to keep the last save';
+  const told = async () => noticeSaysOnce(page, refused);
+  if (!(await until(page, (s) => s.mode === 'Game_Menu'))) await fail(page, 'with full storage the lobby appears');
+  await playGestures(page, 4); // the first lesson done: the record is saved, and its write-back refused
+  if (!(await until(page, (s) => s.mode === 'Game_Ingame' && s.state === 'Game_Playing_BlockSelect')))
+    await fail(page, 'with full storage the game plays');
+  else console.log('ok: with full storage the game plays');
+  await setHidden(page, true); // the page put away: everything goes back to storage (refused again)
+  await page.waitForTimeout(300);
+  await setHidden(page, false);
+  const said = await told();
+  if (!said) await fail(page, 'with full storage the lobby says once that progress may not be kept',
+                        JSON.stringify(await notice(page)));
+  else console.log('ok: with full storage the lobby says once that progress may not be kept');
+  if (await savedRecord(page)) await fail(page, 'a refused write-back keeps no record');
+  await page.reload();
+  await firstFrame(page);
+  if (!(await until(page, (s) => s.mode === 'Game_Menu' && JSON.stringify(s.record) === JSON.stringify(fresh))))
+    await fail(page, 'with full storage a reload starts from a fresh record', JSON.stringify(fresh));
+  else console.log('ok: with full storage nothing was kept: a reload starts from a fresh record');
+  await context.close();
+}
+
+// ---- Sound: none before the first touch, heard after it, stopped while the page is put away ------------
+{
+  const context = await browser.newContext(phone);
+  await context.addInitScript(listenToSound);
+  const page = await context.newPage();
+  watch(page, 'sound');
+  await page.goto(base + 'index.html');
+  await firstFrame(page);
+  await page.waitForTimeout(300);
+  const heard = (since) => page.evaluate(([t, quiet]) => {
+    const blocks = window.heard.blocks.filter((b) => b[0] > t);
+    return { blocks: blocks.length, loud: blocks.filter((b) => b[1] > quiet).length,
+             peak: Math.max(0, ...blocks.map((b) => b[1])), last: window.heard.blocks.length ?
+               window.heard.blocks[window.heard.blocks.length - 1][0] : 0 };
+  }, [since, QUIET]);
+  const before = await heard(-1);
+  if (before.loud > 0) await fail(page, 'no sound before the first touch', JSON.stringify(before));
+  await tapButton(page, 'Game_Start_Button');
+  let now = null;
+  for (let i = 0; i < 80 && !(now && now.loud >= 20); i++) {
+    await page.waitForTimeout(100);
+    now = await heard(-1);
+  }
+  if (!(now.loud >= 20)) await fail(page, 'the first touch starts the sound', JSON.stringify(now));
+  else console.log(`ok: the first touch starts the sound (${now.loud} of ${now.blocks} blocks of 2048 ` +
+                   `samples heard, loudest sample ${now.peak.toFixed(3)})`);
+  await setHidden(page, true);
+  await page.waitForTimeout(400); // what the speakers had already been given plays out
+  const hiddenAt = (await heard(-1)).last;
+  await page.waitForTimeout(1200);
+  const hidden = await heard(hiddenAt);
+  const suspended = await page.evaluate(() => Object.values(AL.contexts).every((c) => c.audioCtx.state !== 'running'));
+  if (!(suspended || (hidden.blocks >= 10 && hidden.loud === 0)))
+    await fail(page, 'the sound stops while the page is hidden', JSON.stringify(hidden));
+  else console.log(`ok: the sound stops while the page is hidden (${hidden.blocks} blocks, none heard)`);
+  await setHidden(page, false);
+  let back = null;
+  for (let i = 0; i < 50 && !(back && back.loud >= 5); i++) {
+    await page.waitForTimeout(100);
+    back = await heard(hiddenAt);
+  }
+  if (!(back.loud >= 5)) await fail(page, 'the sound comes back with the page', JSON.stringify(back));
+  else console.log('ok: the sound comes back with the page');
+  await context.close();
+}
+
+// ---- The bot for a while: the game's work per frame and the heap; the vibrator on clears --------------
+{
+  const context = await browser.newContext(phone);
+  await context.addInitScript(recordVibrations);
   const page = await context.newPage();
   watch(page, 'bot');
   await page.goto(base + 'index.html?bot=1');
   await firstFrame(page);
   await until(page, (s) => s.mode === 'Game_Ingame' && s.state === 'Game_Playing_BlockSelect', 15000);
+  // The vibrator switched on in the settings (the bot waits while the option page is open): a taste of it
+  // at once, then a buzz on every clear of the bot's play.
+  const buzzes = () => page.evaluate(() => window.vibrations.length);
+  await page.keyboard.press('Escape');
+  for (const button of ['Option_Page/Settings', 'Vibration/Switch']) {
+    for (let i = 0; i < 100 && !(await shown(page, button)); i++) await page.waitForTimeout(30);
+    await tapButton(page, button);
+  }
+  for (let i = 0; i < 100 && !(await buzzes()); i++) await page.waitForTimeout(30);
+  const taste = await page.evaluate(() => window.vibrations.slice());
+  if (taste.length !== 1 || !(taste[0] > 0)) await fail(page, 'switching the vibrator on buzzes once', JSON.stringify(taste));
+  else console.log(`ok: switching the vibrator on buzzes once (${taste[0]} ms)`);
+  await tapButton(page, 'Settings_Page/Close');
+  for (let i = 0; i < 100 && !(await shown(page, 'Option_Page/Close')); i++) await page.waitForTimeout(30);
+  await tapButton(page, 'Option_Page/Close');
+  if (!(await until(page, (s) => s.state === 'Game_Playing_BlockSelect')))
+    await fail(page, 'the option page closes and the bot plays on');
   await page.evaluate(() => {
     window.frameMs = [];
     const sample = () => { window.frameMs.push(Module.shapefall_frame_ms()); requestAnimationFrame(sample); };
@@ -282,8 +458,72 @@ function countBytes(context) {
   console.log(`figure: heap in use after the bot's first move ${heapStart} bytes, after ${played} s ` +
               `${heapEnd} bytes (stage ${stageStart + 1} to ${s.stage + 1})`);
   if (frames.length < 600) await fail(page, 'the bot plays 600 frames', String(frames.length));
+  const vibrations = await page.evaluate(() => window.vibrations.slice(1));
+  if (!vibrations.length || vibrations.some((v) => v !== taste[0]))
+    await fail(page, 'the vibrator buzzes on the bot\'s clears', JSON.stringify(vibrations));
+  else console.log(`ok: the vibrator buzzed ${vibrations.length} times in the bot's play`);
   if (s.mode !== 'Game_Ingame') await fail(page, 'the bot is still playing');
   await page.screenshot({ path: path.join(out, 'phone-bot.png') });
+  await context.close();
+}
+
+// ---- A desktop browser with a mouse: clicks are touches, a resting mouse shows a monster's card --------
+{
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  watch(page, 'desktop');
+  await page.goto(base + 'index.html');
+  await firstFrame(page);
+  const click = async (name) => {
+    const at = await page.evaluate((n) => Module.shapefall_locate(n), name);
+    if (!at) throw new Error(`no shown button ${name}`);
+    const box = await page.locator('#canvas').boundingBox();
+    await page.mouse.click(box.x + at.x, box.y + at.y);
+  };
+  await until(page, (s) => s.mode === 'Game_Menu');
+  await click('Game_Start_Button');
+  for (let i = 0; i < 20 && !(await shown(page, 'Close')); i++) {
+    for (let j = 0; j < 50 && !(await shown(page, 'Next')) && !(await shown(page, 'Close')); j++)
+      await page.waitForTimeout(30);
+    if (await shown(page, 'Close')) break;
+    await click('Next');
+    await page.waitForTimeout(100);
+  }
+  await click('Close');
+  if (!(await until(page, (s) => s.stage === 0 && s.state === 'Game_Playing_BlockSelect')))
+    await fail(page, 'on a desktop, clicks start stage 1');
+  else console.log('ok: on a desktop, clicks start stage 1');
+  const box = await page.locator('#canvas').boundingBox();
+  // The monsters come on with a short animation: the mouse goes where a monster stands once it stands still.
+  let monster = null;
+  for (let i = 0; i < 100; i++) {
+    let at = null;
+    for (let k = 0; k < 3 && !at; k++) at = await page.evaluate((n) => Module.shapefall_locate(n), `Monster_Pos_${k}/*`);
+    if (at && monster && at.x === monster.x && at.y === monster.y) break;
+    monster = at;
+    await page.waitForTimeout(100);
+  }
+  if (!monster) {
+    await fail(page, 'stage 1 shows a monster');
+  } else {
+    const card = async (want) => {
+      for (let i = 0; i < 100; i++) {
+        if ((await onScreen(page, 'Monster_Card')) === want) return true;
+        await page.waitForTimeout(30);
+      }
+      return false;
+    };
+    const before = await onScreen(page, 'Monster_Card');
+    await page.mouse.move(box.x + monster.x, box.y + monster.y - 10, { steps: 4 });
+    const overIt = await card(true);
+    await page.screenshot({ path: path.join(out, 'desktop-hover.png') });
+    await page.mouse.move(box.x + 20, box.y + box.height - 20, { steps: 4 });
+    const away = await card(false);
+    if (before || !overIt || !away)
+      await fail(page, 'a mouse resting on a monster shows its card, and moving away hides it',
+                 `before: ${before}, over: ${overIt}, away: ${away}`);
+    else console.log('ok: a mouse resting on a monster shows its card, and moving away hides it');
+  }
   await context.close();
 }
 

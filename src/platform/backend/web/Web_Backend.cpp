@@ -169,7 +169,10 @@ struct Web_Backend::Impl {
     double last_time = 0;
     double frame_ms = 0;
     bool mouse_down = false;
-    bool drawn = false; // the first frame is on the screen
+    bool hover = false; // a mouse rests over the canvas with no button down
+    double hover_css_x = 0, hover_css_y = 0;
+    double drag_left = 0, drag_top = 0; // the canvas' corner in the window while the button is down
+    bool drawn = false;                 // the first frame is on the screen
     int frames = 0, frame_limit = 0;
     bool visible = true, shown = true;
     // Sound.
@@ -291,6 +294,8 @@ void Web_Backend::Impl::Frame() {
     if (std::optional<Touch> t = touches.Next()) in.touches.push_back(*t);
     in.screen_width = pixels.width;
     in.screen_height = pixels.height;
+    in.hover = hover && !mouse_down && in.focused;
+    if (in.hover) Css_To_Pixels(hover_css_x, hover_css_y, css_w, css_h, pixels, in.hover_x, in.hover_y);
     Set_Audio_Paused(!in.focused);
     if (owner.before_frame) owner.before_frame();
     engine.Frame(dt);
@@ -309,6 +314,7 @@ namespace {
 EM_BOOL On_Touch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto* impl = static_cast<Web_Backend::Impl*>(user);
     impl->Resume_Audio();
+    impl->hover = false; // a finger: no mouse rests anywhere
     const Touch_Queue::Kind kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Touch_Queue::Kind::Start
                                    : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Touch_Queue::Kind::Move
                                    : type == EMSCRIPTEN_EVENT_TOUCHEND  ? Touch_Queue::Kind::End
@@ -321,21 +327,42 @@ EM_BOOL On_Touch(int type, const EmscriptenTouchEvent* e, void* user) {
     return EM_TRUE; // no scrolling, no zoom, no mouse events made up from the touch
 }
 
-// The mouse of a desktop browser is the finger of a touch screen (id -1, apart from real fingers).
+// The mouse of a desktop browser is the finger of a touch screen (id -1, apart from real fingers) while
+// its button is down; with no button down it rests over the game (the desktop's hover). The window's
+// moves are the drag's, for a drag that leaves the canvas; the canvas' own are the hover's, in its
+// coordinates.
 EM_BOOL On_Mouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* impl = static_cast<Web_Backend::Impl*>(user);
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         impl->Resume_Audio();
         impl->mouse_down = true;
+        impl->hover = false;
+        // The canvas' corner in the window, for the window's events that follow.
+        impl->drag_left = static_cast<double>(e->clientX - e->targetX);
+        impl->drag_top = static_cast<double>(e->clientY - e->targetY);
         impl->Point(Touch_Queue::Kind::Start, -1, e->targetX, e->targetY);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-        if (impl->mouse_down) impl->Point(Touch_Queue::Kind::Move, -1, e->targetX, e->targetY);
+        if (impl->mouse_down)
+            impl->Point(Touch_Queue::Kind::Move, -1, e->clientX - impl->drag_left,
+                        e->clientY - impl->drag_top);
     } else if (impl->mouse_down) {
         impl->mouse_down = false;
-        impl->Point(Touch_Queue::Kind::End, -1, e->targetX, e->targetY);
+        impl->Point(Touch_Queue::Kind::End, -1, e->clientX - impl->drag_left, e->clientY - impl->drag_top);
     }
     return EM_TRUE;
+}
+
+EM_BOOL On_Canvas_Mouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    auto* impl = static_cast<Web_Backend::Impl*>(user);
+    if (type == EMSCRIPTEN_EVENT_MOUSELEAVE) {
+        impl->hover = false;
+    } else if (e->buttons == 0 && !impl->mouse_down) {
+        impl->hover = true;
+        impl->hover_css_x = e->targetX;
+        impl->hover_css_y = e->targetY;
+    }
+    return EM_FALSE;
 }
 
 EM_BOOL On_Key(int, const EmscriptenKeyboardEvent* e, void* user) {
@@ -351,6 +378,8 @@ EM_BOOL On_Visibility(int, const EmscriptenVisibilityChangeEvent* e, void* user)
     auto* impl = static_cast<Web_Backend::Impl*>(user);
     impl->visible = !e->hidden;
     if (e->hidden) {
+        // The sound stops now: a hidden page gets no more animation frames to do it in.
+        impl->Set_Audio_Paused(true);
         impl->touches.Cancel_All();
         if (impl->owner.on_hide) impl->owner.on_hide();
     }
@@ -383,6 +412,7 @@ EMSCRIPTEN_KEEPALIVE void web_page_shown(int shown) {
     if (!g_Backend) return;
     g_Backend->shown = shown != 0;
     if (!shown) {
+        g_Backend->Set_Audio_Paused(true);
         g_Backend->touches.Cancel_All();
         if (g_Backend->owner.on_hide) g_Backend->owner.on_hide();
     }
@@ -435,6 +465,8 @@ Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
     emscripten_set_touchcancel_callback(target, impl, EM_TRUE, On_Touch);
     emscripten_set_mousedown_callback(target, impl, EM_TRUE, On_Mouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, impl, EM_TRUE, On_Mouse);
+    emscripten_set_mousemove_callback(target, impl, EM_TRUE, On_Canvas_Mouse);
+    emscripten_set_mouseleave_callback(target, impl, EM_TRUE, On_Canvas_Mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, impl, EM_TRUE, On_Mouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, impl, EM_TRUE, On_Key);
     emscripten_set_visibilitychange_callback(impl, EM_TRUE, On_Visibility);
