@@ -500,24 +500,20 @@ public:
     host::Vec3 Monster_Position(int idx) const;
 
     // ---- Monster skill effects: game/monsters/Skill_Effects.cpp -----------------------------------------
-    // The skill routine: its frame, the dispatch on the skill number, and the skills that change cells in
-    // place or heal (1, 3, 4, 5, 7, 8, 12, 14). The falling-cell skills (0, 2, 6, 15) are its branches in
-    // game/monsters/Falling_Skills.cpp.
+    // The skill routine: it shows what Match_Rules::Plan_Skill decides, the cells that change in place and
+    // the heal here, the falling cells in game/monsters/Falling_Skills.cpp.
     host::Routine Monster_Skill(int idx, int skillNumber, int skillPower);
     // The steps that the skills share: positions of board and preview cells in the
-    // frame of the effects, a flight ("Tail" number) and a board cell turned into an obstacle.
+    // frame of the effects and a flight ("Tail" number).
     host::Vec3 Board_Cell_Position(int idx) const;
     host::Vec3 Next_Cell_Position(int idx) const;
     void Skill_Flight(host::Vec3 from, host::Vec3 to, int number);
-    void Skill_Disturb(int idx);
-    // A board cell takes `code` and the look of its name.
-    void Skill_Set_Cell(int idx, int code);
-    // A board cell's view shows `code` (what a step of a fall or a clear has just put there).
+    // A board cell's view shows `code` (what a step of a fall, a clear or a skill has just put there).
     void Show_Cell(int idx, int code);
 
     // ---- Falling-cell skills: game/monsters/Falling_Skills.cpp ------------------------------------------
-    // Skills 0, 2, 6 and 15 of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
-    host::Routine Monster_Skill_Falling(int skillNumber, int skillPower, host::Vec3 targetPos);
+    // A Drop or Column effect of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
+    host::Routine Monster_Skill_Falling(Match_Rules::Skill_Effect effect, host::Vec3 targetPos);
 
 private:
     host::Routine_Owner m_Stage_Routines;
