@@ -149,7 +149,7 @@ TEST(Stage_Flow, AWinUpdatesTheRecordsReportsTheMilestoneAndLeadsToTheNextStage)
     EXPECT_EQ(gm.m_PlayerProperty.Level_Max, 10);
     EXPECT_EQ(gm.m_PlayerProperty.Level_Continued_Current, 10);
     EXPECT_EQ(gm.m_PlayerProperty.Score_Max, 12);
-    f.backend.Run_Frames(3);
+    f.Written(3);
     const Local_Games_State& games = f.app->Games()->State();
     EXPECT_EQ(games.achievements.count(gm.m_GamesIds.achievement_10_stage_clear), 1u);
     ASSERT_EQ(games.leaderboards.count(gm.m_GamesIds.leaderboard_ranking), 1u);
