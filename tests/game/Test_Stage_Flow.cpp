@@ -102,7 +102,7 @@ TEST(Stage_Flow, TheFirstGameShowsTheTutorialAndItsCloseControlSavesTheMark) {
     EXPECT_TRUE(gm.BackSpace_List.empty());
     EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect); // already during the banner
     EXPECT_TRUE(ui.Start->Owner().Active_Self());
-    f.backend.Run_Frames(3);
+    f.Written(3);
     std::optional<Player_Property> saved = Read_Player_File(Save_Path(f.dir.Path()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Tutorial_Idx, "Tutorial_Idx_01");
