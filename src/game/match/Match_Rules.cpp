@@ -93,19 +93,7 @@ void Make_Piece(Match& m, const Setup& setup) {
 }
 
 void Mark_Guides(Match& m) {
-    m.Guides.Clear();
-    Add_Guides(m);
-}
-
-void Add_Guides(Match& m) {
-    // A cell that already is a guide is not free: the search sees it as filled.
-    Rules::Board board = m.Board;
-    for (const Rules::Guide& g : m.Guides)
-        board[g.Index] = Rules::Code::Disturb;
-    Rules::Guide_List found;
-    Rules::Find_Guides(board, m.Piece, m.Pivot, found);
-    for (const Rules::Guide& g : found)
-        m.Guides.Push(g);
+    Rules::Find_Guides(m.Board, m.Piece, m.Pivot, m.Guides);
 }
 
 bool Count_Skill(Match& m, int slot) {

@@ -61,10 +61,8 @@ void Next_Preview(Match& m, const Setup& setup);
 void Draw_Preview_Cell(Match& m, int cell, const Setup& setup);
 // The preview's piece becomes the piece at the start pivot, a fresh preview is drawn, the guides follow.
 void Make_Piece(Match& m, const Setup& setup);
-// The landing guides of the piece where it stands; the old guides go first (Mark_Guides), or stay and
-// count as filled cells (Add_Guides).
+// The landing guides of the piece where it stands, found from scratch.
 void Mark_Guides(Match& m);
-void Add_Guides(Match& m);
 
 // ---- The monsters' turn -----------------------------------------------------------------------------
 

@@ -27,7 +27,7 @@ bool Fall_Pass(GM_ControlCenter& gm, Rules::Cell_Fall& fall) {
         if (s.Left >= 0) gm.Show_Cell(s.Left, Rules::Code::Empty);
         if (s.Entered >= 0) gm.Show_Cell(s.Entered, s.Code);
         if (s.Rest >= 0) {
-            gm.Effect_Play("Block", s.Code + 4, gm.Board_Cell_Position(s.Rest), {0, 0, 0}, sound);
+            gm.Effect_Play(Effect_Kind::Block, s.Code + 4, gm.Board_Cell_Position(s.Rest), {0, 0, 0}, sound);
             sound = false;
         }
     }

@@ -45,7 +45,7 @@ host::Vec3 GM_ControlCenter::Next_Cell_Position(int idx) const {
 }
 
 void GM_ControlCenter::Skill_Flight(host::Vec3 from, host::Vec3 to, int number) {
-    Effect_Play("Tail", number, from, to, true);
+    Effect_Play(Effect_Kind::Tail, number, from, to, true);
 }
 
 void GM_ControlCenter::Show_Cell(int idx, int code) {
@@ -72,7 +72,8 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
         co_await host::Wait_Seconds(Flight_Seconds);
         Match_Rules::Apply_Skill(m_Match, idx, effect);
         for (int k = 0; k < effect.Cells.Size(); ++k) {
-            Effect_Play("Magic", effect.Codes[k], Board_Cell_Position(effect.Cells[k]), {0, 0, 0}, true);
+            Effect_Play(Effect_Kind::Magic, effect.Codes[k], Board_Cell_Position(effect.Cells[k]), {0, 0, 0},
+                        true);
             Show_Cell(effect.Cells[k], effect.Codes[k]);
         }
         break;
@@ -83,7 +84,7 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
         co_await host::Wait_Seconds(Flight_Seconds);
         Match_Rules::Apply_Skill(m_Match, idx, effect);
         for (int j : effect.Cells) {
-            Effect_Play("Magic", 4, Next_Cell_Position(j), {0, 0, 0}, true);
+            Effect_Play(Effect_Kind::Magic, 4, Next_Cell_Position(j), {0, 0, 0}, true);
             Block_Next[static_cast<std::size_t>(j)].Block_GameObject->Get<Controller_Block>()->SetSkin(
                 Block_SpriteName(Rules::Code::Disturb));
         }
@@ -93,7 +94,7 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
         co_await host::Wait_Seconds(Heal_Seconds);
         const Monster_Slot& slot = m_Match.Monsters[static_cast<std::size_t>(idx)];
         Text_Send("+ " + std::to_string(effect.Heal), 50, targetPos, targetPos + host::Vec3{0, 20, 0},
-                  Heal_Colour(slot.Type), false, "Center");
+                  Heal_Colour(slot.Type), false, Text_Alignment::Center);
         Match_Rules::Apply_Skill(m_Match, idx, effect);
         if (auto* tile = Block_Stage_GameObjectList[static_cast<std::size_t>(idx)]->Get<Controller_Tile>())
             if (tile->Character_Life) tile->Character_Life->text = std::to_string(slot.Life);
