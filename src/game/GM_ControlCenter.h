@@ -271,6 +271,9 @@ public:
     // The routines a stage started (its landings, turns, skills and banner, and what they start): they
     // end when the stage is left (Stage_Prepare, GameQuit) or the controller goes.
     host::Routine_Owner& Stage_Routines() { return m_Stage_Routines; }
+    // The controller's own routines, which no stage ends: its saves (DataSave) and the lobby title's
+    // leaving (GameStart_Title_Tween). They end when the controller goes.
+    const host::Routine_Owner& Own_Routines() const { return m_Own_Routines; }
     int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
     // The lesson opened at page `first`, or closed.
     void Show_Tutorial(Panel_Change change, int first);
@@ -327,6 +330,7 @@ public:
     // write asks the player (Ask_Save_Failed) and cancels the quit. Without `quit` a failure is logged
     // when it is reported. While PlayerData_Unreadable is set nothing is written and a quit goes ahead.
     // dataName "" selects the player record; the game passes nothing else.
+    // The routine belongs to the controller (Own_Routines), wherever it was started from.
     host::Routine DataSave(bool quit, std::string dataName);
     // The window is closing: saves and waits for the write; true when the game may end now. A failed
     // save asks the player (Ask_Save_Failed) and keeps the window open.
@@ -537,7 +541,10 @@ public:
     host::Routine Monster_Skill_Falling(Match_Rules::Skill_Effect effect, host::Vec3 targetPos);
 
 private:
+    host::Routine Save_Routine(bool quit, std::string dataName);
+
     host::Routine_Owner m_Stage_Routines;
+    host::Routine_Owner m_Own_Routines;
     host::Engine& m_Engine;
     GM_DataLoad& m_DataLoad;
     Save_Location m_Save_Location;
