@@ -83,6 +83,12 @@ public:
         if (!it->is_string()) Fail(path + "/" + key, "expected a string");
         return it->get<std::string>();
     }
+    bool Flag(const json& obj, const std::string& path, const char* key, bool fallback) const {
+        auto it = obj.find(key);
+        if (it == obj.end()) return fallback;
+        if (!it->is_boolean()) Fail(path + "/" + key, "expected true or false");
+        return it->get<bool>();
+    }
     void Need_Object(const json& j, const std::string& path) const {
         if (!j.is_object()) Fail(path, "expected an object");
     }
@@ -281,8 +287,10 @@ void Render_Event(const Instrument& in, const Event& e, float volume, float pan,
         const float t = static_cast<float>(i0) / Rate;
         float semis = in.slide * std::min(t / gate, 1.0f);
         if (in.vibrato != 0) semis += in.vibrato * Sin_Table()(std::fmod(t * in.vibrato_rate, 1.0f));
-        const float inc = base * (semis != 0 ? std::exp2(semis / 12.0f) : 1.0f) / Rate;
-        const float inc2 = inc * detune;
+        // A pitch above half the sample rate cannot sound; held there, a step stays under a whole period,
+        // so the phase stays in [0, 1) (a high note slid up four octaves would step past it).
+        const float inc = std::min(base * (semis != 0 ? std::exp2(semis / 12.0f) : 1.0f) / Rate, 0.5f);
+        const float inc2 = std::min(inc * detune, 0.5f);
         float env = Envelope(in, gate, t);
         const float env_step = (Envelope(in, gate, t + Control_Frames / Rate) - env) / Control_Frames;
         const int end = std::min(n, i0 + Control_Frames);
@@ -350,7 +358,7 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
     r.Need_Object(j, p);
     Rendered_Clip out;
     out.name = name;
-    out.loop = j.value("loop", false);
+    out.loop = r.Flag(j, p, "loop", false);
     float tempo = r.Number(j, p, "tempo", 120, -Any, Any);
     if (tempo <= 0) r.Fail(p + "/tempo", "expected a tempo above 0");
     if (tempo < 10 || tempo > 2000) r.Fail(p + "/tempo", "expected a tempo from 10 to 2000 beats a minute");

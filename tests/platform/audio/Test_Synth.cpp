@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "notes": "@X"}]})"),
                                 "/clips/C/tracks/0/notes: no pattern \"X\""},
                       Bad_Score{Score(R"({"loop": true, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
-                                "/clips/C/beats: a looping clip needs"}));
+                                "/clips/C/beats: a looping clip needs"},
+                      Bad_Score{Score(R"({"loop": 0.8, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
+                                "/clips/C/loop: expected true or false"}));
 
 // Every value of a score has a bound: a tiny tempo, a huge release or a long loop no longer asks for
 // gigabytes of samples or minutes of rendering, and no double is cast to a float it does not fit.
@@ -121,6 +123,28 @@ TEST(Synth, NotesSoundAtTheirPitchAndTime) {
     EXPECT_NEAR(Frequency(c, 1.1f, 1.9f), 880.0f, 3.0f);
     EXPECT_NEAR(Frequency(c, 2.1f, 2.9f), 659.26f, 3.0f);
     EXPECT_GT(Rms(c, 1.1f, 1.9f), 0.3f);
+}
+
+// The highest note slid four octaves further up asks for a pitch far above what the sample rate can
+// carry: every wave still sounds inside its bounds (the phase never passes a whole period).
+TEST(Synth, APitchAboveHalfTheSampleRateStaysInsideTheWave) {
+    for (const char* wave : {"sine", "triangle", "square", "saw"}) {
+        const std::string score = R"({"instruments": {"up": {"wave": ")" + std::string(wave) +
+                                  R"(", "attack": 0.001, "decay": 0.01, "sustain": 1, "release": 0.01,
+                                  "slide": 96, "detune": 50}},
+               "clips": {"C": {"tempo": 60, "tracks": [{"instrument": "up", "volume": 1, "notes": "B8:1"}],
+                               "transpose": 24}}})";
+        auto clips = Render_Score(score, "t");
+        ASSERT_EQ(clips.size(), 1u) << wave;
+        const Clip& c = *clips[0].clip;
+        float peak = 0;
+        for (std::size_t i = 0; i < c.Frames() * 2; ++i) {
+            ASSERT_TRUE(std::isfinite(c.Sample(i))) << wave << " at " << i;
+            peak = std::max(peak, std::abs(c.Sample(i)));
+        }
+        EXPECT_LE(peak, 1.0f) << wave;
+        EXPECT_GT(Rms(c, 0.1f, 0.9f), 0.0f) << wave;
+    }
 }
 
 TEST(Synth, ALoopIsExactlyItsBeatsAndItsTailComesRoundToTheStart) {
