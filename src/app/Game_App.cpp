@@ -28,7 +28,8 @@ void On_Click(host::Node* control, host::Component& target, const std::string& m
 
 } // namespace
 
-void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache, bool load_sounds) {
+void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache,
+                             bool load_sounds) {
     host::Resources& r = engine.Assets();
     if (!r.Has_Template("Block/Cell")) Register_Block_Templates(r);
     if (!r.Has_Template("Effect/Effect")) Register_Effect_Template(r);

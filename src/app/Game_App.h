@@ -62,4 +62,5 @@ private:
 
 // Registers the templates, the skeletons and the sounds of the game with the engine's resources; the
 // sounds' samples are loaded after the first frame when `load_sounds` is set.
-void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache, bool load_sounds);
+void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache,
+                             bool load_sounds);

@@ -132,7 +132,7 @@ TEST(Sound_Mix, TheJinglesFollowTheMusicVolumeAndTheSoundSwitch) {
     for (Case c : {Case{100, true, true}, Case{0, true, false}, Case{100, false, false}}) {
         Game_Fixture f;
         f.Load_Sounds();
-    f.Load_Sounds();
+        f.Load_Sounds();
         GM_ControlCenter& gm = f.gm();
         gm.m_Settings.Music_Volume = c.music_volume;
         gm.m_Settings.Effects_Volume = 100;

@@ -101,6 +101,17 @@ std::shared_ptr<const std::string_view> Map_File(const fs::path& file) {
 #endif
 }
 
+// Reading the header brought pages of the file into the process (a file's page cache may hold it in
+// pieces as large as 2 MB, and a touch maps the whole piece): they are let go again, so that only what
+// is played is resident.
+void Let_Pages_Go(const std::string_view& bytes) {
+#if !defined(__EMSCRIPTEN__)
+    ::madvise(const_cast<char*>(bytes.data()), bytes.size(), MADV_DONTNEED);
+#else
+    (void)bytes;
+#endif
+}
+
 } // namespace
 
 struct Sound_Loader::State {
@@ -117,8 +128,8 @@ struct Sound_Loader::State {
     };
     std::vector<Score> scores;
     fs::path cache_dir;
-    std::mutex lock;     // one Step at a time (the thread and Finish)
-    std::size_t at = 0;  // the score in hand
+    std::mutex lock;    // one Step at a time (the thread and Finish)
+    std::size_t at = 0; // the score in hand
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::thread thread;
@@ -166,6 +177,7 @@ bool Sound_Loader::State::Use_Cache(Score& s) {
         c.at += need;
     }
     if (c.at != c.end) return false;
+    Let_Pages_Go(*bytes);
     for (std::size_t i = 0; i < found.size(); ++i)
         s.clips[i]->Fill(bytes, found[i].samples, static_cast<std::size_t>(found[i].frames));
     return true;

@@ -475,7 +475,8 @@ std::vector<std::string> Score_Clip_Names(std::string_view json_text, const std:
     return names;
 }
 
-Rendered_Clip Render_Score_Clip(std::string_view json_text, const std::string& file, const std::string& name) {
+Rendered_Clip Render_Score_Clip(std::string_view json_text, const std::string& file,
+                                const std::string& name) {
     Reader r(file);
     const json doc = Open_Score(r, json_text);
     auto it = doc["clips"].find(name);
