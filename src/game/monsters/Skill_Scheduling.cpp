@@ -54,6 +54,7 @@ host::Routine GM_ControlCenter::Monster_Skill_Check() {
         }
     }
     m_Match.State = GameState::Game_Playing_BlockSelect;
+    Replay_Hand_Over();
 }
 
 host::Routine GM_ControlCenter::Monster_SkillUse(int idx, int skillNumber, int skillPower) {
