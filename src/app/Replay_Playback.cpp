@@ -22,10 +22,6 @@ namespace {
 
 using GameState = GM_ControlCenter::GameState;
 
-bool Decided(GameState s) {
-    return s == GameState::Game_Result_Win || s == GameState::Game_Result_Lose;
-}
-
 void Skin(const GM_ControlCenter::Block_Property& cell, int code, bool hide_empty) {
     cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(code));
     if (hide_empty) cell.Block_GameObject->Set_Active(code != 0);
@@ -186,9 +182,12 @@ void Playback::Feed() {
         Skip_Resumes();
         if (m_Next >= m_File.records.size()) break;
         const Record& r = m_File.records[m_Next];
+        // An input acts only while the player holds the piece; the time for a piece may change whenever
+        // (the drop timer reads it only then).
         const bool given =
-            r.kind == Record::Kind::Limit || (r.kind == Record::Kind::Input && r.origin != Origin::Timer);
-        if (!given || gm.m_Match.State != GameState::Game_Playing_BlockSelect) break;
+            r.kind == Record::Kind::Limit || (r.kind == Record::Kind::Input && r.origin != Origin::Timer &&
+                                              gm.m_Match.State == GameState::Game_Playing_BlockSelect);
+        if (!given) break;
         const int steps = gm.Piece_Steps();
         if (steps < r.steps) break;
         if (steps > r.steps) {
@@ -234,9 +233,9 @@ void Playback::Feed() {
 
 bool Playback::Done() {
     if (m_Ended || m_Departure) return true;
-    const GameState s = m_Game.m_Match.State;
     Skip_Resumes();
-    if (m_Next >= m_File.records.size() && (s == GameState::Game_Playing_BlockSelect || Decided(s)))
+    // Played out: the last turn has handed the piece back (a decided stage ends with its result).
+    if (m_Next >= m_File.records.size() && m_Game.m_Match.State == GameState::Game_Playing_BlockSelect)
         return true;
     if (m_Game.Engine().Time() - m_Last_Seen > Stalled_After) {
         Depart("the game went " + std::to_string(static_cast<int>(Stalled_After)) +

@@ -251,16 +251,18 @@ File Parse(std::string_view text) {
     Header_Reader read(lines);
     read.Take(Magic.substr(0, Magic.find(' ')), 2); // the first line again, already checked
     f.header.game_version = std::string(read.Take("game", 1)[1]);
-    f.header.tables_hash = Hash_Word(read.Take("tables", 1)[1], read.Line());
-    f.header.seed =
-        Whole(read.Take("seed", 1)[1], read.Line(), "a seed", std::uint64_t{0}, ~std::uint64_t{0});
+    const std::string_view tables = read.Take("tables", 1)[1];
+    f.header.tables_hash = Hash_Word(tables, read.Line());
+    const std::string_view seed = read.Take("seed", 1)[1];
+    f.header.seed = Whole(seed, read.Line(), "a seed", std::uint64_t{0}, ~std::uint64_t{0});
     const std::vector<std::string_view> stage = read.Take("stage", 2);
     f.header.stage = Whole(stage[1], read.Line(), "a stage", 0, 1 << 20);
     if (stage[2] != "fresh" && stage[2] != "kept")
         throw Format_Error(read.Line(),
                            "the stage's monsters are \"fresh\" or \"kept\", not " + std::string(stage[2]));
     f.header.fresh = stage[2] == "fresh";
-    f.header.start = From_Hex(read.Take("start", 1)[1], read.Line());
+    const std::string_view start = read.Take("start", 1)[1];
+    f.header.start = From_Hex(start, read.Line());
     f.header_lines = read.Line();
     for (std::size_t k = static_cast<std::size_t>(read.Line()); k < lines.size(); ++k) {
         const std::vector<std::string_view> w = Words(lines[k]);

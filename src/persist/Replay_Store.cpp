@@ -48,7 +48,14 @@ int Open_Append(const std::filesystem::path& path, bool create, std::string& err
         O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT | O_EXCL : 0);
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
-        error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        const int cause = errno;
+        std::error_code ec;
+        const auto st = std::filesystem::symlink_status(path, ec);
+        if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) && cause != EEXIST)
+            error = path.string() + " is " + host::File_Kind_Text(path) + ", not a replay";
+        else
+            error = "cannot open " + path.string() + ": " + std::strerror(cause);
+        errno = cause;
         return -1;
     }
     struct stat st {};
