@@ -7,6 +7,8 @@
 // game's own: the feed waits for them, and the game's record is what is held against the file.
 #include "app/Replay_Playback.h"
 
+#include <algorithm>
+
 #include "persist/Match_Bytes.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
@@ -118,6 +120,7 @@ Playback::Playback(GM_ControlCenter& gm, File file)
 Playback::~Playback() {
     if (m_Game.m_Replay == m_Sink.get()) m_Game.m_Replay = nullptr;
     m_Game.m_Input_Feed = {};
+    m_Game.m_Watch.skill = {};
 }
 
 void Playback::Start() {
@@ -135,6 +138,9 @@ void Playback::Start() {
     gm.Music_For_Stage();
     gm.m_Replay = m_Sink.get();
     gm.m_Input_Feed = [this] { Feed(); };
+    gm.m_Watch.skill = [this](int, int skill) {
+        if (std::find(m_Skills.begin(), m_Skills.end(), skill) == m_Skills.end()) m_Skills.push_back(skill);
+    };
     m_Last_Seen = gm.Engine().Time();
     gm.Start_Stage_Title();
 }

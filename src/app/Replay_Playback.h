@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/GM_ControlCenter.h"
 #include "persist/Replay_Format.h"
@@ -56,6 +57,8 @@ public:
     // The file's end record, when it has one.
     std::optional<Record> Recorded_End() const;
     int Inputs_Played() const { return m_Inputs; }
+    // The skills the monsters used, by skill number, in the order first used.
+    const std::vector<int>& Skills_Used() const { return m_Skills; }
     int Turns_Played() const { return m_Turns; }
     const File& Replay() const { return m_File; }
 
@@ -80,6 +83,7 @@ private:
     int m_Inputs = 0;
     int m_Turns = 0;
     double m_Last_Seen = 0; // game time of the last record seen
+    std::vector<int> m_Skills;
 };
 
 const char* Result_Name(Playback::Result result);

@@ -90,6 +90,12 @@ int Report(const Replay::Playback& p, const Options& o, std::ostream& out, std::
     if (!p.Departure() && p.Recorded_End()) out << "; it ended as it was recorded";
     if (!p.Departure() && !p.Recorded_End()) out << "; the recording stops before the stage's end";
     out << "\n";
+    std::vector<int> skills = p.Skills_Used();
+    std::sort(skills.begin(), skills.end());
+    out << "skills";
+    for (int s : skills)
+        out << " " << s;
+    out << "\n";
     int status = Exit_Ok;
     if (p.Departure()) {
         err << "shapefall replay: the game went another way than the replay: " << *p.Departure() << "\n";

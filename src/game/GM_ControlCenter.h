@@ -184,8 +184,9 @@ public:
     std::optional<std::string> PlayerData_Unreadable;
 
     // ---- Watching the game: tools and tests ------------------------------------------------------------
-    // Told of each effect, floating text and stage result as it starts, with its arguments and the game
-    // time; unset in the game itself. Effect_Play, Text_Send and Game_Result call them first.
+    // Told of each effect, floating text, skill and stage result as it starts, with its arguments and the
+    // game time; unset in the game itself. Effect_Play, Text_Send, Monster_SkillUse and Game_Result call
+    // them first.
     struct Effect_Note {
         double Time;
         std::string Kind;
@@ -206,6 +207,7 @@ public:
         std::function<void(const Effect_Note&)> effect;
         std::function<void(const Text_Note&)> text;
         std::function<void(bool win)> result;
+        std::function<void(int slot, int skill)> skill; // a monster begins to use a skill
     };
     Game_Watch m_Watch;
 

@@ -58,6 +58,7 @@ host::Routine GM_ControlCenter::Monster_Skill_Check() {
 }
 
 host::Routine GM_ControlCenter::Monster_SkillUse(int idx, int skillNumber, int skillPower) {
+    if (m_Watch.skill) m_Watch.skill(idx, skillNumber);
     m_Match.State = GameState::Game_Playing_BlockCheck;
     const host::Vec3 pos = Monster_Position(idx);
     Effect_Play("Tile", 4, pos, {0, 0, 0}, true);
