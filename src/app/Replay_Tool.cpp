@@ -137,6 +137,7 @@ int Play_In_Window(GM_ControlCenter& gm, host::Engine& engine, Replay::Playback&
                    const Replay_Window& window, std::ostream& out, std::ostream& err) {
     Window_Bar bar(gm);
     bool started = false, done = false;
+    int status = Exit_Ok;
     auto before = [&](float dt) {
         // The window's first frame starts the game (the lobby); the playback starts after it.
         if (!started && engine.Frame_Count() >= 1) {
@@ -164,7 +165,7 @@ int Play_In_Window(GM_ControlCenter& gm, host::Engine& engine, Replay::Playback&
     auto after = [&](int frames) {
         if (started && !done && p.Done()) {
             done = true;
-            Report(p, o, out, err);
+            status = Report(p, o, out, err);
         }
         if (o.png && frames == o.exit_after_frames) {
             host::Image shot =
@@ -173,9 +174,8 @@ int Play_In_Window(GM_ControlCenter& gm, host::Engine& engine, Replay::Playback&
                 err << "shapefall replay: " << written.error << "\n";
         }
     };
-    const int status = window(engine, before, after, o.exit_after_frames);
-    if (!done) return status;
-    return Exit_Ok;
+    const int closed = window(engine, before, after, o.exit_after_frames);
+    return done ? status : closed;
 }
 
 } // namespace

@@ -324,3 +324,53 @@ TEST(Replay, TheRecordPanelCopiesTheLastReplaysPlace) {
     EXPECT_NE(gm.m_UI->Toast_Text->text.find(last->string()), std::string::npos);
     game.engine.Services().copy_text = {};
 }
+
+// The window's keys, on a stand-in for the window: the frames run as the backend runs them, with the
+// viewer's keys in the engine's input before each.
+TEST(Replay, TheWindowPausesSpeedsUpAndEnds) {
+    Temp_Dir dir;
+    const std::filesystem::path file = dir / "stage.replay";
+    std::ofstream(file) << Recorded_Text();
+    std::vector<std::pair<double, host::Key>> presses = {
+        {3.0, host::Key::Space}, {3.5, host::Key::Space}, {4.0, host::Key::F}, {4.5, host::Key::F}};
+    std::vector<double> frame_time; // game time each frame ran
+    std::vector<bool> game_saw_key; // whether the game's frame saw any key of the viewer
+    int frames_run = 0;
+    const Replay_Window window = [&](host::Engine& engine, std::function<float(float)> before,
+                                     std::function<void(int)> after, int) {
+        const float dt = 1.0f / 60;
+        double wall = 0;
+        for (int n = 1; !engine.Quit_Requested() && n < 200000; ++n, wall += dt) {
+            engine.Input().End_Frame();
+            if (!presses.empty() && wall >= presses.front().first) {
+                engine.Input().Press(presses.front().second);
+                presses.erase(presses.begin());
+            }
+            const double t0 = engine.Time();
+            const float run = before(dt);
+            game_saw_key.push_back(engine.Input().Key_Down(host::Key::Space) ||
+                                   engine.Input().Key_Down(host::Key::F));
+            engine.Frame(run);
+            frame_time.push_back(engine.Time() - t0);
+            after(n);
+            frames_run = n;
+            if (presses.empty() && wall > 60) engine.Input().Press(host::Key::Escape); // the viewer closes it
+        }
+        return 0;
+    };
+    std::ostringstream out, err;
+    const int code =
+        Run_Replay_Tool({file.string(), "--window"}, host::Resources::Find_Asset_Root(), out, err, window);
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_NE(out.str().find("result "), std::string::npos) << "the report comes once the playback has ended";
+    for (bool saw : game_saw_key)
+        EXPECT_FALSE(saw);
+    // Frames of 1/60 s: normal speed at first, none of game time while paused (3 to 3.5 s), twice as
+    // fast after the first F, four times after the second.
+    auto at = [&](double wall) { return frame_time.at(static_cast<std::size_t>(wall * 60)); };
+    EXPECT_NEAR(at(1.0), 1.0 / 60, 1e-6);
+    EXPECT_EQ(at(3.2), 0.0);
+    EXPECT_NEAR(at(4.2), 2.0 / 60, 1e-6);
+    EXPECT_NEAR(at(5.0), 4.0 / 60, 1e-6);
+    EXPECT_LT(frames_run, 200000) << "Escape ends the window";
+}
