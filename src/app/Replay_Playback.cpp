@@ -152,7 +152,8 @@ std::optional<Record> Playback::Recorded_End() const {
 }
 
 void Playback::Skip_Resumes() {
-    while (m_Next < m_File.records.size() && m_File.records[m_Next].kind == Record::Kind::Resume)
+    while (m_Next < m_File.records.size() && (m_File.records[m_Next].kind == Record::Kind::Resume ||
+                                              m_File.records[m_Next].kind == Record::Kind::Kept))
         ++m_Next;
 }
 

@@ -68,6 +68,8 @@ private:
     class Sink;
     void Feed();
     void Seen(const Record& r);
+    // The records of an interruption (a match kept for a resume, play resumed) are bookkeeping, not play:
+    // an uninterrupted playback passes over them.
     void Skip_Resumes();
     void Depart(const std::string& what);
     int Line_Of(std::size_t k) const { return m_File.header_lines + 1 + static_cast<int>(k); }

@@ -126,9 +126,9 @@ Record Parse_Record(const std::vector<std::string_view>& w, int line) {
         if (end != text.c_str() + text.size() || !std::isfinite(v) || v < 0 || v > 1e6)
             throw Format_Error(line, "not a time for a piece: " + text);
         r.limit = static_cast<float>(v);
-    } else if (w[0] == "t" || w[0] == "r") {
-        count(3, w[0] == "t" ? "a turn" : "a resume");
-        r.kind = w[0] == "t" ? Record::Kind::Turn : Record::Kind::Resume;
+    } else if (w[0] == "t" || w[0] == "r" || w[0] == "k") {
+        count(3, w[0] == "t" ? "a turn" : w[0] == "r" ? "a resume" : "a kept match");
+        r.kind = w[0] == "t" ? Record::Kind::Turn : w[0] == "r" ? Record::Kind::Resume : Record::Kind::Kept;
         r.hash = Hash_Word(w[2], line);
     } else if (w[0] == "e") {
         count(4, "the end");
@@ -170,6 +170,7 @@ bool Record::Same_Event(const Record& o) const {
         return steps == o.steps && limit == o.limit;
     case Kind::Turn:
     case Kind::Resume:
+    case Kind::Kept:
         return hash == o.hash;
     case Kind::End:
         return win == o.win && hash == o.hash;
@@ -208,6 +209,8 @@ std::string Record_Line(const Record& r) {
         return "t " + frame + " " + Hex64(r.hash) + "\n";
     case Record::Kind::Resume:
         return "r " + frame + " " + Hex64(r.hash) + "\n";
+    case Record::Kind::Kept:
+        return "k " + frame + " " + Hex64(r.hash) + "\n";
     case Record::Kind::End:
         return "e " + frame + (r.win ? " win " : " lose ") + Hex64(r.hash) + "\n";
     }
@@ -225,6 +228,8 @@ std::string Describe(const Record& r) {
         return "the piece handed over on match " + Hex64(r.hash);
     case Record::Kind::Resume:
         return "play resumed on match " + Hex64(r.hash);
+    case Record::Kind::Kept:
+        return "the match kept for a resume, " + Hex64(r.hash);
     case Record::Kind::End:
         return std::string(r.win ? "a win" : "a loss") + " on match " + Hex64(r.hash);
     }

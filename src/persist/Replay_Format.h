@@ -13,6 +13,7 @@
 //   i 412 35 Left key                  an input: frame, steps, what, where from
 //   l 980 12 20                        the time for a piece changed (the relaxed setting): frame, steps, s
 //   t 1210 9f86d081884c7d65            the piece handed to the player: frame, hash of the match
+//   k 1210 9f86d081884c7d65            the match kept for a resume (Match.dat): frame, its hash
 //   r 1210 9f86d081884c7d65            play resumed here after an interruption: the match loaded
 //   e 3011 win 9f86d081884c7d65        the end: frame, win or lose, hash of the final match
 //
@@ -47,14 +48,14 @@ struct Header {
 };
 
 struct Record {
-    enum class Kind { Input, Limit, Turn, Resume, End };
+    enum class Kind { Input, Limit, Turn, Resume, Kept, End };
     Kind kind = Kind::Input;
     std::int64_t frame = 0;
     int steps = 0;               // Input, Limit
     Act act = Act::Left;         // Input
     Origin origin = Origin::Key; // Input
     float limit = 0;             // Limit: the new time for a piece, in seconds
-    std::uint64_t hash = 0;      // Turn, Resume, End
+    std::uint64_t hash = 0;      // Turn, Resume, Kept, End
     bool win = false;            // End
 
     // Equal as a playback checks them: everything but the frame.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Files.h"
@@ -126,9 +127,42 @@ Writer Writer::Create(const std::filesystem::path& dir, const Header& header, in
     return w;
 }
 
-Writer Writer::Continue(const std::filesystem::path& path) {
+Writer Writer::Resume(const std::filesystem::path& path, std::uint64_t kept, std::int64_t* frame) {
     Writer w;
     w.m_Path = path;
+    std::string error;
+    const std::optional<std::string> text = host::Read_File(path, Max_Replay_Bytes, &error);
+    if (!text) {
+        w.m_Error = error.empty() ? path.string() + " is gone" : error;
+        return w;
+    }
+    // The end of the last line "k FRAME HASH" with the kept match's hash.
+    const std::string tail = " " + Hex64(kept);
+    std::size_t cut = std::string::npos;
+    for (std::size_t at = 0; at < text->size();) {
+        const std::size_t end = text->find('\n', at);
+        if (end == std::string::npos) break;
+        const std::string_view line(text->data() + at, end - at);
+        if (line.size() > tail.size() + 2 && line.substr(0, 2) == "k " &&
+            line.substr(line.size() - tail.size()) == tail) {
+            cut = end + 1;
+            if (frame) *frame = std::atoll(std::string(line.substr(2)).c_str());
+        }
+        at = end + 1;
+    }
+    try {
+        (void)Parse(*text);
+    } catch (const Format_Error& e) {
+        w.m_Error = path.string() + " is not a replay (" + e.what() + ")";
+        return w;
+    }
+    if (cut == std::string::npos) {
+        w.m_Error = path.string() + " does not hold the match resumed";
+        return w;
+    }
+    std::error_code ec;
+    if (cut < text->size()) std::filesystem::resize_file(path, cut, ec);
+    if (ec) w.m_Error = "cannot cut " + path.string() + " back to the match resumed: " + ec.message();
     return w;
 }
 

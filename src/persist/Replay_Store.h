@@ -31,8 +31,12 @@ public:
     // A new file in `dir` (made when missing) holding `header`; the oldest kept ones go so that at most
     // `keep` remain. When the directory or the file cannot be made, the writer is closed and says why.
     static Writer Create(const std::filesystem::path& dir, const Header& header, int keep = Replays_Kept);
-    // An existing replay, to be continued (play resumed after an interruption).
-    static Writer Continue(const std::filesystem::path& path);
+    // The replay in `path` continued after an interruption, from its last record of a match kept with
+    // hash `kept` (the match the game resumes): what was recorded after it (play the resumed game does
+    // not have) is cut off. Closed, with the reason, when the file is no replay or has no such record;
+    // `*frame` is that record's frame.
+    static Writer Resume(const std::filesystem::path& path, std::uint64_t kept,
+                         std::int64_t* frame = nullptr);
 
     Writer() = default;
     bool Open() const { return !m_Path.empty() && m_Error.empty(); }
