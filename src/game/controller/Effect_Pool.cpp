@@ -6,8 +6,8 @@
 #include "views/Controller_Effect.h"
 #include "views/GM_UI.h"
 
-void GM_ControlCenter::Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos,
-                                   host::Vec3 next_pos, bool sound) {
+void GM_ControlCenter::Effect_Play(Effect_Kind effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
+                                   bool sound) {
     if (m_Watch.effect) m_Watch.effect({m_Engine.Time(), effecttype, effectNum, pos, next_pos, sound});
     for (host::Node* set : EffectLists) {
         if (!set->Active_Self()) {

@@ -48,14 +48,14 @@ void Leave_Lobby(GM_ControlCenter& gm) {
 
 void GM_ControlCenter::GameStart() {
     Leave_Lobby(*this);
-    Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, true);
+    Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, Stage_Monsters::Fresh);
     GameStart_Title_Tween();
 }
 
 void GM_ControlCenter::Game_Start_Continue() {
     Leave_Lobby(*this);
     m_Match.Stage = m_PlayerProperty.Level_Max;
-    Game_StagePlay_Ready(m_PlayerProperty.Level_Max, true);
+    Game_StagePlay_Ready(m_PlayerProperty.Level_Max, Stage_Monsters::Fresh);
     GameStart_Title_Tween();
 }
 
@@ -69,7 +69,7 @@ void GM_ControlCenter::Select_RewardAD(const std::string& name) {
         Game_Stage_Retry();
 }
 
-int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
+int GM_ControlCenter::Stage_Prepare(int stageNumber, Stage_Monsters monsters) {
     // A stage beyond the table (a save from a build with more stages, a test stage left at -1) plays the
     // nearest stage there is.
     // Whatever the stage that is left still had running (a landing, a turn, a skill, its banner) ends
@@ -92,7 +92,7 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
     m_Stage_Property.Limit_ControlTime = R.Limit_ControlTime;
     m_Stage_Property.Map_Property = R.Map_Property;
     m_Match.Drop_Limit = Piece_Time();
-    if (stage_Init) Stage_Block_Init_Setting();
+    if (monsters == Stage_Monsters::Fresh) Stage_Block_Init_Setting();
     Block_All_Init();
     Block_NextMake();
     Block_Make();
@@ -100,11 +100,11 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
     return stageNumber;
 }
 
-void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, bool stage_Init) {
-    Stage_Prepare(stageNumber, stage_Init);
+void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, Stage_Monsters monsters) {
+    Stage_Prepare(stageNumber, monsters);
     Music_For_Stage();
     if (m_PlayerProperty.Tutorial_Idx == First_Tutorial)
-        Show_Tutorial(true, 0);
+        Show_Tutorial(Panel_Change::Open, 0);
     else
         Start_Stage_Title();
 }
@@ -140,10 +140,10 @@ host::Routine GM_ControlCenter::Start_Title() {
         m_Match.State = GameState::Game_Playing_BlockSelect;
 }
 
-void GM_ControlCenter::Show_Tutorial(bool show, int first) {
+void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {
     host::Node* tutorial = m_UI->Ingame->Tutorial;
     auto* lesson = tutorial->Get<Controller_Tutorial>();
-    if (show) {
+    if (change == Panel_Change::Open) {
         // "How to play" opens it over the option page, which has paused play already.
         if (!tutorial->Active_Self()) {
             m_Match.State = GameState::Game_Pause;
@@ -178,20 +178,20 @@ void GM_ControlCenter::Show_Tutorial(bool show, int first) {
 void GM_ControlCenter::Game_Stage_Next() {
     m_UI->Option_Page->Set_Active(false);
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Match.Stage, true);
+    Game_StagePlay_Ready(m_Match.Stage, Stage_Monsters::Fresh);
 }
 
 void GM_ControlCenter::Game_Stage_Retry() {
     m_Match.Account = {};
     m_Match.Continue_Offer = true;
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Match.Stage, true);
+    Game_StagePlay_Ready(m_Match.Stage, Stage_Monsters::Fresh);
 }
 
 void GM_ControlCenter::Game_Stage_Continue() {
     m_Match.Account = {};
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Match.Stage, false);
+    Game_StagePlay_Ready(m_Match.Stage, Stage_Monsters::Kept);
 }
 
 void GM_ControlCenter::Back_Stage(bool stage) {
@@ -199,5 +199,5 @@ void GM_ControlCenter::Back_Stage(bool stage) {
         m_UI->Result->Owner().Set_Active(false);
     else
         BackSpace(nullptr);
-    Game_StagePlay_Ready(0, true);
+    Game_StagePlay_Ready(0, Stage_Monsters::Fresh);
 }

@@ -154,7 +154,7 @@ void GM_ControlCenter::Game_Init() {
     m_UI->Option_Page->Set_Active(false);
     m_UI->Lobby->Owner().Set_Active(true);
     m_UI->Ingame->Tutorial->Set_Active(false);
-    Sound_Switch(false);
+    Sound_Switch(Sound_Change::Reapply);
     m_Sound->Audio_Play_BG(0);
 
     Controller_Lobby& lobby = *m_UI->Lobby;
