@@ -137,7 +137,8 @@ Writer Writer::Resume(const std::filesystem::path& path, std::uint64_t kept, std
         return w;
     }
     // The end of the last line "k FRAME HASH" with the kept match's hash.
-    const std::string tail = " " + Hex64(kept);
+    std::string tail = Hex64(kept);
+    tail.insert(tail.begin(), ' ');
     std::size_t cut = std::string::npos;
     for (std::size_t at = 0; at < text->size();) {
         const std::size_t end = text->find('\n', at);

@@ -96,7 +96,7 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, Stage_Monsters monsters) {
     Block_All_Init();
     Block_NextMake();
     Block_Make();
-    Replay_Begin(stage_Init);
+    Replay_Begin(monsters == Stage_Monsters::Fresh);
     return stageNumber;
 }
 
