@@ -276,6 +276,9 @@ public:
     // The routines a stage started (its landings, turns, skills and banner, and what they start): they
     // end when the stage is left (Stage_Prepare, GameQuit) or the controller goes.
     host::Routine_Owner& Stage_Routines() { return m_Stage_Routines; }
+    // The controller's own routines, which no stage ends: its saves (DataSave) and the lobby title's
+    // leaving (GameStart_Title_Tween). They end when the controller goes.
+    const host::Routine_Owner& Own_Routines() const { return m_Own_Routines; }
     int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
     // The lesson opened at page `first`, or closed.
     void Show_Tutorial(Panel_Change change, int first);
@@ -332,6 +335,7 @@ public:
     // write asks the player (Ask_Save_Failed) and cancels the quit. Without `quit` a failure is logged
     // when it is reported. While PlayerData_Unreadable is set nothing is written and a quit goes ahead.
     // dataName "" selects the player record; the game passes nothing else.
+    // The routine belongs to the controller (Own_Routines), wherever it was started from.
     host::Routine DataSave(bool quit, std::string dataName);
     // The window is closing: saves and waits for the write; true when the game may end now. A failed
     // save asks the player (Ask_Save_Failed) and keeps the window open.
@@ -593,7 +597,10 @@ public:
     int m_Command_Depth = 0;           // Block_Move within Block_Move (a turn's push) is no input of its own
 
 private:
+    host::Routine Save_Routine(bool quit, std::string dataName);
+
     host::Routine_Owner m_Stage_Routines;
+    host::Routine_Owner m_Own_Routines;
     std::unique_ptr<Replay_Sink> m_Replay_Files; // the sink of Replay_Keep_Files
     std::uint64_t m_Tables_Hash = 0; // of the tables as loaded at creation (persist/Match_Bytes.h)
     host::Engine& m_Engine;

@@ -1,6 +1,5 @@
 #include "views/Controller_Effect.h"
 
-#include "platform/Engine.h"
 #include "platform/audio/Audio_Player.h"
 #include "platform/fx/Particle_System.h"
 #include "platform/ui/Tween.h"
@@ -13,15 +12,14 @@ host::Particle_System* At(const std::vector<host::Particle_System*>& list, int i
 
 } // namespace
 
-void Controller_Effect::Effect_Play(Effect_Kind effectType, int effectNum, host::Vec3 pos,
-                                    host::Vec3 next_pos, bool sound) {
+float Controller_Effect::Effect_Play(Effect_Kind effectType, int effectNum, host::Vec3 pos,
+                                     host::Vec3 next_pos, bool sound) {
     host::Node& self = Owner();
     self.Set_Active(true);
     self.local_position = pos;
     Effect_Name = effectType;
     Effect_Number = effectNum - 1;
     const int e = Effect_Number;
-    host::Engine& engine = *host::Engine::Current();
 
     if (effectType == Effect_Kind::Tail) {
         host::Node* tail = EffectList_Tail.at(static_cast<std::size_t>(e));
@@ -32,8 +30,7 @@ void Controller_Effect::Effect_Play(Effect_Kind effectType, int effectNum, host:
         fly->from = pos;
         fly->to = next_pos;
         fly->Restart();
-        engine.Invoke(*this, "SetOff", fly->duration + 0.2f);
-        return;
+        return fly->duration + 0.2f;
     }
     host::Particle_System* fx = At(List(effectType), e);
     if (!fx)
@@ -43,7 +40,7 @@ void Controller_Effect::Effect_Play(Effect_Kind effectType, int effectNum, host:
     fx->Play();
     if (sound)
         if (auto* audio = fx->Owner().Get<host::Audio_Player>()) audio->Play();
-    engine.Invoke(*this, "SetOff", 2.0f);
+    return 2.0f;
 }
 
 const std::vector<host::Particle_System*>& Controller_Effect::List(Effect_Kind kind) const {

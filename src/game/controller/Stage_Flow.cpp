@@ -44,19 +44,25 @@ void Leave_Lobby(GM_ControlCenter& gm) {
     gm.BackSpace_List.clear();
 }
 
+// The lobby's title makes way for the stage: a routine of the controller, not of the stage it leads to.
+void Title_Leave(GM_ControlCenter& gm) {
+    const host::Routine_Scope own(gm.Own_Routines());
+    gm.GameStart_Title_Tween();
+}
+
 } // namespace
 
 void GM_ControlCenter::GameStart() {
     Leave_Lobby(*this);
     Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, Stage_Monsters::Fresh);
-    GameStart_Title_Tween();
+    Title_Leave(*this);
 }
 
 void GM_ControlCenter::Game_Start_Continue() {
     Leave_Lobby(*this);
     m_Match.Stage = m_PlayerProperty.Level_Max;
     Game_StagePlay_Ready(m_PlayerProperty.Level_Max, Stage_Monsters::Fresh);
-    GameStart_Title_Tween();
+    Title_Leave(*this);
 }
 
 void GM_ControlCenter::Select_RewardAD(const std::string& name) {

@@ -20,6 +20,7 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
 #include "views/Controller_Block.h"
+#include "views/Controller_Shake.h"
 #include "views/GM_Sound.h"
 #include "views/GM_UI.h"
 
@@ -71,6 +72,8 @@ void GM_ControlCenter::Game_Init() {
     Settings_Apply();
 
     m_Match.Pivot = static_cast<int>(static_cast<float>(Width_AllBlock_Count) * 0.5f) - 1;
+    // A shake asked for without its jolts (CameraShake) draws from the engine's generator.
+    if (auto* shake = m_PoolManager->Block_Tris->Get<Controller_Shake>()) shake->rng = &m_Engine.Rng();
 
     const float S = Block_PixelSize;
     const int W = Width_AllBlock_Count;
