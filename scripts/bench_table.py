@@ -73,6 +73,11 @@ def main():
     one = get("Bot_Report_Workers/1/iterations:2/manual_time", "real_time")
     four = get("Bot_Report_Workers/4/iterations:2/manual_time", "real_time")
     row("bot, 4 workers over 1", one / four if one and four else None, "%.2f x", "wall; shared cores show less")
+    row("match kept, the frame's part", get("Match_Save_Frame_Part", "real_time"), "%.1f us",
+        "at a turn boundary: copy, bytes, handed to the writer")
+    row("match written, syncs included", get("Match_Write_Synced/iterations:100/real_time", "real_time"),
+        "%.1f ms", "wall, the writer's thread: .bak and Match.dat, four fsyncs")
+    row("match file", get("Match_Write_Synced/iterations:100/real_time", "file_bytes"), "%.0f bytes", "")
     width = max(len(r[0]) for r in rows)
     vwidth = max(len(r[1]) for r in rows)
     print()

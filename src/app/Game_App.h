@@ -24,6 +24,7 @@ struct Game_Options {
     bool services = true;              // false: no games service and no analytics at all (tests)
     std::filesystem::path sound_cache; // where rendered sounds are kept; the data directory when empty
     int test_stage = -1;               // from 0: new games start there and nothing is saved (-1: off)
+    bool keep_match = true;            // the match in progress is kept for resuming (false: tools, the bot)
 };
 
 class Game_App {

@@ -41,6 +41,7 @@
 // stepped routines, which share these fields without locks. m_Match.State keeps them apart: piece input
 // and the drop timer act only in Game_Playing_BlockSelect.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,7 @@ class Engine;
 // The view sets that the scene places; the controller reaches them through these references only.
 class GM_Sound;
 class GM_UI;
+class Match_Writer;
 class GM_PoolManager;
 
 class GM_ControlCenter : public host::Component {
@@ -245,6 +247,8 @@ public:
     // board, the preview and the piece. An index outside the table prepares the nearest stage; returns
     // the index prepared. The scenario runner starts play from here.
     int Stage_Prepare(int stageNumber, bool stage_Init);
+    // The stage's table row into m_Stage_Property and its number of monsters into the match.
+    void Stage_Row_Take(int stageNumber);
     host::Routine GameStart_Title_Tween();
     host::Routine Start_Title();
     // The banner as a routine of the stage.
@@ -260,6 +264,8 @@ public:
     void Back_Stage(bool stage);
 
     // ---- Stage result and records: game/controller/Stage_Result.cpp ---------------------------------
+    // The result screen's texts and controls for a loss: back, retry and, when offered, continue.
+    void Result_Lose_Fill(bool continue_offered);
     void Game_Result(bool win);
     void Show_Record(bool show);
 
@@ -320,6 +326,34 @@ public:
     void PlayerData_Load();
     // The notice of PlayerData_Load, once: it is cleared when taken.
     std::optional<std::string> Take_PlayerData_Notice();
+
+    // ---- The match in progress kept, and resumed: game/controller/Resume.cpp -------------------------
+    // At every turn boundary (the piece handed to the player) and when play pauses because the game went
+    // to the background, the match is written to "Match.dat" beside the record, crash-safely, after the
+    // frame. The next launch's lobby offers it: Continue resumes that exact stage. A stage that ends (won,
+    // lost with no continue left, retried, left for stage 1, a new game) removes it; a loss with the
+    // continue on offer keeps the lost match, and resuming it brings back its result screen. A file that
+    // cannot be resumed is set aside at start-up and the lobby says so once. The player record is never
+    // touched by any of it.
+    bool Match_Keep = false; // the game keeps the match in progress (Game_App); tools and the bot do not
+    // The match that Continue resumes: the one start-up found, then the last one kept in this run; nothing
+    // once its stage has ended.
+    std::optional<Match> m_Resume_Match;
+    std::optional<std::string> Match_Notice; // what start-up found that could not be resumed, once
+    std::string Match_Path() const;
+    void Match_Load();
+    // Keeps the match as it stands (`state` is the state written: the player's turn for a pause): its
+    // bytes go to the match writer, which writes them off the frame.
+    void Match_Save(GameState state);
+    void Match_Remove();
+    // Returns once the writer has written everything asked (tests, and the way out).
+    void Match_Flush();
+    std::shared_ptr<Match_Writer> m_Match_Writer; // made at the first write; finishes its work when it goes
+    // The lobby's Continue with a match to resume: the play screen shows the match; after the banner the
+    // piece is the player's, or the result screen of the lost stage comes back.
+    void Match_Resume();
+    // Every view of play shown from the match: cells, piece, preview, guides, monsters, markers.
+    void Match_Show();
 
     // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
     // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.

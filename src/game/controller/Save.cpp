@@ -13,6 +13,7 @@
 
 #include "game/GM_ControlCenter.h"
 #include "persist/GeneralClass_Save.h"
+#include "persist/Match_File.h"
 #include "persist/Save_File.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -103,6 +104,11 @@ void GM_ControlCenter::PlayerData_Load() {
     m_PlayerProperty.Copy(loaded.record);
     PlayerData_Notice = std::move(loaded.notice);
     PlayerData_Unreadable = std::move(loaded.unreadable);
+}
+
+// The match in progress lies beside the record (game/controller/Resume.cpp).
+std::string GM_ControlCenter::Match_Path() const {
+    return GeneralClass::AndroidPath(m_Save_Location, Match_File_Name);
 }
 
 std::optional<std::string> GM_ControlCenter::Take_PlayerData_Notice() {

@@ -47,12 +47,14 @@ void Leave_Lobby(GM_ControlCenter& gm) {
 } // namespace
 
 void GM_ControlCenter::GameStart() {
+    Match_Remove(); // a new game leaves the stage in progress for stage 1
     Leave_Lobby(*this);
     Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, true);
     GameStart_Title_Tween();
 }
 
 void GM_ControlCenter::Game_Start_Continue() {
+    if (m_Resume_Match) return Match_Resume();
     Leave_Lobby(*this);
     m_Match.Stage = m_PlayerProperty.Level_Max;
     Game_StagePlay_Ready(m_PlayerProperty.Level_Max, true);
@@ -83,6 +85,16 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
     ++m_Result_Serial;
     Danger_Reset();
     m_Match.Stage_Score = 0;
+    Stage_Row_Take(stageNumber);
+    m_Match.Drop_Limit = Piece_Time();
+    if (stage_Init) Stage_Block_Init_Setting();
+    Block_All_Init();
+    Block_NextMake();
+    Block_Make();
+    return stageNumber;
+}
+
+void GM_ControlCenter::Stage_Row_Take(int stageNumber) {
     const GM_DataLoad::Stage_Property& R =
         m_DataLoad.Stage_PropertyList.at(static_cast<std::size_t>(stageNumber));
     m_Match.Stage = stageNumber;
@@ -91,12 +103,6 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
     m_Stage_Property.StageTile_BasicLife = R.StageTile_BasicLife;
     m_Stage_Property.Limit_ControlTime = R.Limit_ControlTime;
     m_Stage_Property.Map_Property = R.Map_Property;
-    m_Match.Drop_Limit = Piece_Time();
-    if (stage_Init) Stage_Block_Init_Setting();
-    Block_All_Init();
-    Block_NextMake();
-    Block_Make();
-    return stageNumber;
 }
 
 void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, bool stage_Init) {
@@ -134,6 +140,7 @@ host::Routine GM_ControlCenter::Start_Title() {
     if (banner != m_Banner_Serial) co_return; // a later banner, or the way back to the lobby, took over
     m_UI->Start->Owner().Set_Active(false);
     m_Match.State = GameState::Game_Playing_BlockSelect;
+    Match_Save(m_Match.State);
 }
 
 void GM_ControlCenter::Show_Tutorial(bool show, int first) {
@@ -178,6 +185,7 @@ void GM_ControlCenter::Game_Stage_Next() {
 }
 
 void GM_ControlCenter::Game_Stage_Retry() {
+    Match_Remove();
     m_Match.Account = {};
     m_Match.Continue_Offer = true;
     m_UI->Result->Owner().Set_Active(false);
@@ -191,6 +199,7 @@ void GM_ControlCenter::Game_Stage_Continue() {
 }
 
 void GM_ControlCenter::Back_Stage(bool stage) {
+    Match_Remove();
     if (stage)
         m_UI->Result->Owner().Set_Active(false);
     else
