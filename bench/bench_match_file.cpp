@@ -1,7 +1,8 @@
 // Keeping the match in progress: what a turn boundary costs the frame, and what the write itself costs.
 //
 //   Match_Save_Frame_Part   what the frame pays at a turn boundary: the match copied, turned into bytes
-//                           and handed to the match writer (its thread writes meanwhile, as in play)
+//                           and handed to the game's writer, and the writer's finished results taken
+//                           (its thread writes meanwhile, as in play)
 //   Match_Write_Synced      one whole write as the writer's thread does it: the old file read and checked,
 //                           kept as Match.dat.bak (temporary file, fsync, rename, directory fsync), then
 //                           the new one written the same way; wall time, syncs included
@@ -15,8 +16,8 @@
 
 #include "game/match/Match_Rules.h"
 #include "game/rules/Fill.h"
+#include "persist/File_Writer.h"
 #include "persist/Match_File.h"
-#include "persist/Match_Writer.h"
 
 namespace {
 
@@ -49,11 +50,12 @@ fs::path Bench_Dir() {
 void Match_Save_Frame_Part(benchmark::State& state) {
     const fs::path file = Bench_Dir() / "Match.dat";
     const Match m = Full_Match();
-    Match_Writer writer;
+    File_Writer writer;
     for (auto _ : state) {
         Match snapshot = m;
         snapshot.State = Game_State::Game_Playing_BlockSelect;
-        writer.Write(file, Match_To_Bytes(snapshot, Expect.tables_hash), Expect);
+        Submit_Match_File(writer, file, snapshot, Expect);
+        writer.Deliver(); // as each frame does
     }
     writer.Flush();
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));

@@ -41,7 +41,6 @@
 // stepped routines, which share these fields without locks. m_Match.State keeps them apart: piece input
 // and the drop timer act only in Game_Playing_BlockSelect.
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +50,7 @@
 #include "game/match/Match.h"
 #include "game/match/Match_Rules.h"
 #include "game/rules/Board_Codes.h"
+#include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
 #include "persist/Player_Settings.h"
 #include "persist/Save_Location.h"
@@ -67,7 +67,6 @@ class Engine;
 // The view sets that the scene places; the controller reaches them through these references only.
 class GM_Sound;
 class GM_UI;
-class Match_Writer;
 class GM_PoolManager;
 
 class GM_ControlCenter : public host::Component {
@@ -116,6 +115,10 @@ public:
     Match_Rules::Setup Rules_Setup() const;
     GM_DataLoad& DataLoad() const { return m_DataLoad; }
     const Save_Location& Save_Place() const { return m_Save_Location; }
+    // The game's writer of files off the frame (persist/File_Writer.h): the record, the games service's
+    // state and anything else the game keeps go through it. The controller delivers its results at the
+    // start of each of its frames; it lives as long as the controller.
+    File_Writer& Writer() { return m_Writer; }
 
     // ---- Fields, in the model's order -----------------------------------------------------------------
     // The scene may give the settings and the scene references other values after creation; the defaults
@@ -308,13 +311,16 @@ public:
     int m_Toast_Serial = 0; // counts the notices, so that only the last one's routine hides the toast
 
     // ---- Player record and save file: game/controller/Save.cpp ---------------------------------------
-    // Writes the player record (unless Release_Version_Game is false) and, one frame after a successful
-    // write, ends the application when `quit` is set. A failed write is logged, ends the routine and
-    // cancels the quit. While PlayerData_Unreadable is set nothing is written and a quit goes ahead.
+    // Hands a copy of the player record to the writer (unless Release_Version_Game is false), so the
+    // frame goes on without waiting for the disk. With `quit` it waits, a frame at a time, until the
+    // writer reports the write, and ends the application in the frame it is reported good; a failed
+    // write asks the player (Ask_Save_Failed) and cancels the quit. Without `quit` a failure is logged
+    // when it is reported. While PlayerData_Unreadable is set nothing is written and a quit goes ahead.
     // dataName "" selects the player record; the game passes nothing else.
     host::Routine DataSave(bool quit, std::string dataName);
-    // The window is closing: saves at once; true when the game may end now. A failed save asks the
-    // player (Ask_Save_Failed) and keeps the window open.
+    // The window is closing: saves (the record, and the match in progress when the player holds the
+    // piece) and waits for the writes; true when the game may end now. A failed save of the record asks
+    // the player (Ask_Save_Failed) and keeps the window open.
     bool Close_Window();
     // The question after a failed save on the way out: why, then quit without saving (Yes) or try the
     // save again (No); the back key closes it and play goes on. Answered through Confirm_Answer with the
@@ -343,12 +349,9 @@ public:
     std::string Match_Path() const;
     void Match_Load();
     // Keeps the match as it stands (`state` is the state written: the player's turn for a pause): its
-    // bytes go to the match writer, which writes them off the frame.
+    // bytes go to the game's writer, which writes them off the frame (Writer()).
     void Match_Save(GameState state);
     void Match_Remove();
-    // Returns once the writer has written everything asked (tests, and the way out).
-    void Match_Flush();
-    std::shared_ptr<Match_Writer> m_Match_Writer; // made at the first write; finishes its work when it goes
     // The lobby's Continue with a match to resume: the play screen shows the match; after the banner the
     // piece is the player's, or the result screen of the lost stage comes back.
     void Match_Resume();
@@ -558,4 +561,7 @@ private:
     host::Engine& m_Engine;
     GM_DataLoad& m_DataLoad;
     Save_Location m_Save_Location;
+    File_Writer m_Writer;
+    // Hands the record over; `done` (on this thread) is told how the write went.
+    void Save_Record(File_Writer::Done done);
 };

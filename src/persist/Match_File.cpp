@@ -61,6 +61,8 @@ fs::path Set_Aside(const fs::path& path) {
 
 } // namespace
 
+namespace {
+
 Kept_File_Kind Match_File_Kind(const Match_Expect& expect) {
     auto is_good = [expect](const std::string& old) {
         try {
@@ -73,8 +75,20 @@ Kept_File_Kind Match_File_Kind(const Match_Expect& expect) {
     return {What, Max_Match_Bytes, is_good};
 }
 
+} // namespace
+
 host::File_Result Write_Match_File(const fs::path& path, const Match& match, const Match_Expect& expect) {
     return Write_Kept_File(path, Match_To_Bytes(match, expect.tables_hash), Match_File_Kind(expect));
+}
+
+void Submit_Match_File(File_Writer& writer, const fs::path& path, const Match& match,
+                       const Match_Expect& expect, File_Writer::Done done) {
+    writer.Submit(
+        path.string(),
+        [path, bytes = Match_To_Bytes(match, expect.tables_hash), expect] {
+            return Write_Kept_File(path, bytes, Match_File_Kind(expect));
+        },
+        std::move(done));
 }
 
 Match_File_Load Restore_Match_File(const fs::path& path, const Match_Expect& expect) {
@@ -115,4 +129,16 @@ bool Remove_Match_File(const fs::path& path) {
         }
     }
     return ok;
+}
+
+void Submit_Match_Removal(File_Writer& writer, const fs::path& path, File_Writer::Done done) {
+    // A key of its own: a removal never takes the place of a write waiting before it, nor a write after
+    // it the removal's (which would keep the ended stage's match as the new one's backup).
+    writer.Submit(
+        "removal of " + path.string(),
+        [path]() -> host::File_Result {
+            if (Remove_Match_File(path)) return {true, {}};
+            return {false, "the match in progress was not removed"};
+        },
+        std::move(done));
 }

@@ -26,9 +26,10 @@ inline constexpr std::string_view Match_File_Name = "Match.dat";
 
 host::File_Result Write_Match_File(const std::filesystem::path& path, const Match& match,
                                    const Match_Expect& expect);
-// How the write above keeps the previous good match and sets a bad file aside (for writing bytes
-// made elsewhere, persist/Match_Writer.h).
-Kept_File_Kind Match_File_Kind(const Match_Expect& expect);
+// The same write off the frame: the match's bytes are made now, and `writer`'s thread writes them
+// (persist/File_Writer.h); a later write of the file not yet begun replaces this one.
+void Submit_Match_File(File_Writer& writer, const std::filesystem::path& path, const Match& match,
+                       const Match_Expect& expect, File_Writer::Done done = {});
 
 struct Match_File_Load {
     std::optional<Match> match; // the stage to resume; nothing when there is none
@@ -43,3 +44,6 @@ Match_File_Load Restore_Match_File(const std::filesystem::path& path, const Matc
 
 // Removes the match and its backup; true when neither is left (a failure is logged).
 bool Remove_Match_File(const std::filesystem::path& path);
+// The same, by `writer`, after every write handed over before it.
+void Submit_Match_Removal(File_Writer& writer, const std::filesystem::path& path,
+                          File_Writer::Done done = {});

@@ -25,7 +25,7 @@ using State = GM_ControlCenter::GameState;
 
 // The match file, once the writer has done what it was asked.
 fs::path Match_Path(Game_Fixture& f) {
-    f.gm().Match_Flush();
+    f.gm().Writer().Flush();
     return f.dir.Path() / "Data" / "Test" / "Match.dat";
 }
 
@@ -315,7 +315,7 @@ TEST(Resume, AMatchFileThatCannotBeResumedIsSetAsideAndSaidOnce) {
 TEST(Resume, ADamagedLastTurnResumesFromTheTurnBefore) {
     auto f = Start(2, 40);
     const Match first = f->gm().m_Match;
-    f->gm().Match_Flush(); // on disk before the next is asked (a write not begun gives way to a later one)
+    f->gm().Writer().Flush(); // on disk before the next is asked (a write not begun gives way to a later one)
     Step(*f, Choose(f->gm().m_Match));
     ASSERT_EQ(f->gm().m_Match.State, State::Game_Playing_BlockSelect);
     const fs::path file = Match_Path(*f);

@@ -2,14 +2,15 @@
 //
 //   kill_test [--trials N] [--seed S] [--max-delay-us U] [--dir DIR]
 //
-// Each trial forks a child that saves again and again, as the game does, numbering what it saves: value n
-// of every kind of saved data (the player record, the games service's state, the player's settings, the
-// match in progress), then an acknowledgement of n to the parent through a pipe. The parent kills it
-// (SIGKILL) after a random delay, then loads each kind as the game loads it at start-up. What loads must be
-// the last acknowledged value or the one after it (the one being written when the kill came): never an older
-// one, never nothing, never a damaged file. The trials share one data directory, as the crashes of one
-// player's game would, and each child goes on from what the previous load found. Exit 0 when nothing was
-// lost, 1 otherwise, 2 for a bad command line.
+// Each trial forks a child that saves again and again, as the game does (the record, the games service's
+// state and the match in progress through the game's writer of files off the frame), numbering what it
+// saves: value n of every kind of saved data (the player record, the games service's state, the player's
+// settings, the match in progress), then an acknowledgement of n to the parent through a pipe. The parent
+// kills it (SIGKILL) after a random delay, then loads each kind as the game loads it at start-up. What
+// loads must be the last acknowledged value or the one after it (the one being written when the kill
+// came): never an older one, never nothing, never a damaged file. The trials share one data directory, as
+// the crashes of one player's game would, and each child goes on from what the previous load found. Exit 0
+// when nothing was lost, 1 otherwise, 2 for a bad command line.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "persist/File_Writer.h"
 #include "persist/Match_File.h"
 #include "persist/Player_Settings.h"
 #include "persist/Save_File.h"
@@ -39,6 +41,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The game's writer of files off the frame: the record and the games service's state go through it, as in
+// the game, and a save counts as done when the writer reports it good. Each process makes its own: a
+// fork's copy of the parent's has no thread behind it (the parent's is kept to the end, never ended).
+File_Writer& Writer() {
+    static pid_t owner = 0;
+    static File_Writer* writer = nullptr;
+    if (owner != ::getpid()) {
+        owner = ::getpid();
+        writer = new File_Writer();
+    }
+    return *writer;
+}
 
 // One kind of saved data. `save` writes value n and returns once it is on disk (false when the write
 // failed); `load` reads it back as start-up does: the value found, or nothing with the reason in `why`.
@@ -106,33 +121,40 @@ Match Match_Of(int n) {
 }
 
 std::vector<Saved_Kind> Saved_Kinds() {
-    Saved_Kind record{
-        "player record",
-        [](const fs::path& dir, int n) { return Write_Player_File(Record_Path(dir), Record_Of(n)).ok; },
-        [](const fs::path& dir, std::string& why) -> std::optional<int> {
-            Player_File_Load load = Restore_Player_File(Record_Path(dir));
-            if (load.notice) {
-                why = "start-up found a damaged file: " + *load.notice;
-                return std::nullopt;
-            }
-            if (load.source != Player_File_Load::Source::Save_File) {
-                why = "start-up did not load the save file itself";
-                return std::nullopt;
-            }
-            if (load.record != Record_Of(load.record.Level_Max)) {
-                why = "the record loaded is torn (its members belong to different saves)";
-                return std::nullopt;
-            }
-            return load.record.Level_Max;
-        }};
+    Saved_Kind record{"player record",
+                      [](const fs::path& dir, int n) {
+                          bool ok = false;
+                          Submit_Player_File(Writer(), Record_Path(dir), Record_Of(n),
+                                             [&ok](const host::File_Result& r) { ok = r.ok; });
+                          Writer().Flush();
+                          return ok;
+                      },
+                      [](const fs::path& dir, std::string& why) -> std::optional<int> {
+                          Player_File_Load load = Restore_Player_File(Record_Path(dir));
+                          if (load.notice) {
+                              why = "start-up found a damaged file: " + *load.notice;
+                              return std::nullopt;
+                          }
+                          if (load.source != Player_File_Load::Source::Save_File) {
+                              why = "start-up did not load the save file itself";
+                              return std::nullopt;
+                          }
+                          if (load.record != Record_Of(load.record.Level_Max)) {
+                              why = "the record loaded is torn (its members belong to different saves)";
+                              return std::nullopt;
+                          }
+                          return load.record.Level_Max;
+                      }};
     Saved_Kind games{
         "games service state",
         [](const fs::path& dir, int n) {
             host::Scheduler scheduler; // the service answers on the next frame; the answer is dropped
             Local_Games_Service service(dir, [] { return std::string("2026-12-24T00:00:00Z"); });
+            service.Use_Writer(&Writer());
             service.Initialize();
             service.Authenticate(nullptr);
             service.Report_Score(n, Leaderboard, nullptr);
+            Writer().Flush();
             return Load_Local_Games_State(service.File()).leaderboards.count(Leaderboard) == 1;
         },
         [](const fs::path& dir, std::string& why) -> std::optional<int> {
@@ -171,7 +193,11 @@ std::vector<Saved_Kind> Saved_Kinds() {
                         }};
     Saved_Kind match{"match in progress",
                      [](const fs::path& dir, int n) {
-                         return Write_Match_File(Match_Path(dir), Match_Of(n), Kill_Tables).ok;
+                         bool ok = false;
+                         Submit_Match_File(Writer(), Match_Path(dir), Match_Of(n), Kill_Tables,
+                                           [&ok](const host::File_Result& r) { ok = r.ok; });
+                         Writer().Flush();
+                         return ok;
                      },
                      [](const fs::path& dir, std::string& why) -> std::optional<int> {
                          Match_File_Load load = Restore_Match_File(Match_Path(dir), Kill_Tables);

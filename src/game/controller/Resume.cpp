@@ -19,7 +19,6 @@
 
 #include "game/GM_ControlCenter.h"
 #include "persist/Match_File.h"
-#include "persist/Match_Writer.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/text/Label.h"
@@ -79,9 +78,10 @@ void GM_ControlCenter::Match_Save(GameState state) {
     if (!Match_Keep || !Release_Version_Game) return;
     Match snapshot = m_Match;
     snapshot.State = state;
-    if (!m_Match_Writer) m_Match_Writer = std::make_shared<Match_Writer>();
-    const Match_Expect expect = Expect_Of(m_DataLoad);
-    m_Match_Writer->Write(Match_Path(), Match_To_Bytes(snapshot, expect.tables_hash), expect);
+    Submit_Match_File(m_Writer, Match_Path(), snapshot, Expect_Of(m_DataLoad),
+                      [](const host::File_Result& r) {
+                          if (!r.ok) host::Log::Warning("the match in progress was not kept: " + r.error);
+                      });
     m_Resume_Match = std::move(snapshot);
 }
 
@@ -89,13 +89,8 @@ void GM_ControlCenter::Match_Remove() {
     const bool kept = m_Resume_Match.has_value();
     m_Resume_Match.reset();
     if (!Match_Keep || !Release_Version_Game) return;
-    if (!m_Match_Writer) m_Match_Writer = std::make_shared<Match_Writer>();
     if (kept || std::filesystem::symlink_status(Match_Path()).type() != std::filesystem::file_type::not_found)
-        m_Match_Writer->Remove(Match_Path());
-}
-
-void GM_ControlCenter::Match_Flush() {
-    if (m_Match_Writer) m_Match_Writer->Flush();
+        Submit_Match_Removal(m_Writer, Match_Path());
 }
 
 void GM_ControlCenter::Match_Show() {
