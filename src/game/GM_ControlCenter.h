@@ -351,6 +351,9 @@ public:
     // Keeps the match as it stands (`state` is the state written: the player's turn for a pause): its
     // bytes go to the game's writer, which writes them off the frame (Writer()).
     void Match_Save(GameState state);
+    // The way out (closing the window, Save and Quit, back to the lobby): the match as it stands when
+    // the player holds the piece (or paused it on the option page), the piece where it is.
+    void Match_Keep_As_Left();
     void Match_Remove();
     // The lobby's Continue with a match to resume: the play screen shows the match; after the banner the
     // piece is the player's, or the result screen of the lost stage comes back.

@@ -110,7 +110,8 @@ struct Played {
 
 constexpr int Points = 14;
 
-Played Uninterrupted(std::uint64_t seed, int stage) {
+// `careless`: every piece dropped where it comes, which soon loses a late stage, twice.
+Played Uninterrupted(std::uint64_t seed, int stage, bool careless) {
     Played p;
     auto f = Start(seed, stage);
     f->gm().m_Watch.effect = [&p](const GM_ControlCenter::Effect_Note& e) {
@@ -119,7 +120,8 @@ Played Uninterrupted(std::uint64_t seed, int stage) {
     f->gm().m_Watch.result = [&p](bool) { ++p.results; };
     for (int k = 0; k < Points; ++k) {
         p.hashes.push_back(Hash(f->gm().m_Match));
-        p.moves.push_back(Choose(f->gm().m_Match));
+        const Match& m = f->gm().m_Match;
+        p.moves.push_back(careless ? Move{m.Target, 0, m.Pivot} : Choose(m));
         if (!Step(*f, p.moves.back())) break;
     }
     p.hashes.push_back(Hash(f->gm().m_Match));
@@ -129,13 +131,14 @@ Played Uninterrupted(std::uint64_t seed, int stage) {
 struct Config {
     std::uint64_t seed;
     int stage;
+    bool careless;
 };
 
 TEST(Resume, AStageInterruptedAtAnyPointPlaysOnAsIfNothingHappened) {
-    const Config configs[] = {{1, 0}, {2, 40}, {3, 120}};
-    int skills = 0, results = 0;
+    const Config configs[] = {{1, 0, false}, {2, 40, false}, {3, 120, false}, {5, 120, true}};
+    int skills = 0, results = 0, lost_points = 0;
     for (const Config& c : configs) {
-        const Played whole = Uninterrupted(c.seed, c.stage);
+        const Played whole = Uninterrupted(c.seed, c.stage, c.careless);
         skills += whole.skills;
         results += whole.results;
         const std::size_t points = whole.hashes.size() - 1; // the last hash is the end
@@ -146,10 +149,13 @@ TEST(Resume, AStageInterruptedAtAnyPointPlaysOnAsIfNothingHappened) {
             for (std::size_t j = 0; j < k; ++j)
                 ASSERT_TRUE(Step(*f, whole.moves[j]));
             ASSERT_EQ(Hash(f->gm().m_Match), whole.hashes[k]);
-            if (f->gm().m_Match.State == State::Game_Result_Win) {
-                EXPECT_FALSE(fs::exists(Match_Path(*f))) << "a stage won is over";
+            const State s = f->gm().m_Match.State;
+            const bool continue_offered = f->scene().ui->Result->Fail_Continue_Button->Active_Self();
+            if (s == State::Game_Result_Win || (s == State::Game_Result_Lose && !continue_offered)) {
+                EXPECT_FALSE(fs::exists(Match_Path(*f))) << "a stage won, or lost past its continue, is over";
                 continue;
             }
+            if (s == State::Game_Result_Lose) ++lost_points;
             ASSERT_TRUE(fs::exists(Match_Path(*f)));
             f = Relaunch(std::move(f));
             GM_ControlCenter& gm = f->gm();
@@ -166,9 +172,10 @@ TEST(Resume, AStageInterruptedAtAnyPointPlaysOnAsIfNothingHappened) {
             }
         }
     }
-    // The games above had monsters acting, and stages that ended.
+    // The games above had monsters acting, stages that ended, and a loss resumed on its result screen.
     EXPECT_GT(skills, 5);
     EXPECT_GT(results, 0);
+    EXPECT_GT(lost_points, 0);
 }
 
 TEST(Resume, AStageThatEndsLeavesNothingToResume) {
@@ -218,6 +225,29 @@ TEST(Resume, GoingToTheBackgroundKeepsTheMatchAsItStands) {
     f = Relaunch(std::move(f));
     ASSERT_TRUE(f->gm().m_Resume_Match.has_value());
     EXPECT_EQ(*f->gm().m_Resume_Match, expected) << "the piece where the player left it, the time counted";
+}
+
+TEST(Resume, LeavingForTheLobbyOrClosingTheWindowKeepsThePieceWhereItWas) {
+    auto f = Start(4, 40);
+    GM_ControlCenter& gm = f->gm();
+    gm.Block_Move(GM_ControlCenter::Piece_Command::Rotation);
+    gm.Block_Move(GM_ControlCenter::Piece_Command::Right);
+    f->backend.Run_Frames(20);
+    gm.Option_Page(true);
+    Match left = gm.m_Match;
+    left.State = State::Game_Playing_BlockSelect;
+    gm.Back_Lobby();
+    EXPECT_TRUE(f->scene().ui->Lobby->Game_Continue_Button->Active_Self());
+    gm.Game_Start_Continue(); // in the same run: from the match kept in memory
+    Settle(*f);
+    EXPECT_EQ(gm.m_Match, left);
+    gm.Block_Move(GM_ControlCenter::Piece_Command::Left);
+    f->backend.Run_Frames(10);
+    left = gm.m_Match;
+    EXPECT_TRUE(gm.Close_Window());
+    f = Relaunch(std::move(f));
+    ASSERT_TRUE(f->gm().m_Resume_Match.has_value());
+    EXPECT_EQ(*f->gm().m_Resume_Match, left);
 }
 
 // ---- Files that cannot be resumed ------------------------------------------------------------------

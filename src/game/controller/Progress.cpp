@@ -106,6 +106,7 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
 
 void GM_ControlCenter::Back_Lobby() {
     if (m_GameMode != GameMode::Game_Ingame || !m_UI->Option_Page->Active_Self()) return;
+    Match_Keep_As_Left(); // Continue resumes it, the piece where it was
     for (host::Node* panel : BackSpace_List)
         panel->Set_Active(false);
     BackSpace_List.clear();

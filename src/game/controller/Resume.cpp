@@ -85,6 +85,15 @@ void GM_ControlCenter::Match_Save(GameState state) {
     m_Resume_Match = std::move(snapshot);
 }
 
+void GM_ControlCenter::Match_Keep_As_Left() {
+    const bool paused_in_turn = m_Match.State == GameState::Game_Pause && m_UI &&
+                                m_UI->Option_Page->Active_Self() &&
+                                option_State == GameState::Game_Playing_BlockSelect;
+    if (m_GameMode == GameMode::Game_Ingame &&
+        (m_Match.State == GameState::Game_Playing_BlockSelect || paused_in_turn))
+        Match_Save(GameState::Game_Playing_BlockSelect);
+}
+
 void GM_ControlCenter::Match_Remove() {
     const bool kept = m_Resume_Match.has_value();
     m_Resume_Match.reset();
@@ -141,6 +150,7 @@ void GM_ControlCenter::Match_Resume() {
     // Nothing of play acts until the banner hands the piece over (or under the result screen).
     m_Match.State = GameState::Game_Pause;
     Stage_Row_Take(m_Match.Stage);
+    m_Match.Monster_Count = m_Resume_Match->Monster_Count; // the match's own, should a row say otherwise
     Match_Show();
     Music_For_Stage();
     GameStart_Title_Tween();

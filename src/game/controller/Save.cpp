@@ -92,14 +92,8 @@ host::Routine GM_ControlCenter::DataSave(bool quit, std::string dataName) {
 }
 
 bool GM_ControlCenter::Close_Window() {
-    // The stage in progress as it stands, with the piece where the player holds it (the browser calls
-    // this when the page is put away, when the game may be ended without another frame).
-    const bool paused_in_turn = m_Match.State == GameState::Game_Pause && m_UI &&
-                                m_UI->Option_Page->Active_Self() &&
-                                option_State == GameState::Game_Playing_BlockSelect;
-    if (m_GameMode == GameMode::Game_Ingame &&
-        (m_Match.State == GameState::Game_Playing_BlockSelect || paused_in_turn))
-        Match_Save(GameState::Game_Playing_BlockSelect);
+    // The browser calls this when the page is put away, when the game may be ended without another frame.
+    Match_Keep_As_Left();
     if (!Release_Version_Game || PlayerData_Unreadable) { // nothing is saved: told at start-up
         m_Writer.Flush();
         return true;
