@@ -48,19 +48,21 @@ void Show_Monster(GM_ControlCenter& gm, int k) {
                                          : host::Color{0.5f, 0.5f, 0.5f, 1};
     ingame.Monster_PosEffectList[static_cast<std::size_t>(k)]->Set_Active(target);
     view.Set_Active(living);
-    if (!living) return;
+    if (k >= gm.m_Match.Monster_Count) return; // an empty slot keeps whatever it last showed, hidden
+    // A dead monster's labels say what they said when it died.
     auto* tile = view.Get<Controller_Tile>();
-    const std::string name = GM_ControlCenter::Block_SpriteName(s.Type);
-    tile->Background_Effect_Switch(name);
-    tile->m_character->ReplaceSkel(name);
-    GeneralClass::AddOnClickEvent(&gm, *view.Get<host::Button>(), "Change_Tile_Pivot", host::Value(k),
-                                  host::Value_Type::Int, 0);
     tile->Character_Life->text = std::to_string(s.Life);
     const bool skilled = !s.Skill.empty() && s.Skill[0] != -1;
     tile->Character_Skill_Count->Owner().Set_Active(skilled);
     if (skilled && s.Skill_Ready())
         tile->Character_Skill_Count->text =
             std::to_string(s.Skill_Turn[static_cast<std::size_t>(s.Select_Number)] - s.CoolTime);
+    if (!living) return;
+    const std::string name = GM_ControlCenter::Block_SpriteName(s.Type);
+    tile->Background_Effect_Switch(name);
+    tile->m_character->ReplaceSkel(name);
+    GeneralClass::AddOnClickEvent(&gm, *view.Get<host::Button>(), "Change_Tile_Pivot", host::Value(k),
+                                  host::Value_Type::Int, 0);
 }
 
 } // namespace
