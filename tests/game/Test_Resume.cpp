@@ -115,7 +115,7 @@ Played Uninterrupted(std::uint64_t seed, int stage, bool careless) {
     Played p;
     auto f = Start(seed, stage);
     f->gm().m_Watch.effect = [&p](const GM_ControlCenter::Effect_Note& e) {
-        if (e.Kind == "Tile" && e.Number == 4) ++p.skills;
+        if (e.Kind == Effect_Kind::Tile && e.Number == 4) ++p.skills; // a skill starting
     };
     f->gm().m_Watch.result = [&p](bool) { ++p.results; };
     for (int k = 0; k < Points; ++k) {

@@ -97,6 +97,7 @@ TEST_F(Animated_Views, ShakeMovesOnSixteenStepsThenRestsAtTheWorldOrigin) {
     parent.local_position = {0.5f, 0, 0}; // the rest position is the world origin, whatever the parent
     Node& board = parent.Create_Child("Block_Tris");
     auto& shake = board.Add<Controller_Shake>();
+    shake.rng = &engine.Rng();
     shake.OriginalPos = {0.2f, 0.1f, 0};
     shake.Shake = 0.3f;
     shake.ShakeAmount = 0.015f;

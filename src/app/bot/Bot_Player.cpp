@@ -161,7 +161,8 @@ void Player::Enter_Stage(int stage, bool fresh) {
     m_Result.reset();
     gm.m_UI->Result->Owner().Set_Active(false);
     gm.m_Match.Account = {};
-    gm.Game_StagePlay_Ready(stage, fresh);
+    gm.Game_StagePlay_Ready(stage, fresh ? GM_ControlCenter::Stage_Monsters::Fresh
+                                         : GM_ControlCenter::Stage_Monsters::Kept);
     Wait_For_Banner(stage);
 }
 

@@ -155,7 +155,10 @@ void GM_ControlCenter::Match_Resume() {
     m_Match.Monster_Count = m_Resume_Match->Monster_Count; // the match's own, should a row say otherwise
     Match_Show();
     Music_For_Stage();
-    GameStart_Title_Tween();
+    {
+        const host::Routine_Scope own(Own_Routines()); // the title's leaving is no routine of the stage
+        GameStart_Title_Tween();
+    }
     if (saved == GameState::Game_Result_Lose) {
         m_Match.State = saved;
         Controller_Result& r = *m_UI->Result;

@@ -83,6 +83,12 @@ public:
         if (!it->is_string()) Fail(path + "/" + key, "expected a string");
         return it->get<std::string>();
     }
+    bool Flag(const json& obj, const std::string& path, const char* key, bool fallback) const {
+        auto it = obj.find(key);
+        if (it == obj.end()) return fallback;
+        if (!it->is_boolean()) Fail(path + "/" + key, "expected true or false");
+        return it->get<bool>();
+    }
     void Need_Object(const json& j, const std::string& path) const {
         if (!j.is_object()) Fail(path, "expected an object");
     }
@@ -352,7 +358,7 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
     r.Need_Object(j, p);
     Rendered_Clip out;
     out.name = name;
-    out.loop = j.value("loop", false);
+    out.loop = r.Flag(j, p, "loop", false);
     float tempo = r.Number(j, p, "tempo", 120, -Any, Any);
     if (tempo <= 0) r.Fail(p + "/tempo", "expected a tempo above 0");
     if (tempo < 10 || tempo > 2000) r.Fail(p + "/tempo", "expected a tempo from 10 to 2000 beats a minute");

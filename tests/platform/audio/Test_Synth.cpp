@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "notes": "@X"}]})"),
                                 "/clips/C/tracks/0/notes: no pattern \"X\""},
                       Bad_Score{Score(R"({"loop": true, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
-                                "/clips/C/beats: a looping clip needs"}));
+                                "/clips/C/beats: a looping clip needs"},
+                      Bad_Score{Score(R"({"loop": 0.8, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
+                                "/clips/C/loop: expected true or false"}));
 
 // Every value of a score has a bound: a tiny tempo, a huge release or a long loop no longer asks for
 // gigabytes of samples or minutes of rendering, and no double is cast to a float it does not fit.
