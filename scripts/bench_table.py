@@ -71,8 +71,10 @@ def main():
     row("bot, one worker", get("Bot_Turns/iterations:5/real_time", "turns_per_s"), "%.0f turns/s",
         "whole headless game, every wait played")
     one = get("Bot_Report_Workers/1/iterations:2/manual_time", "real_time")
-    four = get("Bot_Report_Workers/4/iterations:2/manual_time", "real_time")
-    row("bot, 4 workers over 1", one / four if one and four else None, "%.2f x", "wall; shared cores show less")
+    for n in (2, 4, 8):
+        many = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "real_time")
+        row("bot, %d workers over 1" % n, one / many if one and many else None, "%.2f x",
+            "wall; shared cores show less")
     row("match kept, the frame's part", get("Match_Save_Frame_Part", "real_time"), "%.1f us",
         "at a turn boundary: copy, bytes, handed to the writer")
     row("match written, syncs included", get("Match_Write_Synced/iterations:100/real_time", "real_time"),

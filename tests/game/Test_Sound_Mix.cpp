@@ -49,6 +49,7 @@ struct Mix_Recorder {
 // in which the whole board cleared.
 TEST(Sound_Mix, TheLoudestMomentOfATurnNeverClips) {
     Game_Fixture f;
+    f.Load_Sounds();
     Play_Setup play(f, {{1, 100000}, {2, 100000}, {3, 100000}});
     // Every row runs of each shape: the whole board clears at once, every cell with its sound, and the
     // chains of the collapse after it.
@@ -94,6 +95,7 @@ void Result(GM_ControlCenter& gm, bool win) {
 
 TEST(Sound_Mix, EachPartOfTheGameHasItsMusicAndAResultItsJingle) {
     Game_Fixture f;
+    f.Load_Sounds();
     GM_ControlCenter& gm = f.gm();
     EXPECT_EQ(Music_Of(f), "track 0") << "the lobby";
     gm.GameStart();
@@ -129,6 +131,8 @@ TEST(Sound_Mix, TheJinglesFollowTheMusicVolumeAndTheSoundSwitch) {
     };
     for (Case c : {Case{100, true, true}, Case{0, true, false}, Case{100, false, false}}) {
         Game_Fixture f;
+        f.Load_Sounds();
+        f.Load_Sounds();
         GM_ControlCenter& gm = f.gm();
         gm.m_Settings.Music_Volume = c.music_volume;
         gm.m_Settings.Effects_Volume = 100;
