@@ -130,6 +130,7 @@ void Playback::Start() {
     gm.m_UI->Ingame->Owner().Set_Active(true);
     gm.BackSpace_List.clear();
     gm.m_Replay = nullptr; // the preparation is not part of the replay
+    gm.Match_Keep = false; // nor is the stage the player's to resume
     gm.Stage_Prepare(m_File.header.stage, GM_ControlCenter::Stage_Monsters::Fresh);
     gm.Arrow_Init(); // the prepared piece's guides go before the recorded ones show
     const int stages = static_cast<int>(gm.DataLoad().Stage_PropertyList.size());
