@@ -75,6 +75,11 @@ def main():
         many = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "real_time")
         row("bot, %d workers over 1" % n, one / many if one and many else None, "%.2f x",
             "wall; shared cores show less")
+    row("replay of 60 turns, process", get("Replay_60_Turns_Process/iterations:10/manual_time", "real_time"),
+        "%.0f ms", "shapefall replay FILE headless, wall from outside")
+    row("replay of 60 turns, size", get("Replay_60_Turns_Process/iterations:10/manual_time", "replay_bytes"),
+        "%.0f bytes", "stage 175, casual bot, three monsters")
+    row("one input recorded", get("Record_One_Input", "real_time"), "%.1f us", "a line appended, no sync")
     row("match kept, the frame's part", get("Match_Save_Frame_Part", "real_time"), "%.1f us",
         "at a turn boundary: copy, bytes, handed to the writer")
     row("match written, syncs included", get("Match_Write_Synced/iterations:100/real_time", "real_time"),
