@@ -163,6 +163,8 @@ void Playback::Depart(const std::string& what) {
 }
 
 void Playback::Seen(const Record& r) {
+    // The game playing back keeps its match for a resume as it always does: bookkeeping too.
+    if (r.kind == Record::Kind::Kept || r.kind == Record::Kind::Resume) return;
     m_Last_Seen = m_Game.Engine().Time();
     if (r.kind == Record::Kind::Input) ++m_Inputs;
     if (r.kind == Record::Kind::Turn) ++m_Turns;

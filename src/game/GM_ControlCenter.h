@@ -588,9 +588,13 @@ public:
         virtual ~Replay_Sink() = default;
         virtual void Begin(const Replay::Header& header) = 0;
         virtual void Record(const Replay::Record& record) = 0;
-        // Play resumed on the match kept with hash `kept`: the stage's replay goes on from the record of
-        // that match (`frame` gets its frame), when the sink still has it.
-        virtual bool Resume(std::uint64_t /*kept*/, std::int64_t& /*frame*/) { return false; }
+        // The last stage's replay continued from its record of the match kept with hash `kept` (a stage
+        // resumed); false when there is none to continue. `*frame`: that record's frame.
+        virtual bool Resume(std::uint64_t kept, std::int64_t* frame) {
+            static_cast<void>(kept);
+            static_cast<void>(frame);
+            return false;
+        }
     };
     Replay_Sink* m_Replay = nullptr;
     // Keeps every stage's replay in `dir` (replays/ under the data directory when empty), the newest
@@ -626,12 +630,11 @@ public:
     static Replay::Act Replay_Act(Piece_Command command);
     void Replay_Limit();
     void Replay_Hand_Over();
+    // The match kept for a resume (Match.dat), and play resumed from it: one replay goes on across the
+    // interruption (a new one begins from the resumed match when the old one cannot be continued).
+    void Replay_Kept(const Match& kept);
+    void Replay_Resumed(const Match& kept);
     void Replay_End(bool win);
-    // The match was kept for a resume (Match_Save), with this hash.
-    void Replay_Kept(std::uint64_t hash);
-    // Play resumes on `saved`, the match kept: the stage's replay goes on (one replay for the whole
-    // stage), or, when it is gone, a new one starts from the resumed match.
-    void Replay_Resumed(const Match& saved);
     // The frames since the stage was prepared.
     std::int64_t Replay_Frame() const;
     std::uint64_t m_Replay_Frame0 = 0; // the engine's frame count when the stage was prepared

@@ -4,15 +4,18 @@
 // cannot be resumed is set aside with one sentence on the lobby, the record untouched, the game playable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Replay_Playback.h"
 #include "game/bot/Planner.h"
 #include "persist/Match_File.h"
 #include "persist/Player_Stream.h"
+#include "persist/Replay_Store.h"
 #include "platform/text/Label.h"
 #include "support/Relaunch.h"
 #include "views/GM_UI.h"
@@ -22,6 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using State = GM_ControlCenter::GameState;
+
+std::string Bytes_Of(const fs::path& p);
 
 // The match file, once the writer has done what it was asked.
 fs::path Match_Path(Game_Fixture& f) {
@@ -248,6 +253,37 @@ TEST(Resume, LeavingForTheLobbyOrClosingTheWindowKeepsThePieceWhereItWas) {
     f = Relaunch(std::move(f));
     ASSERT_TRUE(f->gm().m_Resume_Match.has_value());
     EXPECT_EQ(*f->gm().m_Resume_Match, left);
+}
+
+TEST(Resume, AStageInterruptedAndResumedIsOneReplayThatPlaysBackToItsEnd) {
+    auto f = std::make_unique<Game_Fixture>(6);
+    f->gm().m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
+    f->gm().m_PlayerProperty.Level_Max = 40;
+    f->gm().DataSave(false, "");
+    f->gm().Replay_Keep_Files();
+    f->gm().Game_Start_Continue();
+    Settle(*f);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(Step(*f, Choose(f->gm().m_Match)));
+    f = Relaunch(std::move(f));
+    f->gm().Replay_Keep_Files();
+    f->gm().Game_Start_Continue();
+    Settle(*f);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(Step(*f, Choose(f->gm().m_Match)));
+    const std::uint64_t end = Hash(f->gm().m_Match);
+    const std::vector<fs::path> kept = Replay::Kept(Replay::Directory(f->dir.Path()));
+    ASSERT_EQ(kept.size(), 1u) << "one replay for the stage, across the interruption";
+    const Replay::File file = Replay::Parse(Bytes_Of(kept.front()));
+    EXPECT_TRUE(std::any_of(file.records.begin(), file.records.end(),
+                            [](const Replay::Record& r) { return r.kind == Replay::Record::Kind::Resume; }));
+    Game_Fixture again(file.header.seed);
+    Replay::Playback p(again.gm(), file);
+    p.Start();
+    for (int i = 0; i < 60 * 600 && !p.Done(); ++i)
+        again.backend.Run_Frames(1);
+    EXPECT_FALSE(p.Departure().has_value()) << p.Departure().value_or("");
+    EXPECT_EQ(p.Final_Hash(), end);
 }
 
 // ---- Files that cannot be resumed ------------------------------------------------------------------

@@ -32,14 +32,12 @@ public:
         m_Writer.Append(record);
         Note_Failure();
     }
-    bool Resume(std::uint64_t kept, std::int64_t& frame) override {
+    bool Resume(std::uint64_t kept, std::int64_t* frame) override {
         const std::optional<std::filesystem::path> last = Replay::Last(m_Dir);
         if (!last) return false;
-        m_Writer = Replay::Writer::Resume(*last, kept, &frame);
-        if (m_Writer.Open()) return true;
-        host::Log::Info("replay: " + m_Writer.Error() + "; the resumed stage starts a replay of its own");
-        m_Writer = {};
-        return false;
+        m_Writer = Replay::Writer::Resume(*last, kept, frame);
+        Note_Failure();
+        return m_Writer.Open();
     }
 
 private:
@@ -55,36 +53,6 @@ private:
 };
 
 } // namespace
-
-void GM_ControlCenter::Replay_Kept(std::uint64_t hash) {
-    if (!m_Replay) return;
-    Replay::Record r;
-    r.kind = Replay::Record::Kind::Kept;
-    r.frame = Replay_Frame();
-    r.hash = hash;
-    m_Replay->Record(r);
-}
-
-void GM_ControlCenter::Replay_Resumed(const Match& saved) {
-    if (!m_Replay) return;
-    const std::uint64_t hash = Hash(saved);
-    std::int64_t frame = 0;
-    if (!m_Replay->Resume(hash, frame)) {
-        // The stage's replay is gone (removed, or kept by another data directory): this part of the
-        // stage is a replay of its own, from the match resumed.
-        const Match now = m_Match;
-        m_Match = saved;
-        Replay_Begin(false);
-        m_Match = now;
-        return;
-    }
-    m_Replay_Frame0 = m_Engine.Frame_Count() - static_cast<std::uint64_t>(frame);
-    Replay::Record r;
-    r.kind = Replay::Record::Kind::Resume;
-    r.frame = frame;
-    r.hash = hash;
-    m_Replay->Record(r);
-}
 
 void GM_ControlCenter::Replay_Keep_Files(const std::filesystem::path& dir, int keep) {
     m_Replay_Files = std::make_unique<File_Sink>(
@@ -168,6 +136,30 @@ void GM_ControlCenter::Replay_Hand_Over() {
     r.kind = Replay::Record::Kind::Turn;
     r.frame = Replay_Frame();
     r.hash = Hash(m_Match);
+    m_Replay->Record(r);
+}
+
+void GM_ControlCenter::Replay_Kept(const Match& kept) {
+    if (!m_Replay) return;
+    Replay::Record r;
+    r.kind = Replay::Record::Kind::Kept;
+    r.frame = Replay_Frame();
+    r.hash = Hash(kept);
+    m_Replay->Record(r);
+}
+
+void GM_ControlCenter::Replay_Resumed(const Match& kept) {
+    if (!m_Replay) return;
+    std::int64_t frame = 0;
+    if (!m_Replay->Resume(Hash(kept), &frame)) {
+        Replay_Begin(false); // the resumed match is the start of a replay of its own
+        return;
+    }
+    m_Replay_Frame0 = m_Engine.Frame_Count() - static_cast<std::uint64_t>(frame);
+    Replay::Record r;
+    r.kind = Replay::Record::Kind::Resume;
+    r.frame = frame;
+    r.hash = Hash(kept);
     m_Replay->Record(r);
 }
 

@@ -80,7 +80,7 @@ void GM_ControlCenter::Match_Save(GameState state) {
     if (!Match_Keep || !Release_Version_Game) return;
     Match snapshot = m_Match;
     snapshot.State = state;
-    Replay_Kept(Hash(snapshot)); // where the replay goes on from, should play resume from this match
+    Replay_Kept(snapshot);
     Submit_Match_File(m_Writer, Match_Path(), snapshot, Expect_Of(m_DataLoad),
                       [](const host::File_Result& r) {
                           if (!r.ok) host::Log::Warning("the match in progress was not kept: " + r.error);
@@ -155,6 +155,7 @@ void GM_ControlCenter::Match_Resume() {
     Stage_Row_Take(m_Match.Stage);
     m_Match.Monster_Count = m_Resume_Match->Monster_Count; // the match's own, should a row say otherwise
     Match_Show();
+    Replay_Resumed(*m_Resume_Match);
     Music_For_Stage();
     {
         const host::Routine_Scope own(Own_Routines()); // the title's leaving is no routine of the stage
@@ -167,8 +168,7 @@ void GM_ControlCenter::Match_Resume() {
         if (auto* scale = r.Tween->Get<host::Tween_Scale>()) scale->Restart();
         Result_Lose_Fill(true);
         r.Owner().Set_Active(true);
-        return; // the stage's replay has its end already
+        return;
     }
-    Replay_Resumed(*m_Resume_Match);
     Start_Stage_Title();
 }
