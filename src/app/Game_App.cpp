@@ -67,6 +67,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     m_Config = Service_Config::Load(Service_Config::Default_File(engine.Assets().Asset_Root()));
     if (options.services) {
         m_Games = std::make_unique<Local_Games_Service>(options.data_dir);
+        m_Games->Use_Writer(&gm.Writer()); // its saves go off the frame with the record's, in order
         m_Analytics = std::make_unique<Local_Analytics>(options.data_dir, m_Config.events,
                                                         options.analytics && m_Config.analytics_enabled);
     }

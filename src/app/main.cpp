@@ -94,17 +94,20 @@ int main(int argc, char** argv) {
             // and text, before a window opens (exit status 1 below).
             game = std::make_unique<Game_App>(engine, options);
         }
+        // The lobby's start control pressed once the first frame is shown, in a window or not.
+        std::function<void(int)> start_at_once;
+        if (cl.start_game && game)
+            start_at_once = [&game](int frame) {
+                if (frame == 1) game->Controller().GameStart();
+            };
         if (cl.screenshot) {
-            host::Render_Screenshot(engine, cl.frames, *cl.screenshot);
+            host::Render_Screenshot(engine, cl.frames, *cl.screenshot, 720, 1280, start_at_once);
             return 0;
         }
         host::Sdl_Options options;
         options.data_dir = data_dir;
         options.exit_after_frames = cl.exit_after_frames;
-        if (cl.start_game && game)
-            options.after_frame = [&game](int frame) {
-                if (frame == 1) game->Controller().GameStart();
-            };
+        options.after_frame = start_at_once;
         host::Sdl_Backend backend(engine, options);
         return backend.Run();
     } catch (const std::exception& e) {

@@ -50,6 +50,7 @@
 #include "game/match/Match.h"
 #include "game/match/Match_Rules.h"
 #include "game/rules/Board_Codes.h"
+#include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
 #include "persist/Player_Settings.h"
 #include "persist/Save_Location.h"
@@ -114,6 +115,10 @@ public:
     Match_Rules::Setup Rules_Setup() const;
     GM_DataLoad& DataLoad() const { return m_DataLoad; }
     const Save_Location& Save_Place() const { return m_Save_Location; }
+    // The game's writer of files off the frame (persist/File_Writer.h): the record, the games service's
+    // state and anything else the game keeps go through it. The controller delivers its results at the
+    // start of each of its frames; it lives as long as the controller.
+    File_Writer& Writer() { return m_Writer; }
 
     // ---- Fields, in the model's order -----------------------------------------------------------------
     // The scene may give the settings and the scene references other values after creation; the defaults
@@ -302,13 +307,15 @@ public:
     int m_Toast_Serial = 0; // counts the notices, so that only the last one's routine hides the toast
 
     // ---- Player record and save file: game/controller/Save.cpp ---------------------------------------
-    // Writes the player record (unless Release_Version_Game is false) and, one frame after a successful
-    // write, ends the application when `quit` is set. A failed write is logged, ends the routine and
-    // cancels the quit. While PlayerData_Unreadable is set nothing is written and a quit goes ahead.
+    // Hands a copy of the player record to the writer (unless Release_Version_Game is false), so the
+    // frame goes on without waiting for the disk. With `quit` it waits, a frame at a time, until the
+    // writer reports the write, and ends the application in the frame it is reported good; a failed
+    // write asks the player (Ask_Save_Failed) and cancels the quit. Without `quit` a failure is logged
+    // when it is reported. While PlayerData_Unreadable is set nothing is written and a quit goes ahead.
     // dataName "" selects the player record; the game passes nothing else.
     host::Routine DataSave(bool quit, std::string dataName);
-    // The window is closing: saves at once; true when the game may end now. A failed save asks the
-    // player (Ask_Save_Failed) and keeps the window open.
+    // The window is closing: saves and waits for the write; true when the game may end now. A failed
+    // save asks the player (Ask_Save_Failed) and keeps the window open.
     bool Close_Window();
     // The question after a failed save on the way out: why, then quit without saving (Yes) or try the
     // save again (No); the back key closes it and play goes on. Answered through Confirm_Answer with the
@@ -524,4 +531,7 @@ private:
     host::Engine& m_Engine;
     GM_DataLoad& m_DataLoad;
     Save_Location m_Save_Location;
+    File_Writer m_Writer;
+    // Hands the record over; `done` (on this thread) is told how the write went.
+    void Save_Record(File_Writer::Done done);
 };

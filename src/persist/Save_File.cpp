@@ -134,6 +134,12 @@ host::File_Result Write_Player_File(const fs::path& path, const Player_Property&
     return host::Write_File_Atomic(path, bytes);
 }
 
+void Submit_Player_File(File_Writer& writer, const fs::path& path, const Player_Property& record,
+                        File_Writer::Done done) {
+    writer.Submit(
+        path.string(), [path, record] { return Write_Player_File(path, record); }, std::move(done));
+}
+
 Player_File_Load Restore_Player_File(const fs::path& path) {
     Player_File_Load load;
     for (const fs::path& p : {path, Backup_Path(path)}) {

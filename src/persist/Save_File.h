@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
 #include "platform/Files.h"
 
@@ -38,6 +39,11 @@ std::optional<Player_Property> Read_Player_File(const std::filesystem::path& pat
 // Writes the record as above. On failure the file that was there is left whole and the result says why;
 // a file that cannot be read is never written over.
 host::File_Result Write_Player_File(const std::filesystem::path& path, const Player_Property& record);
+
+// The same write, off the frame: the record is copied now and written by `writer` (persist/File_Writer.h);
+// `done` hears how it went.
+void Submit_Player_File(File_Writer& writer, const std::filesystem::path& path, const Player_Property& record,
+                        File_Writer::Done done = {});
 
 struct Player_File_Load {
     enum class Source {

@@ -1,5 +1,7 @@
 #include "platform/Json_Text.h"
 
+#include <cstdio>
+
 namespace host {
 
 namespace {
@@ -57,20 +59,39 @@ private:
     std::vector<Frame> m_Frames;
 };
 
+// A key is outside text: a control character in it (a NUL above all, which would end the message where
+// it stands) is written as its \u escape, as in the file.
+void Append_Key(std::string& to, const std::string& key) {
+    for (const char ch : key) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", u);
+            to += esc;
+        } else {
+            to += ch;
+        }
+    }
+}
+
 } // namespace
 
 std::string Json_Failure::Pointer() const {
     std::string p;
-    for (const std::string& part : path)
-        p += "/" + part;
+    for (const std::string& part : path) {
+        p += '/';
+        Append_Key(p, part);
+    }
     return p;
 }
 
 std::string Json_Failure::Dotted() const {
     if (path.empty()) return "(file)";
     std::string p;
-    for (const std::string& part : path)
-        p += (p.empty() ? "" : ".") + part;
+    for (const std::string& part : path) {
+        if (!p.empty()) p += '.';
+        Append_Key(p, part);
+    }
     return p;
 }
 

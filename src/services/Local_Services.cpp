@@ -275,18 +275,28 @@ std::optional<std::string> Local_Games_Service::Take_Notice() {
     return notice;
 }
 
-bool Local_Games_Service::Save() {
-    if (m_Unreadable) {
-        host::Log::Warning("games service: not saved, " + *m_Unreadable);
-        return false;
-    }
-    // The state on disk, when it is a good one, is kept as the backup before it is replaced.
-    host::File_Read on_disk = host::Read_Regular_File(m_File, Max_State_Bytes);
+namespace {
+
+// The write of the state's text, with the state on disk, when it is a good one, kept as the backup first.
+// It runs on the writer's thread: it works on the file and the text alone.
+host::File_Result Write_Games_State(const std::filesystem::path& file, const std::string& text) {
+    host::File_Read on_disk = host::Read_Regular_File(file, Max_State_Bytes);
     std::string problem;
     if (on_disk.status == host::Read_Status::Ok && Parse_Local_Games_State(on_disk.bytes, problem)) {
-        host::File_Result w = host::Write_File_Atomic(Backup_Of(m_File), on_disk.bytes);
+        host::File_Result w = host::Write_File_Atomic(Backup_Of(file), on_disk.bytes);
         if (!w.ok)
             host::Log::Warning("games service: the previous state was not kept as a backup: " + w.error);
+    }
+    return host::Write_File_Atomic(file, text);
+}
+
+} // namespace
+
+void Local_Games_Service::Save(std::function<void(bool)> then) {
+    if (m_Unreadable) {
+        host::Log::Warning("games service: not saved, " + *m_Unreadable);
+        if (then) then(false);
+        return;
     }
     json j;
     j["achievements"] = json::object();
@@ -300,9 +310,14 @@ bool Local_Games_Service::Save() {
         j["leaderboards"][id] = {{"best", b.best}, {"entries", entries}};
     }
     if (m_State.signed_out) j["signed_out"] = true;
-    host::File_Result r = host::Write_File_Atomic(m_File, j.dump(2) + "\n");
-    if (!r.ok) host::Log::Warning("games service: could not save: " + r.error);
-    return r.ok;
+    auto report = [then = std::move(then)](const host::File_Result& r) {
+        if (!r.ok) host::Log::Warning("games service: could not save: " + r.error);
+        if (then) then(r.ok);
+    };
+    if (!m_Writer) return report(Write_Games_State(m_File, j.dump(2) + "\n"));
+    m_Writer->Submit(
+        m_File.string(), [file = m_File, text = j.dump(2) + "\n"] { return Write_Games_State(file, text); },
+        std::move(report));
 }
 
 void Local_Games_Service::Report_Score(std::int64_t score, const std::string& leaderboard_id, Answer answer) {
@@ -311,14 +326,14 @@ void Local_Games_Service::Report_Score(std::int64_t score, const std::string& le
     if (score > b.best) b.best = score;
     b.entries.push_back({score, m_Clock()});
     if (b.entries.size() > Local_Games_State::Max_Entries) b.entries.erase(b.entries.begin());
-    Answer_Later(std::move(answer), Save());
+    Save([this, answer = std::move(answer)](bool ok) mutable { Answer_Later(std::move(answer), ok); });
 }
 
 void Local_Games_Service::Report_Progress(const std::string& achievement_id, double percent, Answer answer) {
     if (!m_Signed_In) return Answer_Later(std::move(answer), false);
     if (percent >= 100.0 && !m_State.achievements.count(achievement_id))
         m_State.achievements[achievement_id] = m_Clock();
-    Answer_Later(std::move(answer), Save());
+    Save([this, answer = std::move(answer)](bool ok) mutable { Answer_Later(std::move(answer), ok); });
 }
 
 void Local_Games_Service::Show_Leaderboard_UI() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/File_Writer.h"
 #include "services/Games_Service.h"
 #include "services/Service_Config.h"
 
@@ -68,9 +69,15 @@ public:
     std::optional<std::string> Take_Notice() override;
     bool Signed_In() const { return m_Signed_In; }
     const std::filesystem::path& File() const { return m_File; }
+    // The game's writer (persist/File_Writer.h): with one, saves are written off the frame and a report's
+    // answer waits for its write; without one (tools, tests) each save is written before the call returns.
+    // The writer outlives the service.
+    void Use_Writer(File_Writer* writer) { m_Writer = writer; }
 
 private:
-    bool Save();
+    // Writes the state as above; `then` hears whether it is on disk (at once without a writer).
+    void Save(std::function<void(bool)> then = {});
+    File_Writer* m_Writer = nullptr;
     std::optional<std::string> m_Notice;
     std::optional<std::string> m_Unreadable; // why the file cannot be read: nothing is saved over it
     void Answer_Later(Answer answer, bool success);

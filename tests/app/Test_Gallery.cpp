@@ -64,6 +64,8 @@ TEST(Gallery_Screenshot, MatchesTheReferenceWithinATolerance) {
     const double pixels = static_cast<double>(got.pixels.size() / 3);
     EXPECT_LT(sum / pixels, 0.5) << "mean difference; the frame drawn is at " << actual;
     EXPECT_LT(static_cast<double>(far) / pixels, 0.002) << "pixels far off; the frame drawn is at " << actual;
+    // The frame is kept only when it is needed to see what went wrong.
+    if (!::testing::Test::HasFailure()) fs::remove(actual);
 }
 
 // Two translucent triangles that share an edge, a translucent rounded panel cut into many, and a bar

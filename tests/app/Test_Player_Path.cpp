@@ -72,6 +72,7 @@ TEST(Player_Path, FromTheLobbyThroughTheTutorialToAResultAndBack) {
             GTEST_SKIP() << "the keys' plan lost stage 1; the win path was not seen";
 
         // A relaunch on the same data offers to continue at the furthest stage reached.
+        f.gm().Writer().Flush(); // the program's end finishes every write handed over
         std::filesystem::path dir = f.dir.Path();
         Game_Fixture again(1, false, [&](const std::filesystem::path& fresh) {
             for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {

@@ -44,12 +44,12 @@ TEST_F(Quit_Save, ClosingTheWindowAfterAFailedSaveAsksAndKeepsItOpen) {
 
     // Trying again while it still fails asks again; once it can be written, the game saves and ends.
     f.gm().Confirm_Answer(false);
-    f.backend.Run_Frames(2);
+    f.Written(2);
     EXPECT_TRUE(Asked());
     EXPECT_FALSE(f.engine.Quit_Requested());
     Unblock();
     f.gm().Confirm_Answer(false);
-    f.backend.Run_Frames(2);
+    f.Written(2);
     EXPECT_FALSE(Asked());
     EXPECT_TRUE(f.engine.Quit_Requested());
     EXPECT_TRUE(Read_Player_File(file));
@@ -66,7 +66,7 @@ TEST_F(Quit_Save, QuitWithoutSavingEndsAtOnceAndWritesNothing) {
 TEST_F(Quit_Save, SaveAndQuitAsksTheSameAndOtherQuestionsStillSayCancel) {
     Block();
     f.gm().GameQuit();
-    f.backend.Run_Frames(2);
+    f.Written(2);
     ASSERT_TRUE(Asked());
     EXPECT_FALSE(f.engine.Quit_Requested());
     f.gm().BackSpace(nullptr); // the back key closes the question: play goes on, nothing is lost
@@ -78,6 +78,7 @@ TEST_F(Quit_Save, SaveAndQuitAsksTheSameAndOtherQuestionsStillSayCancel) {
     f.gm().Ask_Confirm("GameStart");
     EXPECT_EQ(Question().No_Label->text, "Cancel");
     f.gm().GameQuit();
+    f.Written(1); // the failed save's question takes the place of the open one
     f.gm().Confirm_Answer(true);
     EXPECT_TRUE(f.engine.Quit_Requested());
 }

@@ -130,7 +130,7 @@ TEST(Quitting, SavesTheSettingJustToggledThenEndsTheGame) {
     Game_Fixture f;
     f.gm().Sound_Switch(true); // sound off
     f.gm().GameQuit();
-    f.backend.Run_Frames(2);
+    f.Written(1);
     EXPECT_TRUE(f.engine.Quit_Requested());
     std::optional<Player_Property> saved = Read_Player_File(
         GeneralClass::AndroidPath(Save_Location::Desktop(f.dir.Path().string()), "PlayerData.dat"));

@@ -63,12 +63,13 @@ TEST(Sign_Out, TheLobbyTheResultAndTheNextLaunchFollowThePlayersChoice) {
             if (action == "relaunch") {
                 // The data is kept aside and the game closed before the next one starts (one engine at
                 // a time).
+                f->gm().Writer().Flush(); // the program's end finishes every write handed over
                 Temp_Dir kept;
                 fs::copy(f->dir.Path(), kept.Path(), fs::copy_options::recursive);
                 f.reset();
                 f = Launch(&kept.Path());
             }
-            f->backend.Run_Frames(2);
+            f->Written(2); // the reports' answers come once their writes are done
             const GM_UI& ui = *f->scene().ui;
             EXPECT_EQ(f->gm().googleLogin, s.signed_in);
             EXPECT_EQ(ui.Lobby->Google_LogIn->Active_Self(), s.signed_in);

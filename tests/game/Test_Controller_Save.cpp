@@ -2,9 +2,11 @@
 // a temporary data directory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "data/GM_DataLoad.h"
 #include "game/GM_ControlCenter.h"
@@ -58,11 +60,32 @@ TEST_F(Controller_Save, AFirstRunWritesNothingUntilASave) {
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(Controller_Save, SavesTheRecordThenQuitsOneFrameLater) {
+// Frames (with a little time for the writer's thread) until `until` holds; false when it never does.
+template <class Until>
+bool Frames_Until(host::Engine& engine, Until until) {
+    for (int i = 0; i < 2000 && !until(); ++i) {
+        engine.Frame(0.02f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return until();
+}
+
+TEST_F(Controller_Save, AQuitComesOnlyOnceTheRecordIsOnDisk) {
     controller->m_PlayerProperty.Level_Max = 12;
     controller->m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
     host::Routine save = controller->DataSave(true, "");
-    EXPECT_EQ(Read_Player_File(file), controller->m_PlayerProperty); // written in the first step
+    EXPECT_FALSE(engine.Quit_Requested()); // the frame goes on; the writer has the record
+    const Player_Property saved = controller->m_PlayerProperty;
+    controller->m_PlayerProperty.Level_Max = 13; // a change after the save is not in it
+    ASSERT_TRUE(Frames_Until(engine, [&] { return engine.Quit_Requested(); }));
+    EXPECT_EQ(Read_Player_File(file), saved);
+    EXPECT_TRUE(save.Done());
+}
+
+TEST_F(Controller_Save, TheQuitFollowsInTheFrameAfterTheWriteIsReported) {
+    host::Routine save = controller->DataSave(true, "");
+    controller->Writer().Flush(); // written and reported
+    EXPECT_EQ(Read_Player_File(file), controller->m_PlayerProperty);
     EXPECT_FALSE(engine.Quit_Requested());
     engine.Frame(0.02f);
     EXPECT_TRUE(engine.Quit_Requested());
@@ -71,8 +94,9 @@ TEST_F(Controller_Save, SavesTheRecordThenQuitsOneFrameLater) {
 
 TEST_F(Controller_Save, ASaveWithoutQuitKeepsTheGameRunning) {
     host::Routine save = controller->DataSave(false, "");
+    EXPECT_TRUE(save.Done()); // nothing waits for the disk
+    controller->Writer().Flush();
     engine.Frame(0.02f);
-    EXPECT_TRUE(save.Done());
     EXPECT_FALSE(engine.Quit_Requested());
     EXPECT_EQ(Read_Player_File(file), Player_Property());
 }
@@ -91,9 +115,7 @@ TEST_F(Controller_Save, AFailedWriteCancelsTheQuit) {
     // A file where the save directory should be: the save cannot be written.
     std::ofstream(dir / "Data") << "in the way";
     host::Routine save = controller->DataSave(true, "");
-    for (int i = 0; i < 3; ++i)
-        engine.Frame(0.02f);
-    EXPECT_TRUE(save.Done());
+    ASSERT_TRUE(Frames_Until(engine, [&] { return save.Done(); }));
     EXPECT_FALSE(engine.Quit_Requested());
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().back().level, host::Log::Level::Warning);
@@ -105,8 +127,10 @@ TEST_F(Controller_Save, ADamagedSaveIsToldOnceAndTheBackupRestored) {
     older.Level_Max = 30;
     controller->m_PlayerProperty = older;
     controller->DataSave(false, "");
+    controller->Writer().Flush(); // two saves apart in time: the second keeps the first as the backup
     controller->m_PlayerProperty.Level_Max = 31;
     controller->DataSave(false, "");
+    controller->Writer().Flush();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "scribbled over";
 
     controller->PlayerData_Load();

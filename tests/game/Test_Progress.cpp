@@ -148,7 +148,7 @@ TEST(Progress, TheLobbyControlReturnsToTheLobbyWithTheRecordSaved) {
     EXPECT_TRUE(ui.Lobby->Game_Continue_Button->Active_Self());
     EXPECT_TRUE(ui.Lobby->Game_Option_Button->Active_Self());
     EXPECT_TRUE(gm.BackSpace_List.empty());
-    f.backend.Run_Frames(2);
+    f.Written(2);
     std::optional<Player_Property> saved = Read_Player_File(Save_Path(f.dir.Path()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Score_Max, 77);

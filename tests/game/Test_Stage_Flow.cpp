@@ -102,7 +102,7 @@ TEST(Stage_Flow, TheFirstGameShowsTheTutorialAndItsCloseControlSavesTheMark) {
     EXPECT_TRUE(gm.BackSpace_List.empty());
     EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect); // already during the banner
     EXPECT_TRUE(ui.Start->Owner().Active_Self());
-    f.backend.Run_Frames(3);
+    f.Written(3);
     std::optional<Player_Property> saved = Read_Player_File(Save_Path(f.dir.Path()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Tutorial_Idx, "Tutorial_Idx_01");
@@ -149,7 +149,7 @@ TEST(Stage_Flow, AWinUpdatesTheRecordsReportsTheMilestoneAndLeadsToTheNextStage)
     EXPECT_EQ(gm.m_PlayerProperty.Level_Max, 10);
     EXPECT_EQ(gm.m_PlayerProperty.Level_Continued_Current, 10);
     EXPECT_EQ(gm.m_PlayerProperty.Score_Max, 12);
-    f.backend.Run_Frames(3);
+    f.Written(3);
     const Local_Games_State& games = f.app->Games()->State();
     EXPECT_EQ(games.achievements.count(gm.m_GamesIds.achievement_10_stage_clear), 1u);
     ASSERT_EQ(games.leaderboards.count(gm.m_GamesIds.leaderboard_ranking), 1u);

@@ -2,8 +2,9 @@
 //
 //   kill_test [--trials N] [--seed S] [--max-delay-us U] [--dir DIR]
 //
-// Each trial forks a child that saves again and again, as the game does, numbering what it saves: value n
-// of every kind of saved data (the player record, the games service's state, the player's settings), then an
+// Each trial forks a child that saves again and again, as the game does (the record and the games service's
+// state through the game's writer of files off the frame), numbering what it saves: value n of every kind
+// of saved data (the player record, the games service's state, the player's settings), then an
 // acknowledgement of n to the parent through a pipe. The parent kills it (SIGKILL) after a random delay, then
 // loads each kind as the game loads it at start-up. What loads must be the last acknowledged value or the one
 // after it (the one being written when the kill came): never an older one, never nothing, never a damaged
@@ -28,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "persist/File_Writer.h"
 #include "persist/Player_Settings.h"
 #include "persist/Save_File.h"
 #include "platform/Log.h"
@@ -37,6 +39,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The game's writer of files off the frame: the record and the games service's state go through it, as in
+// the game, and a save counts as done when the writer reports it good. Each process makes its own: a
+// fork's copy of the parent's has no thread behind it (the parent's is kept to the end, never ended).
+File_Writer& Writer() {
+    static pid_t owner = 0;
+    static File_Writer* writer = nullptr;
+    if (owner != ::getpid()) {
+        owner = ::getpid();
+        writer = new File_Writer();
+    }
+    return *writer;
+}
 
 // One kind of saved data. `save` writes value n and returns once it is on disk (false when the write
 // failed); `load` reads it back as start-up does: the value found, or nothing with the reason in `why`.
@@ -71,33 +86,40 @@ fs::path Settings_Path(const fs::path& dir) {
 constexpr const char* Leaderboard = "kill.test.leaderboard";
 
 std::vector<Saved_Kind> Saved_Kinds() {
-    Saved_Kind record{
-        "player record",
-        [](const fs::path& dir, int n) { return Write_Player_File(Record_Path(dir), Record_Of(n)).ok; },
-        [](const fs::path& dir, std::string& why) -> std::optional<int> {
-            Player_File_Load load = Restore_Player_File(Record_Path(dir));
-            if (load.notice) {
-                why = "start-up found a damaged file: " + *load.notice;
-                return std::nullopt;
-            }
-            if (load.source != Player_File_Load::Source::Save_File) {
-                why = "start-up did not load the save file itself";
-                return std::nullopt;
-            }
-            if (load.record != Record_Of(load.record.Level_Max)) {
-                why = "the record loaded is torn (its members belong to different saves)";
-                return std::nullopt;
-            }
-            return load.record.Level_Max;
-        }};
+    Saved_Kind record{"player record",
+                      [](const fs::path& dir, int n) {
+                          bool ok = false;
+                          Submit_Player_File(Writer(), Record_Path(dir), Record_Of(n),
+                                             [&ok](const host::File_Result& r) { ok = r.ok; });
+                          Writer().Flush();
+                          return ok;
+                      },
+                      [](const fs::path& dir, std::string& why) -> std::optional<int> {
+                          Player_File_Load load = Restore_Player_File(Record_Path(dir));
+                          if (load.notice) {
+                              why = "start-up found a damaged file: " + *load.notice;
+                              return std::nullopt;
+                          }
+                          if (load.source != Player_File_Load::Source::Save_File) {
+                              why = "start-up did not load the save file itself";
+                              return std::nullopt;
+                          }
+                          if (load.record != Record_Of(load.record.Level_Max)) {
+                              why = "the record loaded is torn (its members belong to different saves)";
+                              return std::nullopt;
+                          }
+                          return load.record.Level_Max;
+                      }};
     Saved_Kind games{
         "games service state",
         [](const fs::path& dir, int n) {
             host::Scheduler scheduler; // the service answers on the next frame; the answer is dropped
             Local_Games_Service service(dir, [] { return std::string("2026-12-24T00:00:00Z"); });
+            service.Use_Writer(&Writer());
             service.Initialize();
             service.Authenticate(nullptr);
             service.Report_Score(n, Leaderboard, nullptr);
+            Writer().Flush();
             return Load_Local_Games_State(service.File()).leaderboards.count(Leaderboard) == 1;
         },
         [](const fs::path& dir, std::string& why) -> std::optional<int> {

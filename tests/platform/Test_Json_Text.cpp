@@ -22,6 +22,8 @@ TEST(Parse_Json, SaysWhereANumberOutOfRangeStands) {
         {R"({"a": {"b": [0, {"c": 1}, -1E+400]}})", "/a/b/2", "a.b.2"},
         {R"({"a": [[1, 2], [3, 1e309]], "z": 0})", "/a/1/1", "a.1.1"},
         {R"({"x": {"y": 1}, "k": 1e999})", "/k", "k"},
+        // A control character in a key is shown as its escape: a NUL would end the message there.
+        {R"({"a\u0000b": {"\n": 1e999}})", "/a\\u0000b/\\u000a", "a\\u0000b.\\u000a"},
     };
     for (const Case& c : cases) {
         host::Json_Failure f;

@@ -31,6 +31,12 @@ struct Game_Fixture {
     }
 
     GM_ControlCenter& gm() { return app->Controller(); }
+    // Waits until every write handed over so far is on disk and reported, then runs `frames` frames for
+    // the game to act on the reports (a quit after a good save, the question after a failed one).
+    void Written(int frames = 1) {
+        gm().Writer().Flush();
+        backend.Run_Frames(frames);
+    }
     const Scene_Refs& scene() const { return app->Scene(); }
 
     Temp_Dir dir;

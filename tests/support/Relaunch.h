@@ -9,6 +9,7 @@
 
 // The game ends (its fixture is destroyed, as the program ends) and a new one starts on its files.
 inline std::unique_ptr<Game_Fixture> Relaunch(std::unique_ptr<Game_Fixture> game) {
+    game->gm().Writer().Flush(); // the program's end finishes every write handed over
     Temp_Dir kept;
     std::filesystem::copy(game->dir.Path(), kept.Path(), std::filesystem::copy_options::recursive);
     game.reset();

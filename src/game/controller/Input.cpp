@@ -1,5 +1,6 @@
-// The player's input: once per frame the run-start event, the piece's gestures and keys, and the back
-// key with its stack of open panels; once per fixed step the drop timer.
+// The player's input: once per frame (after the results of the writes finished since the last one) the
+// run-start event, the piece's gestures and keys, and the back key with its stack of open panels; once
+// per fixed step the drop timer.
 //
 // A gesture begins with one finger inside the touch area (the middle half of the width, from 5 % to 60 %
 // of the height, bounds included). While it lasts, every 4.1 % of the width sideways from the reference
@@ -37,6 +38,7 @@ unsigned GM_ControlCenter::Phases() const {
 }
 
 void GM_ControlCenter::Update(float dt) {
+    m_Writer.Deliver(); // the results of writes finished since the last frame
     if (!adjust_Finish && m_Analytics && m_Analytics->Is_Enabled()) {
         Analytics_Event(m_AnalyticsTokens.run_start);
         adjust_Finish = true;

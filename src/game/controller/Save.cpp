@@ -1,14 +1,17 @@
 // Saving and restoring the player record.
 //
-// The record is written as a whole, crash-safely, by GeneralClass::Data_Save: after each stage result,
-// after the first tutorial and when the player quits (the three callers of DataSave). Two saves may run
-// at once (a result and then quitting at once); each writes the whole record and the later one wins.
+// The record is written as a whole, crash-safely, after each stage result, after the first tutorial and
+// when the player quits (the three callers of DataSave). The frame does not wait for the disk: a copy of
+// the record goes to the game's writer (persist/File_Writer.h), whose thread writes it while play goes
+// on, in the order the saves were made; two saves close together (a result and then quitting) each write
+// the whole record and the later one wins.
 //
 // The one subtle point: a quit waits for the write. A write that fails keeps the game running, so the
 // player is not sent away believing the progress was kept: the question panel says why it failed and
 // asks whether to quit without saving or to try again (the back key closes the question and play goes
 // on, nothing lost). Closing the window asks the same when its save fails.
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "game/GM_ControlCenter.h"
@@ -47,6 +50,14 @@ std::string Short_Reason(const std::string& error) {
 }
 } // namespace
 
+void GM_ControlCenter::Save_Record(File_Writer::Done done) {
+    Submit_Player_File(m_Writer, GeneralClass::AndroidPath(m_Save_Location, Player_File_Name),
+                       m_PlayerProperty, [done = std::move(done)](const host::File_Result& r) {
+                           if (!r.ok) host::Log::Warning("the player record was not saved: " + r.error);
+                           if (done) done(r);
+                       });
+}
+
 host::Routine GM_ControlCenter::DataSave(bool quit, std::string dataName) {
     if (!Release_Version_Game) {
         if (quit) m_Engine.Request_Quit();
@@ -61,20 +72,31 @@ host::Routine GM_ControlCenter::DataSave(bool quit, std::string dataName) {
         if (quit) m_Engine.Request_Quit();
         co_return;
     }
-    std::string error;
-    if (!GeneralClass::Data_Save(m_Save_Location, Player_File_Name, m_PlayerProperty, &error)) {
-        if (quit) Ask_Save_Failed(error);
+    if (!quit) {
+        Save_Record({});
         co_return;
     }
-    co_await host::Next_Frame();
-    if (quit) m_Engine.Request_Quit();
+    // Shared with the writer's report, which may come after this routine was killed (a teardown).
+    auto outcome = std::make_shared<std::optional<host::File_Result>>();
+    Save_Record([outcome](const host::File_Result& r) { *outcome = r; });
+    while (!*outcome) {
+        co_await host::Next_Frame();
+        m_Writer.Deliver();
+    }
+    if (!(*outcome)->ok) {
+        Ask_Save_Failed((*outcome)->error);
+        co_return;
+    }
+    m_Engine.Request_Quit();
 }
 
 bool GM_ControlCenter::Close_Window() {
     if (!Release_Version_Game || PlayerData_Unreadable) return true; // nothing is saved: told at start-up
-    std::string error;
-    if (GeneralClass::Data_Save(m_Save_Location, Player_File_Name, m_PlayerProperty, &error)) return true;
-    Ask_Save_Failed(error);
+    host::File_Result written{false, "the write was not reported"};
+    Save_Record([&written](const host::File_Result& r) { written = r; });
+    m_Writer.Flush();
+    if (written.ok) return true;
+    Ask_Save_Failed(written.error);
     return false;
 }
 

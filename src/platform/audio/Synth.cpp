@@ -281,8 +281,10 @@ void Render_Event(const Instrument& in, const Event& e, float volume, float pan,
         const float t = static_cast<float>(i0) / Rate;
         float semis = in.slide * std::min(t / gate, 1.0f);
         if (in.vibrato != 0) semis += in.vibrato * Sin_Table()(std::fmod(t * in.vibrato_rate, 1.0f));
-        const float inc = base * (semis != 0 ? std::exp2(semis / 12.0f) : 1.0f) / Rate;
-        const float inc2 = inc * detune;
+        // A pitch above half the sample rate cannot sound; held there, a step stays under a whole period,
+        // so the phase stays in [0, 1) (a high note slid up four octaves would step past it).
+        const float inc = std::min(base * (semis != 0 ? std::exp2(semis / 12.0f) : 1.0f) / Rate, 0.5f);
+        const float inc2 = std::min(inc * detune, 0.5f);
         float env = Envelope(in, gate, t);
         const float env_step = (Envelope(in, gate, t + Control_Frames / Rate) - env) / Control_Frames;
         const int end = std::min(n, i0 + Control_Frames);

@@ -467,7 +467,8 @@ void Software_Frame::Render(Engine& engine, Node* overlay) {
     m_Raster.Draw(m_Canvas, engine.Texture_Atlas(), view);
 }
 
-void Render_Screenshot(Engine& engine, int frames, const std::filesystem::path& png, int width, int height) {
+void Render_Screenshot(Engine& engine, int frames, const std::filesystem::path& png, int width, int height,
+                       const std::function<void(int)>& after_frame) {
     Software_Frame frame(width, height);
     engine.Input().screen_width = width;
     engine.Input().screen_height = height;
@@ -480,8 +481,10 @@ void Render_Screenshot(Engine& engine, int frames, const std::filesystem::path& 
             e.Services().capture_screen = [] { return Image{}; };
         }
     } restore{engine};
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames; ++i) {
         engine.Frame(1.0f / 60.0f);
+        if (after_frame) after_frame(i + 1);
+    }
     File_Result r = Write_Png(png, frame.Capture());
     if (!r.ok) throw std::runtime_error(r.error);
 }

@@ -11,6 +11,7 @@
 // straight alpha, onto an opaque target. Bake rasterises art into a transparent bitmap instead.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/render/Canvas.h"
@@ -71,8 +72,8 @@ Raster Render_App_Icon(Engine& engine, int size);
 
 // `frames` frames of 1/60 s, each drawn into a width × height software frame (which also serves the
 // engine's screen capture meanwhile), the last one written to `png`. Throws when the file cannot be
-// written.
+// written. `after_frame`, when given, is called with the number of each frame once it is drawn.
 void Render_Screenshot(Engine& engine, int frames, const std::filesystem::path& png, int width = 720,
-                       int height = 1280);
+                       int height = 1280, const std::function<void(int)>& after_frame = {});
 
 } // namespace host

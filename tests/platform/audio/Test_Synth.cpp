@@ -123,6 +123,28 @@ TEST(Synth, NotesSoundAtTheirPitchAndTime) {
     EXPECT_GT(Rms(c, 1.1f, 1.9f), 0.3f);
 }
 
+// The highest note slid four octaves further up asks for a pitch far above what the sample rate can
+// carry: every wave still sounds inside its bounds (the phase never passes a whole period).
+TEST(Synth, APitchAboveHalfTheSampleRateStaysInsideTheWave) {
+    for (const char* wave : {"sine", "triangle", "square", "saw"}) {
+        const std::string score = R"({"instruments": {"up": {"wave": ")" + std::string(wave) +
+                                  R"(", "attack": 0.001, "decay": 0.01, "sustain": 1, "release": 0.01,
+                                  "slide": 96, "detune": 50}},
+               "clips": {"C": {"tempo": 60, "tracks": [{"instrument": "up", "volume": 1, "notes": "B8:1"}],
+                               "transpose": 24}}})";
+        auto clips = Render_Score(score, "t");
+        ASSERT_EQ(clips.size(), 1u) << wave;
+        const Clip& c = *clips[0].clip;
+        float peak = 0;
+        for (std::size_t i = 0; i < c.Frames() * 2; ++i) {
+            ASSERT_TRUE(std::isfinite(c.Sample(i))) << wave << " at " << i;
+            peak = std::max(peak, std::abs(c.Sample(i)));
+        }
+        EXPECT_LE(peak, 1.0f) << wave;
+        EXPECT_GT(Rms(c, 0.1f, 0.9f), 0.0f) << wave;
+    }
+}
+
 TEST(Synth, ALoopIsExactlyItsBeatsAndItsTailComesRoundToTheStart) {
     // A note in the last beat rings on 0.5 s past the end: that ring is heard at the loop's beginning.
     auto clips = Render_Score(
