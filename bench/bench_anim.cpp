@@ -6,6 +6,7 @@
 
 #include "platform/Engine.h"
 #include "platform/anim/Skeleton.h"
+#include "platform/audio/Sound_Loader.h"
 #include "platform/audio/Synth.h"
 #include "platform/fx/Particle_System.h"
 #include "platform/render/Atlas.h"

@@ -5,8 +5,8 @@
 // Each figure includes everything the process does: the dynamic loader, SDL, the graphics driver (under
 // Xvfb: software OpenGL), the audio device or its absence, our own start-up and frames. Wall time is
 // measured around fork/exec/wait; CPU time and peak memory come from the child's rusage. The game runs
-// with a data directory of the benchmark's own, its sound cache filled by a first start, and a record
-// whose tutorial is done, so that `--start-game` goes straight into play.
+// with a data directory of the benchmark's own, its sound cache filled by the gallery (which loads every
+// sound at once), and a record whose tutorial is done, so that `--start-game` goes straight into play.
 //
 // It needs a display: run it under xvfb-run (`make bench` does when there is none). SHAPEFALL_BENCH_GAME
 // names another build of the game to measure (an older one, for a comparison in the same run).
@@ -76,7 +76,9 @@ const fs::path& Data_Dir() {
         Run({Game(), "save", "write", (d / "Data" / "Test" / "PlayerData.dat").string(),
              "Tutorial_Idx=Tutorial_Idx_01", "Level_Max=40"},
             d);
-        Run({Game(), "--exit-after-first-frame"}, d); // renders the sounds into the cache
+        // The gallery loads every sound at once: the sound cache is filled before anything is timed (the
+        // game itself loads them only after its first frame).
+        Run({Game(), "--gallery", "--screenshot", (d / "gallery.png").string(), "--frames", "1"}, d);
         return d;
     }();
     return dir;
@@ -164,7 +166,14 @@ void Bot_Report_Workers(benchmark::State& state) {
     }
     state.counters["workers"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(Bot_Report_Workers)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Bot_Report_Workers)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

@@ -34,7 +34,7 @@ void Give_Skills(GM_ControlCenter& gm, bool skilled) {
 }
 
 void Prepare(GM_ControlCenter& gm, bool skilled) {
-    gm.Stage_Prepare(40, true);
+    gm.Stage_Prepare(40, GM_ControlCenter::Stage_Monsters::Fresh);
     Give_Skills(gm, skilled);
     gm.m_Match.State = GameState::Game_Playing_BlockSelect;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/anim/Skeleton.h"
 #include "platform/audio/Audio_Player.h"
+#include "platform/audio/Sound_Loader.h"
 #include "platform/audio/Synth.h"
 #include "platform/fx/Particle_System.h"
 #include "platform/render/Art.h"

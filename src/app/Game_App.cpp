@@ -6,7 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/anim/Skeleton.h"
 #include "platform/audio/Audio_Player.h"
-#include "platform/audio/Synth.h"
+#include "platform/audio/Sound_Loader.h"
 #include "platform/ui/Button.h"
 #include "services/Local_Services.h"
 #include "views/Controller_Tutorial.h"
@@ -28,17 +28,23 @@ void On_Click(host::Node* control, host::Component& target, const std::string& m
 
 } // namespace
 
-void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache) {
+void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache,
+                             bool load_sounds) {
     host::Resources& r = engine.Assets();
     if (!r.Has_Template("Block/Cell")) Register_Block_Templates(r);
     if (!r.Has_Template("Effect/Effect")) Register_Effect_Template(r);
     if (!r.Has_Template("Text/Text")) Register_Text_Template(r);
     if (!r.Get_Object<host::Skeleton_Data>("Anim/Block")) host::Load_Skeletons(r, r.Asset_Root());
-    if (!r.Get_Object<host::Clip>("Audio/Music_0")) host::Load_Sounds(r, r.Asset_Root(), sound_cache);
+    if (!r.Get_Object<host::Sound_Loader>("Audio/Loader")) {
+        auto loader = std::make_shared<host::Sound_Loader>(r, r.Asset_Root(), sound_cache);
+        if (load_sounds) loader->Start_After_First_Frame(engine);
+        r.Register_Object<host::Sound_Loader>("Audio/Loader", std::move(loader));
+    }
 }
 
 Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine) {
-    Register_Game_Resources(engine, options.sound_cache.empty() ? options.data_dir : options.sound_cache);
+    Register_Game_Resources(engine, options.sound_cache.empty() ? options.data_dir : options.sound_cache,
+                            options.sounds);
     m_Scene = Build_Scene(engine.Scene());
     m_Service_Screens = Build_Service_Screens(m_Scene.ui->Owner());
     m_Settings_Screen = Build_Settings_Screen(m_Scene.ui->Owner(), *m_Scene.ui->Option_Page->Find("Panel"));

@@ -24,6 +24,9 @@ struct Game_Options {
     bool services = true;              // false: no games service and no analytics at all (tests)
     std::filesystem::path sound_cache; // where rendered sounds are kept; the data directory when empty
     int test_stage = -1;               // from 0: new games start there and nothing is saved (-1: off)
+    // False: the sounds are never loaded and stay silent (the bot, the scenario runner: nobody hears
+    // them). Else they are loaded after the first frame (platform/audio/Sound_Loader.h).
+    bool sounds = true;
 };
 
 class Game_App {
@@ -57,5 +60,7 @@ private:
     GM_ControlCenter* m_Controller = nullptr;
 };
 
-// Registers the templates, the skeletons and the sounds of the game with the engine's resources.
-void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache);
+// Registers the templates, the skeletons and the sounds of the game with the engine's resources; the
+// sounds' samples are loaded after the first frame when `load_sounds` is set.
+void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& sound_cache,
+                             bool load_sounds);

@@ -136,7 +136,7 @@ void Apply_Overrides(GM_ControlCenter& gm, const Scenario& s) {
         gm.m_Match.Target = *s.target;
         Set_Marker(gm, *s.target, violet, true);
     }
-    gm.Arrow_Indicate(true);
+    gm.Arrow_Indicate();
     if (s.state) gm.m_Match.State = *s.state;
 }
 
@@ -225,18 +225,14 @@ json Report(GM_ControlCenter& gm, host::Engine& engine, const json& results, con
 }
 
 json Effect_Json(const GM_ControlCenter::Effect_Note& n) {
-    return {{"time", n.Time},
-            {"kind", n.Kind},
-            {"number", n.Number},
-            {"pos", Vec(n.Pos)},
-            {"next_pos", Vec(n.Next_Pos)},
-            {"sound", n.Sound}};
+    return {{"time", n.Time},    {"kind", Effect_Kind_Name(n.Kind)}, {"number", n.Number},
+            {"pos", Vec(n.Pos)}, {"next_pos", Vec(n.Next_Pos)},      {"sound", n.Sound}};
 }
 
 json Text_Json(const GM_ControlCenter::Text_Note& n) {
     return {{"time", n.Time},           {"message", n.Message},
             {"font_size", n.Font_Size}, {"color", Hex_Color(n.Color)},
-            {"combo", n.Combo},         {"align", n.Align}};
+            {"combo", n.Combo},         {"align", GM_ControlCenter::Text_Alignment_Name(n.Align)}};
 }
 
 // The services of a run: the local games service (in the run's data directory) with every call the game
@@ -373,6 +369,7 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     Game_Options options;
     options.data_dir = dir.path;
     options.services = false;
+    options.sounds = false;
     options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-sound-cache";
     Game_App app(engine, options);
     GM_ControlCenter& gm = app.Controller();
@@ -408,7 +405,7 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
     gm.m_UI->Lobby->Owner().Set_Active(false);
     gm.m_UI->Ingame->Owner().Set_Active(true);
-    gm.Stage_Prepare(s.stage, true);
+    gm.Stage_Prepare(s.stage, GM_ControlCenter::Stage_Monsters::Fresh);
     gm.m_Match.State = GameState::Game_Playing_BlockSelect;
     Apply_Overrides(gm, s);
 

@@ -53,12 +53,13 @@ void Register_Text_Template(Resources& resources) {
 // A cell: the skeleton shows the code's skin; the overlay sprite beneath it shows the empty cell "Box"
 // (and a landing guide's shape while the cell serves as one).
 void Register_Block_Templates(Resources& resources) {
-    resources.Register_Template("Block/Cell", [] {
+    resources.Register_Template("Block/Cell", [&resources] {
         auto root = std::make_unique<Node>("Block");
         auto& skel = root->Add<Skeleton_View>();
         skel.order = 0;
         auto& block = root->Add<Controller_Block>();
         block.m_Skel = &skel;
+        block.Assets = &resources;
         Node& overlay = root->Create_Child("Block_sprite");
         overlay.Add<Sprite>("Box", 50, 50).order = -1;
         block.Block_sprite = &overlay;
@@ -67,7 +68,7 @@ void Register_Block_Templates(Resources& resources) {
 
     // A monster slot: the glow of its shape behind it, the character, the life under it, the turns to its
     // next skill in a badge at its shoulder, and a button over it all that makes it the target.
-    resources.Register_Template("Block/Monster", [] {
+    resources.Register_Template("Block/Monster", [&resources] {
         auto root = std::make_unique<Node>("Tile");
         auto& tile = root->Add<Controller_Tile>();
         root->Add<Button>(170.0f, 190.0f);
@@ -91,6 +92,7 @@ void Register_Block_Templates(Resources& resources) {
         character.local_position = {0, -10};
         auto& skel = character.Add<Skeleton_View>();
         auto& ch = character.Add<Controller_Character>();
+        ch.Assets = &resources;
         ch.m_Skel = &skel;
         tile.m_character = &ch;
 

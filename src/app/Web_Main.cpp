@@ -77,7 +77,7 @@ public:
             return;
         }
         if (ui.Ingame->Tutorial->Active_Self()) {
-            gm.Show_Tutorial(false, 0);
+            gm.Show_Tutorial(GM_ControlCenter::Panel_Change::Close, 0);
             return;
         }
         if (gm.m_Match.State == State::Game_Result_Win && ui.Result->Owner().Active_Self()) {

@@ -59,6 +59,7 @@
 #include "platform/Routine.h"
 #include "services/Games_Service.h"
 #include "services/Service_Config.h"
+#include "views/Effect_Kind.h"
 
 namespace host {
 class Engine;
@@ -75,6 +76,19 @@ public:
 
     // The state of play: the match's (game/match/Match.h).
     using GameState = Game_State;
+
+    // How a floating text is aligned: Kept leaves the label as its last use left it. The names are what
+    // traces show ("" for Kept).
+    enum class Text_Alignment { Kept, Left, Right, Center };
+    static const char* Text_Alignment_Name(Text_Alignment align);
+
+    // Whether a stage starts with new monsters (a new stage, a retry) or keeps those it has (a continue).
+    enum class Stage_Monsters { Kept = 0, Fresh = 1 };
+    // The sound switch's two uses: a control turns it over; the game shows and applies the setting kept.
+    // The values are the controls' parameter (true turns it over).
+    enum class Sound_Change { Reapply = 0, Toggle = 1 };
+    // A panel opened or closed; the values are the controls' parameter (true opens).
+    enum class Panel_Change { Close = 0, Open = 1 };
 
     // Which part of the game is shown. Once a game has started it stays Game_Ingame.
     enum class GameMode {
@@ -185,7 +199,7 @@ public:
     // time; unset in the game itself. Effect_Play, Text_Send and Game_Result call them first.
     struct Effect_Note {
         double Time;
-        std::string Kind;
+        Effect_Kind Kind;
         int Number;
         host::Vec3 Pos, Next_Pos;
         bool Sound;
@@ -197,7 +211,7 @@ public:
         host::Vec3 Pre_Pos, Next_Pos;
         host::Color Color;
         bool Combo;
-        std::string Align;
+        Text_Alignment Align;
     };
     struct Game_Watch {
         std::function<void(const Effect_Note&)> effect;
@@ -245,11 +259,11 @@ public:
     void GameStart();
     void Game_Start_Continue();
     void Select_RewardAD(const std::string& name);
-    void Game_StagePlay_Ready(int stageNumber, bool stage_Init);
-    // Game_StagePlay_Ready without its tutorial or banner: the row, the monsters (when stage_Init), the
+    void Game_StagePlay_Ready(int stageNumber, Stage_Monsters monsters);
+    // Game_StagePlay_Ready without its tutorial or banner: the row, the monsters (when Fresh), the
     // board, the preview and the piece. An index outside the table prepares the nearest stage; returns
     // the index prepared. The scenario runner starts play from here.
-    int Stage_Prepare(int stageNumber, bool stage_Init);
+    int Stage_Prepare(int stageNumber, Stage_Monsters monsters);
     host::Routine GameStart_Title_Tween();
     host::Routine Start_Title();
     // The banner as a routine of the stage.
@@ -257,8 +271,12 @@ public:
     // The routines a stage started (its landings, turns, skills and banner, and what they start): they
     // end when the stage is left (Stage_Prepare, GameQuit) or the controller goes.
     host::Routine_Owner& Stage_Routines() { return m_Stage_Routines; }
+    // The controller's own routines, which no stage ends: its saves (DataSave) and the lobby title's
+    // leaving (GameStart_Title_Tween). They end when the controller goes.
+    const host::Routine_Owner& Own_Routines() const { return m_Own_Routines; }
     int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
-    void Show_Tutorial(bool show, int first);
+    // The lesson opened at page `first`, or closed.
+    void Show_Tutorial(Panel_Change change, int first);
     void Game_Stage_Next();
     void Game_Stage_Retry();
     void Game_Stage_Continue();
@@ -269,8 +287,7 @@ public:
     void Show_Record(bool show);
 
     // ---- Sound: game/controller/Sound.cpp -------------------------------------------------------------
-    // True toggles the stored setting, false re-applies it.
-    void Sound_Switch(bool switchOn);
+    void Sound_Switch(Sound_Change change);
     // The play track of the stage being played: track 1, track 2 from the late stages on (a track that
     // is already playing goes on).
     void Music_For_Stage();
@@ -313,6 +330,7 @@ public:
     // write asks the player (Ask_Save_Failed) and cancels the quit. Without `quit` a failure is logged
     // when it is reported. While PlayerData_Unreadable is set nothing is written and a quit goes ahead.
     // dataName "" selects the player record; the game passes nothing else.
+    // The routine belongs to the controller (Own_Routines), wherever it was started from.
     host::Routine DataSave(bool quit, std::string dataName);
     // The window is closing: saves and waits for the write; true when the game may end now. A failed
     // save asks the player (Ask_Save_Failed) and keeps the window open.
@@ -415,15 +433,14 @@ public:
     void Google_LogOut();
 
     // ---- Effect pool: game/controller/Effect_Pool.cpp --------------------------------------------------
-    // Plays effect number effectNum (from 1) of a kind ("Block", "Tile", "Tail", "Stock", "Magic") on the
-    // first free set of EffectLists at pos (local under GM_PoolManager.Effect); "Tail" flies to next_pos.
-    void Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
-                     bool sound);
+    // Plays effect number effectNum (from 1) of a kind on the first free set of EffectLists at pos (local
+    // under GM_PoolManager.Effect); a Tail flies to next_pos.
+    void Effect_Play(Effect_Kind effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos, bool sound);
 
     // ---- Floating texts: game/controller/Floating_Texts.cpp --------------------------------------------
-    // color (0, 0, 0, 0) keeps the label's colour; align "Left", "Right", "Center", anything else keeps it.
+    // color (0, 0, 0, 0) keeps the label's colour, Text_Alignment::Kept its alignment.
     void Text_Send(const std::string& message, int fontsize, host::Vec3 pre_pos, host::Vec3 next_pos,
-                   host::Color color, bool combo, const std::string& align);
+                   host::Color color, bool combo, Text_Alignment align);
     void Text_Off();
 
     // ---- Operations invoked by name (buttons, animations): game/controller/Controls.cpp ---------------
@@ -462,7 +479,8 @@ public:
     void Block_Rotation();
     // The piece's parent where the match's pivot puts it.
     void Show_Pivot();
-    void Arrow_Indicate(bool init);
+    // The guides found again from scratch where the piece stands, and shown.
+    void Arrow_Indicate();
     void Arrow_Init();
     // The overlays of the match's guides.
     void Show_Guides();
@@ -481,7 +499,7 @@ public:
 
     // ---- Damage and combos: game/match/Damage.cpp -------------------------------------------------------
     void BlockDamage_Calculate_Combo();
-    host::Routine Invoke_Effect_Stock_Jelly(std::string name, int option, host::Vec3 targetPos, bool sound);
+    host::Routine Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos, bool sound);
 
     // ---- Turn resolution: game/match/Turn_Resolution.cpp ------------------------------------------------
     // A landing's turn goes on to the next piece and the monsters' turn; a skill's turn stops after the
@@ -507,27 +525,26 @@ public:
     host::Vec3 Monster_Position(int idx) const;
 
     // ---- Monster skill effects: game/monsters/Skill_Effects.cpp -----------------------------------------
-    // The skill routine: its frame, the dispatch on the skill number, and the skills that change cells in
-    // place or heal (1, 3, 4, 5, 7, 8, 12, 14). The falling-cell skills (0, 2, 6, 15) are its branches in
-    // game/monsters/Falling_Skills.cpp.
+    // The skill routine: it shows what Match_Rules::Plan_Skill decides, the cells that change in place and
+    // the heal here, the falling cells in game/monsters/Falling_Skills.cpp.
     host::Routine Monster_Skill(int idx, int skillNumber, int skillPower);
     // The steps that the skills share: positions of board and preview cells in the
-    // frame of the effects, a flight ("Tail" number) and a board cell turned into an obstacle.
+    // frame of the effects and a flight ("Tail" number).
     host::Vec3 Board_Cell_Position(int idx) const;
     host::Vec3 Next_Cell_Position(int idx) const;
     void Skill_Flight(host::Vec3 from, host::Vec3 to, int number);
-    void Skill_Disturb(int idx);
-    // A board cell takes `code` and the look of its name.
-    void Skill_Set_Cell(int idx, int code);
-    // A board cell's view shows `code` (what a step of a fall or a clear has just put there).
+    // A board cell's view shows `code` (what a step of a fall, a clear or a skill has just put there).
     void Show_Cell(int idx, int code);
 
     // ---- Falling-cell skills: game/monsters/Falling_Skills.cpp ------------------------------------------
-    // Skills 0, 2, 6 and 15 of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
-    host::Routine Monster_Skill_Falling(int skillNumber, int skillPower, host::Vec3 targetPos);
+    // A Drop or Column effect of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
+    host::Routine Monster_Skill_Falling(Match_Rules::Skill_Effect effect, host::Vec3 targetPos);
 
 private:
+    host::Routine Save_Routine(bool quit, std::string dataName);
+
     host::Routine_Owner m_Stage_Routines;
+    host::Routine_Owner m_Own_Routines;
     host::Engine& m_Engine;
     GM_DataLoad& m_DataLoad;
     Save_Location m_Save_Location;

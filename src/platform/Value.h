@@ -19,15 +19,25 @@ using Args = std::vector<Value>;
 // The kinds a parameter slot can expect.
 enum class Value_Type { None, Bool, Int, Float, String, Node };
 
+template <class D, class V>
+struct Is_Alternative;
+template <class D, class... T>
+struct Is_Alternative<D, std::variant<T...>> : std::disjunction<std::is_same<D, T>...> {};
+
 template <class P>
 std::decay_t<P> Arg_As(const Args& args, std::size_t i) {
     using D = std::decay_t<P>;
     if (i >= args.size()) return D{};
     const Value& v = args[i];
-    if (const D* exact = std::get_if<D>(&v)) return *exact;
+    if constexpr (Is_Alternative<D, Value>::value)
+        if (const D* exact = std::get_if<D>(&v)) return *exact;
     if constexpr (std::is_arithmetic_v<D>) {
         if (auto p = std::get_if<int>(&v)) return static_cast<D>(*p);
         if (auto p = std::get_if<float>(&v)) return static_cast<D>(*p);
+        if (auto p = std::get_if<bool>(&v)) return static_cast<D>(*p);
+    } else if constexpr (std::is_enum_v<D>) {
+        // An enumeration's slot holds its value as a number (or false and true for 0 and 1).
+        if (auto p = std::get_if<int>(&v)) return static_cast<D>(*p);
         if (auto p = std::get_if<bool>(&v)) return static_cast<D>(*p);
     }
     return D{};

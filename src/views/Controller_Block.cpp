@@ -2,15 +2,14 @@
 
 #include <stdexcept>
 
-#include "platform/Engine.h"
+#include "platform/Resources.h"
 
 namespace {
 
 std::shared_ptr<const host::Skeleton_Data> Shared_Data(std::shared_ptr<const host::Skeleton_Data>& field,
-                                                       const char* resource) {
+                                                       const host::Resources* assets, const char* resource) {
     if (!field) {
-        if (host::Engine* e = host::Engine::Current())
-            field = e->Assets().Get_Object<host::Skeleton_Data>(resource);
+        if (assets) field = assets->Get_Object<host::Skeleton_Data>(resource);
         if (!field) throw std::runtime_error(std::string("no skeleton data \"") + resource + "\"");
     }
     return field;
@@ -30,7 +29,7 @@ void Controller_Block::Awake() {
 
 void Controller_Block::SetSkin(const std::string& skinName) {
     host::Skeleton_View& skel = Skeleton_Of(m_Skel, Owner());
-    skel.Set_Data(Shared_Data(Anim_Data, "Anim/Block"));
+    skel.Set_Data(Shared_Data(Anim_Data, Assets, "Anim/Block"));
     skel.Set_Skin(skinName);
     skel.Set_Slots_To_Setup_Pose();
     AnimationPlay("animation", true);
@@ -57,7 +56,7 @@ void Controller_Character::AnimationPlay(const std::string& animName, bool repea
 
 void Controller_Character::ReplaceSkel(const std::string& skinName) {
     host::Skeleton_View& skel = Skeleton_Of(m_Skel, Owner());
-    skel.Set_Data(Shared_Data(Anim_Data, "Anim/Tile"));
+    skel.Set_Data(Shared_Data(Anim_Data, Assets, "Anim/Tile"));
     skel.Rebuild(); // also when the data were already the monster's: a fresh skeleton every time
     SetSkin(skinName);
     AnimationPlay("animation", true);

@@ -7,14 +7,20 @@
 #include "platform/Node.h"
 #include "platform/anim/Skeleton.h"
 
+namespace host {
+class Resources;
+} // namespace host
+
 class Controller_Block : public host::Component {
 public:
     int Block_Idx = 0; // index in the board for board cells, 0 for the others
     host::Skeleton_View* m_Skel =
         nullptr;                        // the cell's skeleton; when unset, the first one on the node or below
     host::Node* Block_sprite = nullptr; // the cell's sprite node (hidden for piece cells)
-    // The shared block skeleton data; when empty, the resource "Anim/Block" of the running engine.
+    // The shared block skeleton data; when empty, the resource "Anim/Block" of Assets (given by the
+    // template that made the cell).
     std::shared_ptr<const host::Skeleton_Data> Anim_Data;
+    const host::Resources* Assets = nullptr;
 
     void Awake() override;
     // Shows the skin with the setup pose and restarts the looping "animation".
@@ -28,8 +34,10 @@ public:
 class Controller_Character : public host::Component {
 public:
     host::Skeleton_View* m_Skel = nullptr;
-    // The shared monster skeleton data; when empty, the resource "Anim/Tile" of the running engine.
+    // The shared monster skeleton data; when empty, the resource "Anim/Tile" of Assets (given by the
+    // template that made the slot).
     std::shared_ptr<const host::Skeleton_Data> Anim_Data;
+    const host::Resources* Assets = nullptr;
 
     void Awake() override;
     void AnimationPlay(const std::string& animName, bool repeat);

@@ -1,6 +1,6 @@
 #include "views/Controller_Shake.h"
 
-#include "platform/Engine.h"
+#include "platform/Random.h"
 
 void Controller_Shake::CameraShake(float amount) {
     Shake = 0.3f;
@@ -16,14 +16,11 @@ void Controller_Shake::Play_Jolts(float time, float amount, std::vector<host::Ve
     Jolt_Next = 0;
 }
 
-void Controller_Shake::Awake() {
-    if (!rng)
-        if (host::Engine* e = host::Engine::Current()) rng = &e->Rng();
-}
-
 void Controller_Shake::Fixed_Update(float step) {
     if (Shake > 0) {
-        const host::Vec3 jolt = Jolt_Next < Jolts.size() ? Jolts[Jolt_Next++] : rng->Inside_Unit_Sphere();
+        const host::Vec3 jolt = Jolt_Next < Jolts.size() ? Jolts[Jolt_Next++]
+                                : rng                    ? rng->Inside_Unit_Sphere()
+                                                         : host::Vec3{};
         Owner().Set_World_Position(OriginalPos + jolt * (ShakeAmount * Amount_Unit));
         Shake -= step * DecreaseFactor;
     } else {

@@ -21,7 +21,8 @@ public:
     // World units per unit of ShakeAmount. The game's amounts are fractions of half the screen's height
     // (0.015 is a light jolt); a scene in interface units sets half its design height here.
     float Amount_Unit = 1;
-    host::Random* rng = nullptr;   // for shakes without jolts; the running engine's generator when unset
+    host::Random* rng = nullptr;   // for steps without a jolt, given by the scene's owner; unset, they stay
+                                   // at the centre
     std::vector<host::Vec3> Jolts; // offsets in units of the amount, one per fixed step, played in order
     std::size_t Jolt_Next = 0;     // the next one to play
 
@@ -30,7 +31,6 @@ public:
 
     void CameraShake(float amount);
 
-    void Awake() override;
     unsigned Phases() const override { return host::Phase_Fixed; }
     void Fixed_Update(float step) override;
     bool Call(std::string_view method, const host::Args& args) override;

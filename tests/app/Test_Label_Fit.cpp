@@ -111,15 +111,15 @@ void Check_Every_Label(float text_scale) {
     GM_ControlCenter& gm = f.gm();
     const GM_UI& ui = *f.scene().ui;
     gm.m_PlayerProperty.Level_Max = 200;
-    gm.Sound_Switch(true);       // "Sound OFF"
-    gm.Ask_Confirm("GameStart"); // the longest question
+    gm.Sound_Switch(GM_ControlCenter::Sound_Change::Toggle); // "Sound OFF"
+    gm.Ask_Confirm("GameStart");                             // the longest question
     gm.Show_Toast("No web browser could open the page.\nIt is at "
                   ".../share/shapefall/docs/TermsofService.html"); // as long as a notice gets
     EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "in the lobby";
     gm.Confirm_Answer(false);
 
     gm.GameStart();
-    gm.Game_StagePlay_Ready(200, true); // "Stage 201"
+    gm.Game_StagePlay_Ready(200, GM_ControlCenter::Stage_Monsters::Fresh); // "Stage 201"
     f.backend.Run_Seconds(0.2);
     EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "the last stage's banner";
     EXPECT_EQ(ui.Start->StartLabel->Get<host::Label>()->Layout().line_width.size(), 1u)

@@ -128,7 +128,7 @@ namespace {
 
 TEST(Quitting, SavesTheSettingJustToggledThenEndsTheGame) {
     Game_Fixture f;
-    f.gm().Sound_Switch(true); // sound off
+    f.gm().Sound_Switch(GM_ControlCenter::Sound_Change::Toggle); // sound off
     f.gm().GameQuit();
     f.Written(1);
     EXPECT_TRUE(f.engine.Quit_Requested());
@@ -144,7 +144,7 @@ namespace {
 
 TEST(Quitting, ClosingTheWindowKeepsTheSettingJustToggled) {
     Game_Fixture f;
-    f.gm().Sound_Switch(true);
+    f.gm().Sound_Switch(GM_ControlCenter::Sound_Change::Toggle);
     ASSERT_TRUE(f.engine.Services().on_close);
     f.engine.Services().on_close();
     std::optional<Player_Property> saved = Read_Player_File(

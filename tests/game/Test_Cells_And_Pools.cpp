@@ -94,11 +94,11 @@ struct Effects : ::testing::Test {
 };
 
 TEST_F(Effects, ABurstShowsItsElementAndBothGoOffAfterTwoSeconds) {
-    f.gm().Effect_Play("Block", 9, {10, 20, 0}, {}, false);
+    f.gm().Effect_Play(Effect_Kind::Block, 9, {10, 20, 0}, {}, false);
     Controller_Effect& set = Set(0);
     EXPECT_TRUE(set.Owner().Active_Self());
     EXPECT_EQ(set.Owner().local_position, host::Vec3(10, 20, 0));
-    EXPECT_EQ(set.Effect_Name, "Block");
+    EXPECT_EQ(set.Effect_Name, Effect_Kind::Block);
     EXPECT_EQ(set.Effect_Number, 8);
     EXPECT_TRUE(set.EffectList_Block[8]->Owner().Active_Self());
     f.backend.Run_Seconds(1.95);
@@ -109,7 +109,7 @@ TEST_F(Effects, ABurstShowsItsElementAndBothGoOffAfterTwoSeconds) {
 }
 
 TEST_F(Effects, ATailFliesFromStartToEndAndIsFreedAfterPointNineSeconds) {
-    f.gm().Effect_Play("Tail", 4, {0, 0, 0}, {100, 200, 0}, true);
+    f.gm().Effect_Play(Effect_Kind::Tail, 4, {0, 0, 0}, {100, 200, 0}, true);
     Controller_Effect& set = Set(0);
     f.backend.Run_Seconds(0.72);
     EXPECT_NEAR(set.Owner().local_position.x, 100, 1e-3);
@@ -121,7 +121,7 @@ TEST_F(Effects, ATailFliesFromStartToEndAndIsFreedAfterPointNineSeconds) {
 }
 
 TEST_F(Effects, AStockElementStaysOnInsideItsSet) {
-    f.gm().Effect_Play("Stock", 2, {}, {}, false);
+    f.gm().Effect_Play(Effect_Kind::Stock, 2, {}, {}, false);
     f.backend.Run_Seconds(2.1);
     EXPECT_FALSE(Set(0).Owner().Active_Self());
     EXPECT_TRUE(Set(0).EffectList_Stock[1]->Owner().Active_Self());
@@ -129,10 +129,10 @@ TEST_F(Effects, AStockElementStaysOnInsideItsSet) {
 
 TEST_F(Effects, TheFirstFreeSetIsTakenAndThePoolGrowsByOne) {
     for (int i = 0; i < 101; ++i)
-        f.gm().Effect_Play("Block", 1 + i % 4, {}, {}, false);
+        f.gm().Effect_Play(Effect_Kind::Block, 1 + i % 4, {}, {}, false);
     EXPECT_EQ(f.gm().EffectLists.size(), 101u);
     f.backend.Run_Seconds(2.1);
-    f.gm().Effect_Play("Block", 2, {}, {}, false);
+    f.gm().Effect_Play(Effect_Kind::Block, 2, {}, {}, false);
     EXPECT_EQ(f.gm().EffectLists.size(), 101u);
     EXPECT_TRUE(Set(0).Owner().Active_Self());
     EXPECT_FALSE(Set(1).Owner().Active_Self());

@@ -33,8 +33,8 @@ TEST(Clearing, ARunBurstsFliesToTheTargetArrivesLaterAndTheColumnsFall) {
     EXPECT_TRUE(gm.Block_Clear.empty());
 
     const host::Vec3 P = gm.m_UICamera->World_To_Local(gm.Block_Stage_GameObjectList[0]->World_Position());
-    const auto bursts = play.Effects("Block");
-    const auto tails = play.Effects("Tail");
+    const auto bursts = play.Effects(Effect_Kind::Block);
+    const auto tails = play.Effects(Effect_Kind::Tail);
     ASSERT_EQ(bursts.size(), 3u);
     ASSERT_EQ(tails.size(), 3u);
     EXPECT_EQ(Sounding(bursts), 1);
@@ -47,9 +47,9 @@ TEST(Clearing, ARunBurstsFliesToTheTargetArrivesLaterAndTheColumnsFall) {
         EXPECT_EQ(tails[static_cast<std::size_t>(k)].Pos, L);
         EXPECT_EQ(tails[static_cast<std::size_t>(k)].Next_Pos, P);
     }
-    EXPECT_TRUE(play.Effects("Stock").empty()); // the arrival comes 0.7 s later
+    EXPECT_TRUE(play.Effects(Effect_Kind::Stock).empty()); // the arrival comes 0.7 s later
     f.backend.Run_Seconds(0.75);
-    const auto stocks = play.Effects("Stock");
+    const auto stocks = play.Effects(Effect_Kind::Stock);
     ASSERT_EQ(stocks.size(), 3u);
     EXPECT_EQ(Sounding(stocks), 1);
     for (const auto& s : stocks) {
@@ -67,12 +67,12 @@ TEST(Clearing, ACrossingCellClearsOnceAndItsSecondListingCarriesNoSound) {
     ASSERT_EQ(gm.Block_Clear.back(), I(12, 2)); // listed by both runs, last
     play.effects.clear();
     gm.Block_LeftMove();
-    EXPECT_EQ(play.Effects("Block").size(), 5u);
-    EXPECT_EQ(play.Effects("Tail").size(), 5u);
-    EXPECT_EQ(Sounding(play.Effects("Block")), 0);
+    EXPECT_EQ(play.Effects(Effect_Kind::Block).size(), 5u);
+    EXPECT_EQ(play.Effects(Effect_Kind::Tail).size(), 5u);
+    EXPECT_EQ(Sounding(play.Effects(Effect_Kind::Block)), 0);
     f.backend.Run_Seconds(0.75);
-    EXPECT_EQ(play.Effects("Stock").size(), 5u);
-    EXPECT_EQ(Sounding(play.Effects("Stock")), 0);
+    EXPECT_EQ(play.Effects(Effect_Kind::Stock).size(), 5u);
+    EXPECT_EQ(Sounding(play.Effects(Effect_Kind::Stock)), 0);
     EXPECT_EQ(play.Board_Codes(), Rules::Board{});
 }
 
@@ -97,13 +97,13 @@ TEST(Clearing, CombosShowOverTheirRunsAndObstaclesBesideThemGo) {
         EXPECT_EQ(t.Next_Pos, at);
         EXPECT_EQ(t.Color, host::Color(1, 1, 1, 1));
         EXPECT_TRUE(t.Combo);
-        EXPECT_EQ(t.Align, "");
+        EXPECT_EQ(t.Align, GM_ControlCenter::Text_Alignment::Kept);
     }
     // Obstacles: (11,3) above the row run, (9,0) above the first column, (11,3) again, (11,5) and (12,5)
     // beside the last column; each listing bursts as effect 4, and (11,3) does so twice.
     EXPECT_EQ(gm.Block_Disturb_Clear, (std::vector<int>{I(11, 3), I(9, 0), I(11, 3), I(11, 5), I(12, 5)}));
     std::vector<GM_ControlCenter::Effect_Note> obstacle_bursts;
-    for (const auto& e : play.Effects("Block"))
+    for (const auto& e : play.Effects(Effect_Kind::Block))
         if (e.Number == 4) obstacle_bursts.push_back(e);
     EXPECT_EQ(obstacle_bursts.size(), gm.Block_Disturb_Clear.size());
     EXPECT_EQ(Sounding(obstacle_bursts), 1);

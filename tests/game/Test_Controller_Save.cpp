@@ -101,6 +101,29 @@ TEST_F(Controller_Save, ASaveWithoutQuitKeepsTheGameRunning) {
     EXPECT_EQ(Read_Player_File(file), Player_Property());
 }
 
+TEST_F(Controller_Save, ASaveBelongsToTheControllerAndEndsWithIt) {
+    // Started inside a routine of the stage, the save is still the controller's own.
+    host::Routine save;
+    {
+        const host::Routine_Scope in_stage(controller->Stage_Routines());
+        save = controller->DataSave(true, "");
+    }
+    EXPECT_FALSE(save.Done()); // a quit waits for the writer's report, a frame at a time
+    EXPECT_EQ(controller->Own_Routines().Live(), 1u);
+    controller->Stage_Routines().Cancel(); // the stage is left: the save goes on
+    EXPECT_FALSE(save.Done());
+
+    // The controller goes while the save waits: the routine ends with it, and the frames after it
+    // neither resume it nor quit.
+    std::unique_ptr<host::Node> gone = controller->Owner().Detach();
+    gone.reset();
+    controller = nullptr;
+    EXPECT_TRUE(save.Done());
+    for (int i = 0; i < 5; ++i)
+        engine.Frame(0.02f);
+    EXPECT_FALSE(engine.Quit_Requested());
+}
+
 TEST_F(Controller_Save, ATestBuildNeverWritesAndQuitsAtOnce) {
     controller->Release_Version_Game = false;
     controller->DataSave(false, "");

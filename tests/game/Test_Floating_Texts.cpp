@@ -13,6 +13,8 @@
 
 namespace {
 
+using Align = GM_ControlCenter::Text_Alignment;
+
 struct Texts : ::testing::Test {
     host::Engine engine;
     GM_DataLoad data;
@@ -31,7 +33,7 @@ struct Texts : ::testing::Test {
         gm->m_PoolManager = pools;
     }
     host::Label& Label_Of(std::size_t i) { return *gm->TextLists.at(i)->Get<Controller_UI_Text>()->Text; }
-    void Send(const std::string& m, host::Color c = {0, 0, 0, 0}, const std::string& align = "Center") {
+    void Send(const std::string& m, host::Color c = {0, 0, 0, 0}, Align align = Align::Center) {
         gm->Text_Send(m, 50, {0, 0, 0}, {0, 30, 0}, c, false, align);
     }
 };
@@ -49,13 +51,13 @@ TEST_F(Texts, ReusesTheFirstFreeViewAndGrowsByOne) {
 }
 
 TEST_F(Texts, KeepsColourAndAlignmentWhenTheCallGivesNone) {
-    Send("-5", {1, 0, 0, 1}, "Left");
+    Send("-5", {1, 0, 0, 1}, Align::Left);
     gm->TextLists[0]->Set_Active(false);
-    Send("[b]x2[/b]", {0, 0, 0, 0}, "");
+    Send("[b]x2[/b]", {0, 0, 0, 0}, Align::Kept);
     EXPECT_EQ(Label_Of(0).color, (host::Color{1, 0, 0, 1}));
     EXPECT_EQ(Label_Of(0).alignment, host::Text_Align::Left);
     gm->TextLists[0]->Set_Active(false);
-    Send("-1", {0, 1, 0, 1}, "Center"); // "Center" is the label's automatic alignment
+    Send("-1", {0, 1, 0, 1}, Align::Center); // Center is the label's automatic alignment
     EXPECT_EQ(Label_Of(0).alignment, host::Text_Align::Automatic);
 }
 

@@ -87,6 +87,7 @@ float Frame_Peak(host::Engine& engine) {
 
 TEST(Warnings, TheTimersLastThreeSecondsTurnTheBarRedAndTickOnceASecond) {
     Game_Fixture f;
+    f.Load_Sounds(); // this test listens
     Play_Setup p(f);
     GM_ControlCenter& gm = f.gm();
     gm.m_Sound->m_Audio_BG_Player->Stop(); // only the warning is to be heard

@@ -157,12 +157,12 @@ TEST(Monster_Tiles, TheDamageStepDoublesTheTargetsShapeAndKillsAtZero) {
             texts.push_back(t.Message);
             EXPECT_EQ(t.Font_Size, 50);
             EXPECT_FALSE(t.Combo);
-            EXPECT_EQ(t.Align, "Center");
+            EXPECT_EQ(t.Align, GM_ControlCenter::Text_Alignment::Center);
             colors.push_back(t.Color == GeneralClass::HexToColor(c.color ? c.color : "000000FF") ? "ok"
                                                                                                  : "wrong");
         };
         gm.m_Watch.effect = [&](const GM_ControlCenter::Effect_Note& e) {
-            effects.push_back(e.Kind + std::to_string(e.Number) + (e.Sound ? "+" : ""));
+            effects.push_back(Effect_Kind_Name(e.Kind) + std::to_string(e.Number) + (e.Sound ? "+" : ""));
         };
         SCOPED_TRACE("type " + std::to_string(c.type) + " life " + std::to_string(c.life));
         EXPECT_EQ(gm.Stage_Tile_Check(), c.alive);

@@ -241,11 +241,11 @@ TEST(Piece_Movement, TheBurstPlaysOnFilledListedCellsWithSoundOnlyOnTheLastEntry
 
     gm.Block_Clear.clear();
     gm.Block_Shake();
-    EXPECT_TRUE(play.Effects("Block").empty());
+    EXPECT_TRUE(play.Effects(Effect_Kind::Block).empty());
 
     gm.Block_Clear = {84, 85, 86};
     gm.Block_Shake();
-    auto bursts = play.Effects("Block");
+    auto bursts = play.Effects(Effect_Kind::Block);
     ASSERT_EQ(bursts.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(bursts[k].Number, 9);
@@ -256,7 +256,7 @@ TEST(Piece_Movement, TheBurstPlaysOnFilledListedCellsWithSoundOnlyOnTheLastEntry
     play.effects.clear();
     gm.Block_Clear = {84, 85, 87}; // the last listed cell is empty: no sound at all
     gm.Block_Shake();
-    bursts = play.Effects("Block");
+    bursts = play.Effects(Effect_Kind::Block);
     ASSERT_EQ(bursts.size(), 2u);
     EXPECT_FALSE(bursts[0].Sound);
     EXPECT_FALSE(bursts[1].Sound);

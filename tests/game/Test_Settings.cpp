@@ -118,7 +118,7 @@ TEST(Settings, EachSettingIsInForceAtOnceAndAfterARelaunch) {
         {"Drag", -1, 2, [](Game_Fixture& f) { return Drag_Moves(f, 0.030); }},
         {"Relaxed", 0, 1,
          [](Game_Fixture& f) {
-             f.gm().Stage_Prepare(0, true);
+             f.gm().Stage_Prepare(0, GM_ControlCenter::Stage_Monsters::Fresh);
              return f.gm().m_Match.Drop_Limit ==
                     2.0f * static_cast<float>(f.gm().m_Stage_Property.Limit_ControlTime);
          }},
@@ -175,7 +175,7 @@ TEST(Settings, TheScreenShowsEachValueAndTheSoundSwitchStillSilencesBoth) {
     const char* shown[] = {"90%", "100%", "Long", "On", "Off", "Off", "Off"};
     for (std::size_t i = 0; i < Setting_Names.size(); ++i)
         EXPECT_EQ(view->Values[i]->text, shown[i]) << Setting_Names[i];
-    f.gm().Sound_Switch(true);
+    f.gm().Sound_Switch(GM_ControlCenter::Sound_Change::Toggle);
     EXPECT_EQ(f.engine.Audio().Master_Volume(), 0.0f);
     EXPECT_FLOAT_EQ(f.engine.Audio().Bus_Volume(host::Bus::Music), 0.9f) << "the volumes are kept for later";
 }

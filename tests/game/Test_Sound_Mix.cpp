@@ -49,6 +49,7 @@ struct Mix_Recorder {
 // in which the whole board cleared.
 TEST(Sound_Mix, TheLoudestMomentOfATurnNeverClips) {
     Game_Fixture f;
+    f.Load_Sounds();
     Play_Setup play(f, {{1, 100000}, {2, 100000}, {3, 100000}});
     // Every row runs of each shape: the whole board clears at once, every cell with its sound, and the
     // chains of the collapse after it.
@@ -66,10 +67,10 @@ TEST(Sound_Mix, TheLoudestMomentOfATurnNeverClips) {
         },
         30));
     for (int k = 0; k < 3; ++k)
-        gm.Effect_Play("Magic", 4, gm.Monster_Position(k), {}, true);
-    gm.Effect_Play("Tail", 4, {}, gm.Monster_Position(0), true);
-    gm.Effect_Play("Tail", 4, {}, gm.Monster_Position(1), true);
-    gm.Effect_Play("Tile", 4, gm.Monster_Position(0), {}, true);
+        gm.Effect_Play(Effect_Kind::Magic, 4, gm.Monster_Position(k), {}, true);
+    gm.Effect_Play(Effect_Kind::Tail, 4, {}, gm.Monster_Position(0), true);
+    gm.Effect_Play(Effect_Kind::Tail, 4, {}, gm.Monster_Position(1), true);
+    gm.Effect_Play(Effect_Kind::Tile, 4, gm.Monster_Position(0), {}, true);
     mix.Frames(90);
     EXPECT_EQ(mix.Clipped(), 0) << "of " << mix.samples.size();
     EXPECT_LE(mix.Peak(), host::Mixer::Ceiling);
@@ -94,6 +95,7 @@ void Result(GM_ControlCenter& gm, bool win) {
 
 TEST(Sound_Mix, EachPartOfTheGameHasItsMusicAndAResultItsJingle) {
     Game_Fixture f;
+    f.Load_Sounds();
     GM_ControlCenter& gm = f.gm();
     EXPECT_EQ(Music_Of(f), "track 0") << "the lobby";
     gm.GameStart();
@@ -106,12 +108,12 @@ TEST(Sound_Mix, EachPartOfTheGameHasItsMusicAndAResultItsJingle) {
     EXPECT_EQ(Music_Of(f), "track 1") << "the next stage brings the track back";
     Result(gm, false);
     EXPECT_EQ(Music_Of(f), "lose");
-    gm.Game_StagePlay_Ready(GM_ControlCenter::Late_Music_Stage, true);
+    gm.Game_StagePlay_Ready(GM_ControlCenter::Late_Music_Stage, GM_ControlCenter::Stage_Monsters::Fresh);
     EXPECT_EQ(Music_Of(f), "track 2") << "the late stages";
     // A track that plays goes on from stage to stage, without starting again.
     Mix_Recorder mix(f);
     mix.Frames(60);
-    gm.Game_StagePlay_Ready(GM_ControlCenter::Late_Music_Stage + 1, true);
+    gm.Game_StagePlay_Ready(GM_ControlCenter::Late_Music_Stage + 1, GM_ControlCenter::Stage_Monsters::Fresh);
     mix.Frames(1);
     const std::size_t frame = host::Mixer::Sample_Rate / 60 * 2;
     float step = 0;
@@ -129,11 +131,13 @@ TEST(Sound_Mix, TheJinglesFollowTheMusicVolumeAndTheSoundSwitch) {
     };
     for (Case c : {Case{100, true, true}, Case{0, true, false}, Case{100, false, false}}) {
         Game_Fixture f;
+        f.Load_Sounds();
+        f.Load_Sounds();
         GM_ControlCenter& gm = f.gm();
         gm.m_Settings.Music_Volume = c.music_volume;
         gm.m_Settings.Effects_Volume = 100;
         gm.Settings_Apply();
-        if (!c.sound_on) gm.Sound_Switch(true);
+        if (!c.sound_on) gm.Sound_Switch(GM_ControlCenter::Sound_Change::Toggle);
         Mix_Recorder(f).Frames(1); // a change of volume glides over one block
         gm.m_Sound->Audio_Play_Jingle(GM_Sound::Jingle_Win);
         Mix_Recorder mix(f);

@@ -237,7 +237,7 @@ TEST(Stage_Flow, WinningTheLastStageReplaysItAndShowsOnlyTheBackControl) {
     GM_ControlCenter& gm = f.gm();
     Start_And_Play(f);
     const int last = static_cast<int>(f.app->Data().Stage_PropertyList.size()) - 1;
-    gm.Stage_Prepare(last, true);
+    gm.Stage_Prepare(last, GM_ControlCenter::Stage_Monsters::Fresh);
     gm.m_PlayerProperty.Level_Max = last;
     Finish(f, true);
     const Controller_Result& r = *f.scene().ui->Result;
@@ -264,14 +264,15 @@ TEST(Stage_Flow, ChoicesAndStartingPoints) {
     Click(f.scene().ui->Lobby->Game_Start_Button);
     EXPECT_EQ(gm.m_Match.Stage, 2);
     // A stage beyond the table (a save from a longer build) plays the last one.
-    EXPECT_EQ(gm.Stage_Prepare(100000, true), static_cast<int>(f.app->Data().Stage_PropertyList.size()) - 1);
+    EXPECT_EQ(gm.Stage_Prepare(100000, GM_ControlCenter::Stage_Monsters::Fresh),
+              static_cast<int>(f.app->Data().Stage_PropertyList.size()) - 1);
 }
 
 TEST(Stage_Flow, BackToStageOneFromTheOptionPage) {
     Game_Fixture f(1, false, Returning());
     GM_ControlCenter& gm = f.gm();
     Start_And_Play(f);
-    gm.Stage_Prepare(3, true);
+    gm.Stage_Prepare(3, GM_ControlCenter::Stage_Monsters::Fresh);
     Click(f.scene().ui->Ingame->Option_Button);
     ASSERT_EQ(gm.m_Match.State, GS::Game_Pause);
     Click(f.scene().option.back_stage);

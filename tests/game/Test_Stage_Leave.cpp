@@ -64,7 +64,7 @@ TEST(Stage_Leave, NothingTheLeftStageStartedRunsOnOrChangesAView) {
          [](GM_ControlCenter& gm) {
              // A column of two circles under the piece's circle: the drop makes a run, then bursts wait.
              gm.m_Match.Board = Board_From_Text({"...C...", "...C..."});
-             gm.Arrow_Indicate(true);
+             gm.Arrow_Indicate();
              gm.m_Match.Piece = {};
              gm.m_Match.Piece[1] = Rules::Code::Circle;
              gm.Block_Move("Down");

@@ -77,13 +77,13 @@ TEST(Startup, SoundToggledTwiceComesBackWithVolumeCaptionsAndIcons) {
     Game_Fixture f;
     GM_ControlCenter& gm = f.gm();
     const Controller_Lobby& lobby = *f.scene().ui->Lobby;
-    gm.Sound_Switch(true);
+    gm.Sound_Switch(GM_ControlCenter::Sound_Change::Toggle);
     EXPECT_FALSE(gm.m_PlayerProperty.Sound_Switch);
     EXPECT_FLOAT_EQ(f.engine.Audio().Master_Volume(), 0.0f);
     EXPECT_EQ(lobby.Sound_Text[0]->text, "Sound OFF");
-    gm.Sound_Switch(false); // re-applies, never changes
+    gm.Sound_Switch(GM_ControlCenter::Sound_Change::Reapply); // re-applies, never changes
     EXPECT_FALSE(gm.m_PlayerProperty.Sound_Switch);
-    gm.Sound_Switch(true);
+    gm.Sound_Switch(GM_ControlCenter::Sound_Change::Toggle);
     EXPECT_TRUE(gm.m_PlayerProperty.Sound_Switch);
     EXPECT_FLOAT_EQ(f.engine.Audio().Master_Volume(), 1.0f);
     for (int i = 0; i < 2; ++i) {

@@ -20,7 +20,7 @@ int Passes(const std::vector<GM_ControlCenter::Effect_Note>& rests, double t_dro
 
 std::vector<GM_ControlCenter::Effect_Note> Landing_Bursts(const Play_Setup& play) {
     std::vector<GM_ControlCenter::Effect_Note> out;
-    for (const auto& e : play.Effects("Block"))
+    for (const auto& e : play.Effects(Effect_Kind::Block))
         if (e.Number >= 5 && e.Number <= 7) out.push_back(e);
     return out;
 }
@@ -148,9 +148,10 @@ TEST(Turn_Resolution, TheTurnsWaitsComeInOrder) {
         std::vector<double> bursts, clears;
         double last_clear = -1;
         for (const auto& e : play.effects) {
-            if (e.Kind == "Block" && e.Number == 9 && (bursts.empty() || e.Time - t0 > bursts.back() + 0.01))
+            if (e.Kind == Effect_Kind::Block && e.Number == 9 &&
+                (bursts.empty() || e.Time - t0 > bursts.back() + 0.01))
                 bursts.push_back(e.Time - t0);
-            if (e.Kind == "Tail" && e.Time > last_clear + 0.01) {
+            if (e.Kind == Effect_Kind::Tail && e.Time > last_clear + 0.01) {
                 clears.push_back(e.Time - t0);
                 last_clear = e.Time;
             }

@@ -9,6 +9,7 @@
 #include "app/Game_App.h"
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
+#include "platform/audio/Sound_Loader.h"
 #include "platform/backend/headless/Headless_Backend.h"
 #include "support/Temp_Dir.h"
 
@@ -31,6 +32,9 @@ struct Game_Fixture {
     }
 
     GM_ControlCenter& gm() { return app->Controller(); }
+    // Every sound loaded now (the game loads them in the background after the first frame), for a test
+    // that listens.
+    void Load_Sounds() { engine.Assets().Get_Object<host::Sound_Loader>("Audio/Loader")->Finish(); }
     // Waits until every write handed over so far is on disk and reported, then runs `frames` frames for
     // the game to act on the reports (a quit after a good save, the question after a failed one).
     void Written(int frames = 1) {

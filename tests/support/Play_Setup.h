@@ -54,7 +54,7 @@ struct Play_Setup {
             gm.Block_All[static_cast<std::size_t>(i)].Block_GameObject->Get<Controller_Block>()->SetSkin(
                 GM_ControlCenter::Block_SpriteName(b[i]));
         }
-        gm.Arrow_Indicate(true);
+        gm.Arrow_Indicate();
     }
 
     // The piece's codes at `pivot`, placed as the steering places it.
@@ -68,7 +68,7 @@ struct Play_Setup {
         gm.m_Match.Piece = p;
         gm.m_Match.Pivot = pivot;
         gm.m_PoolManager->Block_Current_Tris->local_position = {50.0f * static_cast<float>(pivot - 3), 50, 0};
-        gm.Arrow_Indicate(true);
+        gm.Arrow_Indicate();
     }
 
     Rules::Board Board_Codes() const {
@@ -85,7 +85,7 @@ struct Play_Setup {
     }
 
     // The effects of one kind, in the order asked for.
-    std::vector<GM_ControlCenter::Effect_Note> Effects(const std::string& kind) const {
+    std::vector<GM_ControlCenter::Effect_Note> Effects(Effect_Kind kind) const {
         std::vector<GM_ControlCenter::Effect_Note> out;
         for (const auto& e : effects)
             if (e.Kind == kind) out.push_back(e);

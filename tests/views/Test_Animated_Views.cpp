@@ -45,6 +45,7 @@ protected:
 TEST_F(Animated_Views, SetSkinRestartsTheLoopingAnimationWithTheSetupPose) {
     Node& cell = engine.Scene().Create_Child("Cell");
     auto& ctrl = cell.Add<Controller_Block>();
+    ctrl.Assets = &engine.Assets();
     ctrl.SetSkin("Square");
     ctrl.m_Skel->Animate(1.9f); // mid-way: the body swells and the shine shows
     ASSERT_NE(ctrl.m_Skel->Slot_Colors()[2].a, 0.0f);
@@ -67,6 +68,7 @@ TEST_F(Animated_Views, ReplaceSkelLeavesNothingOfTheOldSkeleton) {
     skel.Set_Data(block);
     skel.Set_Skin("Square");
     auto& ctrl = slot.Add<Controller_Character>();
+    ctrl.Assets = &engine.Assets();
     ctrl.ReplaceSkel("Circle");
     ctrl.m_Skel->Animate(2.78f);
     ASSERT_LT(ctrl.m_Skel->Bones()[static_cast<std::size_t>(tile->Find_Bone("eye_l"))].scale_y, 0.5f);
@@ -85,6 +87,7 @@ TEST_F(Animated_Views, ReplaceSkelLeavesNothingOfTheOldSkeleton) {
 TEST_F(Animated_Views, CharacterSetSkinKeepsTheAnimationRunning) {
     Node& slot = engine.Scene().Create_Child("Slot");
     auto& ctrl = slot.Add<Controller_Character>();
+    ctrl.Assets = &engine.Assets();
     ctrl.ReplaceSkel("Circle");
     ctrl.m_Skel->Animate(1.0f);
     ctrl.SetSkin("Square");
@@ -97,6 +100,7 @@ TEST_F(Animated_Views, ShakeMovesOnSixteenStepsThenRestsAtTheWorldOrigin) {
     parent.local_position = {0.5f, 0, 0}; // the rest position is the world origin, whatever the parent
     Node& board = parent.Create_Child("Block_Tris");
     auto& shake = board.Add<Controller_Shake>();
+    shake.rng = &engine.Rng();
     shake.OriginalPos = {0.2f, 0.1f, 0};
     shake.Shake = 0.3f;
     shake.ShakeAmount = 0.015f;

@@ -110,6 +110,7 @@ Player::Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weig
     Game_Options options;
     options.data_dir = m->dir.path;
     options.services = false;
+    options.sounds = false;
     options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-sound-cache";
     m->app = std::make_unique<Game_App>(m->engine, options);
     GM_ControlCenter& gm = Game();
@@ -160,7 +161,8 @@ void Player::Enter_Stage(int stage, bool fresh) {
     m_Result.reset();
     gm.m_UI->Result->Owner().Set_Active(false);
     gm.m_Match.Account = {};
-    gm.Game_StagePlay_Ready(stage, fresh);
+    gm.Game_StagePlay_Ready(stage, fresh ? GM_ControlCenter::Stage_Monsters::Fresh
+                                         : GM_ControlCenter::Stage_Monsters::Kept);
     Wait_For_Banner(stage);
 }
 

@@ -7,9 +7,9 @@
 // it ("Down"). Then frames of 1/60 s run, every wait of the landing, the turn, the monsters' skills and
 // the banner played out, until the player holds a piece again or the stage is decided.
 //
-// A stage is prepared as Game_StagePlay_Ready(i, true) prepares it, with the game's random generator
-// seeded from the run's seed and the stage and run numbers, so that every (seed, stage, run) is the same
-// game whatever was played before it.
+// A stage is prepared as Game_StagePlay_Ready(i, Stage_Monsters::Fresh) prepares it, with the game's random
+// generator seeded from the run's seed and the stage and run numbers, so that every (seed, stage, run) is the
+// same game whatever was played before it.
 //
 // Below the expert, the player takes its time before it moves: frames run while it decides, the drop
 // timer counting, and a piece the timer drops first lands where it stands.

@@ -37,7 +37,8 @@ host::Routine GM_ControlCenter::Block_Down() {
                     .Block_GameObject->Get<Controller_Block>()
                     ->SetSkin(Block_SpriteName(s.Code));
             if (s.Rest >= 0)
-                Effect_Play("Block", m_Match.Board[s.Rest] + 4, Board_Cell_Position(s.Rest), {0, 0, 0}, true);
+                Effect_Play(Effect_Kind::Block, m_Match.Board[s.Rest] + 4, Board_Cell_Position(s.Rest),
+                            {0, 0, 0}, true);
         }
         if (!falling) break;
         co_await host::Wait_Seconds(Pass_Wait);

@@ -46,13 +46,13 @@ void GM_ControlCenter::Block_Move(Piece_Command command) {
     case Piece_Command::Left: {
         const Rules::Side side = command == Piece_Command::Right ? Rules::Side::Right : Rules::Side::Left;
         if (!Rules::Can_Step(m_Match.Piece, m_Match.Pivot, side)) {
-            Arrow_Indicate(true);
+            Arrow_Indicate();
             m_Sound->Audio_Play_Effect(0);
             return;
         }
         m_Match.Pivot += side == Rules::Side::Right ? 1 : -1;
         Show_Pivot();
-        Arrow_Indicate(true);
+        Arrow_Indicate();
         m_Sound->Audio_Play_Effect(0);
         return;
     }
@@ -64,7 +64,7 @@ void GM_ControlCenter::Block_Move(Piece_Command command) {
     }
     case Piece_Command::Rotation:
         Block_Rotation();
-        Arrow_Indicate(true);
+        Arrow_Indicate();
         m_Sound->Audio_Play_Effect(0);
         return;
     }
@@ -99,9 +99,9 @@ void GM_ControlCenter::Block_Rotation() {
     }
 }
 
-void GM_ControlCenter::Arrow_Indicate(bool init) {
-    if (init) Arrow_Init();
-    Match_Rules::Add_Guides(m_Match);
+void GM_ControlCenter::Arrow_Indicate() {
+    Arrow_Init();
+    Match_Rules::Mark_Guides(m_Match);
     Show_Guides();
 }
 
@@ -130,6 +130,6 @@ void GM_ControlCenter::Block_Shake() {
     for (std::size_t k = 0; k < count; ++k) {
         const int idx = Block_Clear[k];
         if (m_Match.Board[idx] != Rules::Code::Empty)
-            Effect_Play("Block", 9, Board_Cell_Position(idx), {0, 0, 0}, k + 1 == count);
+            Effect_Play(Effect_Kind::Block, 9, Board_Cell_Position(idx), {0, 0, 0}, k + 1 == count);
     }
 }

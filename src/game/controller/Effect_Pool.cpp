@@ -6,12 +6,16 @@
 #include "views/Controller_Effect.h"
 #include "views/GM_UI.h"
 
-void GM_ControlCenter::Effect_Play(const std::string& effecttype, int effectNum, host::Vec3 pos,
-                                   host::Vec3 next_pos, bool sound) {
+void GM_ControlCenter::Effect_Play(Effect_Kind effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
+                                   bool sound) {
     if (m_Watch.effect) m_Watch.effect({m_Engine.Time(), effecttype, effectNum, pos, next_pos, sound});
+    auto play = [&](host::Node& set) {
+        auto& effect = *set.Get<Controller_Effect>();
+        m_Engine.Invoke(effect, "SetOff", effect.Effect_Play(effecttype, effectNum, pos, next_pos, sound));
+    };
     for (host::Node* set : EffectLists) {
         if (!set->Active_Self()) {
-            set->Get<Controller_Effect>()->Effect_Play(effecttype, effectNum, pos, next_pos, sound);
+            play(*set);
             return;
         }
     }
@@ -20,5 +24,5 @@ void GM_ControlCenter::Effect_Play(const std::string& effecttype, int effectNum,
         m_Engine.Instantiate(m_DataLoad.EffectList, parent, parent.World_To_Local(Owner().World_Position()));
     set.local_scale = {1, 1, 1};
     EffectLists.push_back(&set);
-    set.Get<Controller_Effect>()->Effect_Play(effecttype, effectNum, pos, next_pos, sound);
+    play(set);
 }

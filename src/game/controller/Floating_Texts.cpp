@@ -3,7 +3,7 @@
 // Texts come from a pool of views under GM_PoolManager.Text. The first view whose node is off is taken;
 // when all are showing, one more is made and the pool keeps it. A view frees itself when its alpha tween
 // ends (Controller_UI_Text.SetOff). The subtle point: a call leaves the label's colour and alignment as
-// they were when it passes the "no colour" value (0, 0, 0, 0) or an alignment it does not know, so a
+// they were when it passes the "no colour" value (0, 0, 0, 0) or the alignment Kept, so a
 // view remembers its previous use.
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
@@ -13,8 +13,7 @@
 #include "views/GM_UI.h"
 
 void GM_ControlCenter::Text_Send(const std::string& message, int fontsize, host::Vec3 pre_pos,
-                                 host::Vec3 next_pos, host::Color color, bool combo,
-                                 const std::string& align) {
+                                 host::Vec3 next_pos, host::Color color, bool combo, Text_Alignment align) {
     if (m_Watch.text)
         m_Watch.text({m_Engine.Time(), message, fontsize, pre_pos, next_pos, color, combo, align});
     host::Node* view = nullptr;
@@ -39,12 +38,19 @@ void GM_ControlCenter::Text_Send(const std::string& message, int fontsize, host:
     text->Text->text = message;
     if (!(color == host::Color{0, 0, 0, 0})) text->Text->color = color;
     if (text->Combo) text->Combo->Set_Active(combo);
-    if (align == "Left")
+    switch (align) {
+    case Text_Alignment::Left:
         text->Text->alignment = host::Text_Align::Left;
-    else if (align == "Right")
+        break;
+    case Text_Alignment::Right:
         text->Text->alignment = host::Text_Align::Right;
-    else if (align == "Center")
+        break;
+    case Text_Alignment::Center:
         text->Text->alignment = host::Text_Align::Automatic;
+        break;
+    case Text_Alignment::Kept:
+        break;
+    }
 
     if (auto* move = text->Tween->Get<host::Tween_Position>()) {
         move->from = pre_pos;
@@ -53,6 +59,20 @@ void GM_ControlCenter::Text_Send(const std::string& message, int fontsize, host:
     for (const auto& c : text->Tween->Components())
         if (auto* t = dynamic_cast<host::Tween*>(c.get())) t->Restart();
     if (from_pool) view->Set_Active(true);
+}
+
+const char* GM_ControlCenter::Text_Alignment_Name(Text_Alignment align) {
+    switch (align) {
+    case Text_Alignment::Left:
+        return "Left";
+    case Text_Alignment::Right:
+        return "Right";
+    case Text_Alignment::Center:
+        return "Center";
+    case Text_Alignment::Kept:
+        break;
+    }
+    return "";
 }
 
 void GM_ControlCenter::Text_Off() {

@@ -154,7 +154,7 @@ void GM_ControlCenter::Away_Check() {
     if (m_Engine.Input().focused) {
         if (m_Away) {
             m_Away = false;
-            Sound_Switch(false);
+            Sound_Switch(Sound_Change::Reapply);
         }
         return;
     }

@@ -18,7 +18,7 @@ void GM_ControlCenter::Option_Page(bool open) {
     if (open) {
         option_State = GameState::Game_Playing_BlockSelect;
         m_Match.State = GameState::Game_Pause;
-        Sound_Switch(false);
+        Sound_Switch(Sound_Change::Reapply);
         if (auto* page = m_UI->Option_Page->Get<Controller_Option>()) {
             if (page->Back_Stage_Button)
                 page->Back_Stage_Button->Set_Active(m_GameMode == GameMode::Game_Ingame);

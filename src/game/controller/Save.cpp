@@ -59,6 +59,12 @@ void GM_ControlCenter::Save_Record(File_Writer::Done done) {
 }
 
 host::Routine GM_ControlCenter::DataSave(bool quit, std::string dataName) {
+    // Leaving a stage does not end a save that the stage's result started.
+    const host::Routine_Scope own(m_Own_Routines);
+    return Save_Routine(quit, std::move(dataName));
+}
+
+host::Routine GM_ControlCenter::Save_Routine(bool quit, std::string dataName) {
     if (!Release_Version_Game) {
         if (quit) m_Engine.Request_Quit();
         co_return;

@@ -9,8 +9,9 @@
 #include "views/GM_Sound.h"
 #include "views/GM_UI.h"
 
-void GM_ControlCenter::Sound_Switch(bool switchOn) {
-    bool on = switchOn ? !m_PlayerProperty.Sound_Switch : m_PlayerProperty.Sound_Switch;
+void GM_ControlCenter::Sound_Switch(Sound_Change change) {
+    const bool on =
+        change == Sound_Change::Toggle ? !m_PlayerProperty.Sound_Switch : m_PlayerProperty.Sound_Switch;
     m_PlayerProperty.Set_Sound(on, [this](float v) { m_Engine.Audio().Set_Master_Volume(v); });
 
     const char* caption = on ? "Sound ON" : "Sound OFF";

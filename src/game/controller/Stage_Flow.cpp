@@ -44,19 +44,25 @@ void Leave_Lobby(GM_ControlCenter& gm) {
     gm.BackSpace_List.clear();
 }
 
+// The lobby's title makes way for the stage: a routine of the controller, not of the stage it leads to.
+void Title_Leave(GM_ControlCenter& gm) {
+    const host::Routine_Scope own(gm.Own_Routines());
+    gm.GameStart_Title_Tween();
+}
+
 } // namespace
 
 void GM_ControlCenter::GameStart() {
     Leave_Lobby(*this);
-    Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, true);
-    GameStart_Title_Tween();
+    Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, Stage_Monsters::Fresh);
+    Title_Leave(*this);
 }
 
 void GM_ControlCenter::Game_Start_Continue() {
     Leave_Lobby(*this);
     m_Match.Stage = m_PlayerProperty.Level_Max;
-    Game_StagePlay_Ready(m_PlayerProperty.Level_Max, true);
-    GameStart_Title_Tween();
+    Game_StagePlay_Ready(m_PlayerProperty.Level_Max, Stage_Monsters::Fresh);
+    Title_Leave(*this);
 }
 
 void GM_ControlCenter::Select_RewardAD(const std::string& name) {
@@ -69,7 +75,7 @@ void GM_ControlCenter::Select_RewardAD(const std::string& name) {
         Game_Stage_Retry();
 }
 
-int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
+int GM_ControlCenter::Stage_Prepare(int stageNumber, Stage_Monsters monsters) {
     // A stage beyond the table (a save from a build with more stages, a test stage left at -1) plays the
     // nearest stage there is.
     // Whatever the stage that is left still had running (a landing, a turn, a skill, its banner) ends
@@ -92,18 +98,18 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, bool stage_Init) {
     m_Stage_Property.Limit_ControlTime = R.Limit_ControlTime;
     m_Stage_Property.Map_Property = R.Map_Property;
     m_Match.Drop_Limit = Piece_Time();
-    if (stage_Init) Stage_Block_Init_Setting();
+    if (monsters == Stage_Monsters::Fresh) Stage_Block_Init_Setting();
     Block_All_Init();
     Block_NextMake();
     Block_Make();
     return stageNumber;
 }
 
-void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, bool stage_Init) {
-    Stage_Prepare(stageNumber, stage_Init);
+void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, Stage_Monsters monsters) {
+    Stage_Prepare(stageNumber, monsters);
     Music_For_Stage();
     if (m_PlayerProperty.Tutorial_Idx == First_Tutorial)
-        Show_Tutorial(true, 0);
+        Show_Tutorial(Panel_Change::Open, 0);
     else
         Start_Stage_Title();
 }
@@ -136,10 +142,10 @@ host::Routine GM_ControlCenter::Start_Title() {
     m_Match.State = GameState::Game_Playing_BlockSelect;
 }
 
-void GM_ControlCenter::Show_Tutorial(bool show, int first) {
+void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {
     host::Node* tutorial = m_UI->Ingame->Tutorial;
     auto* lesson = tutorial->Get<Controller_Tutorial>();
-    if (show) {
+    if (change == Panel_Change::Open) {
         // "How to play" opens it over the option page, which has paused play already.
         if (!tutorial->Active_Self()) {
             m_Match.State = GameState::Game_Pause;
@@ -174,20 +180,20 @@ void GM_ControlCenter::Show_Tutorial(bool show, int first) {
 void GM_ControlCenter::Game_Stage_Next() {
     m_UI->Option_Page->Set_Active(false);
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Match.Stage, true);
+    Game_StagePlay_Ready(m_Match.Stage, Stage_Monsters::Fresh);
 }
 
 void GM_ControlCenter::Game_Stage_Retry() {
     m_Match.Account = {};
     m_Match.Continue_Offer = true;
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Match.Stage, true);
+    Game_StagePlay_Ready(m_Match.Stage, Stage_Monsters::Fresh);
 }
 
 void GM_ControlCenter::Game_Stage_Continue() {
     m_Match.Account = {};
     m_UI->Result->Owner().Set_Active(false);
-    Game_StagePlay_Ready(m_Match.Stage, false);
+    Game_StagePlay_Ready(m_Match.Stage, Stage_Monsters::Kept);
 }
 
 void GM_ControlCenter::Back_Stage(bool stage) {
@@ -195,5 +201,5 @@ void GM_ControlCenter::Back_Stage(bool stage) {
         m_UI->Result->Owner().Set_Active(false);
     else
         BackSpace(nullptr);
-    Game_StagePlay_Ready(0, true);
+    Game_StagePlay_Ready(0, Stage_Monsters::Fresh);
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
 #include "views/Controller_Block.h"
+#include "views/Controller_Shake.h"
 #include "views/GM_Sound.h"
 #include "views/GM_UI.h"
 
@@ -69,6 +70,8 @@ void GM_ControlCenter::Game_Init() {
     Settings_Apply();
 
     m_Match.Pivot = static_cast<int>(static_cast<float>(Width_AllBlock_Count) * 0.5f) - 1;
+    // A shake asked for without its jolts (CameraShake) draws from the engine's generator.
+    if (auto* shake = m_PoolManager->Block_Tris->Get<Controller_Shake>()) shake->rng = &m_Engine.Rng();
 
     const float S = Block_PixelSize;
     const int W = Width_AllBlock_Count;
@@ -152,7 +155,7 @@ void GM_ControlCenter::Game_Init() {
     m_UI->Option_Page->Set_Active(false);
     m_UI->Lobby->Owner().Set_Active(true);
     m_UI->Ingame->Tutorial->Set_Active(false);
-    Sound_Switch(false);
+    Sound_Switch(Sound_Change::Reapply);
     m_Sound->Audio_Play_BG(0);
 
     Controller_Lobby& lobby = *m_UI->Lobby;

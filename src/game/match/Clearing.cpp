@@ -43,10 +43,10 @@ bool GM_ControlCenter::Block_LeftMove() {
 
     for (const Rules::Cleared_Cell& c : cleared.Cells) {
         const host::Vec3 L = Board_Cell_Position(c.Index);
-        Effect_Play("Block", c.Code, L, {0, 0, 0}, c.Sound);
+        Effect_Play(Effect_Kind::Block, c.Code, L, {0, 0, 0}, c.Sound);
         if (Rules::Is_Shape(c.Code)) {
-            Effect_Play("Tail", c.Code, L, P, true);
-            Invoke_Effect_Stock_Jelly("Stock", c.Code, P, c.Sound);
+            Effect_Play(Effect_Kind::Tail, c.Code, L, P, true);
+            Invoke_Effect_Stock_Jelly(Effect_Kind::Stock, c.Code, P, c.Sound);
         }
         Show_Empty_Cell(c.Index);
     }
@@ -54,12 +54,12 @@ bool GM_ControlCenter::Block_LeftMove() {
 
     for (const Combo_Text& combo : Combo_ScoreList)
         Text_Send("[b]x" + std::to_string(combo.Combo_Idx) + "[/b]", 50, combo.Combo_Pos, combo.Combo_Pos,
-                  {1, 1, 1, 1}, true, "");
+                  {1, 1, 1, 1}, true, Text_Alignment::Kept);
 
     for (const Rules::Cleared_Cell& d : cleared.Disturbs) {
         Block_All[static_cast<std::size_t>(d.Index)].Block_GameObject->Get<Controller_Block>()->SetSkin(
             "Box");
-        Effect_Play("Block", 4, Board_Cell_Position(d.Index), {0, 0, 0}, d.Sound);
+        Effect_Play(Effect_Kind::Block, 4, Board_Cell_Position(d.Index), {0, 0, 0}, d.Sound);
     }
 
     for (const Rules::Cell_Move& m : cleared.Moves) {

@@ -19,8 +19,8 @@ void GM_ControlCenter::BlockDamage_Calculate_Combo() {
     Match_Rules::End_Chain(m_Match);
 }
 
-host::Routine GM_ControlCenter::Invoke_Effect_Stock_Jelly(std::string name, int option, host::Vec3 targetPos,
+host::Routine GM_ControlCenter::Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos,
                                                           bool sound) {
     co_await host::Wait_Seconds(Arrival_Delay);
-    Effect_Play(name, option, targetPos, {0, 0, 0}, sound);
+    Effect_Play(kind, option, targetPos, {0, 0, 0}, sound);
 }

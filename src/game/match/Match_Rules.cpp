@@ -17,14 +17,6 @@ bool Decided(Game_State s) {
     return s == Game_State::Game_Result_Win || s == Game_State::Game_Result_Lose;
 }
 
-// Cells falling from row Dead_Line together, pass after pass, until all rest.
-void Fall(Match& m, const Rules::Skill_Drop& drop) {
-    Rules::Cell_Fall fall;
-    for (int k = 0; k < drop.Columns.Size(); ++k)
-        fall.Add({k, Rules::Dead_Line, drop.Columns[k], drop.Codes[k]});
-    Rules::Fall_All(m.Board, fall);
-}
-
 } // namespace
 
 void Begin_Turn(Match& m) {
@@ -101,19 +93,7 @@ void Make_Piece(Match& m, const Setup& setup) {
 }
 
 void Mark_Guides(Match& m) {
-    m.Guides.Clear();
-    Add_Guides(m);
-}
-
-void Add_Guides(Match& m) {
-    // A cell that already is a guide is not free: the search sees it as filled.
-    Rules::Board board = m.Board;
-    for (const Rules::Guide& g : m.Guides)
-        board[g.Index] = Rules::Code::Disturb;
-    Rules::Guide_List found;
-    Rules::Find_Guides(board, m.Piece, m.Pivot, found);
-    for (const Rules::Guide& g : found)
-        m.Guides.Push(g);
+    Rules::Find_Guides(m.Board, m.Piece, m.Pivot, m.Guides);
 }
 
 bool Count_Skill(Match& m, int slot) {
@@ -160,70 +140,125 @@ void Resolve_Turn(Match& m, Turn_Kind kind, const Setup& setup) {
     Monster_Turn(m, setup);
 }
 
-void Use_Skill(Match& m, int slot, int skill, int power, const Setup& setup) {
-    m.State = Game_State::Game_Playing_BlockCheck;
+Skill_Effect Plan_Skill(Match& m, int slot, int skill, int power) {
+    using Kind = Skill_Effect::Kind;
     host::Random& random = m.Random;
+    Skill_Effect e;
     switch (skill) {
     case 0:
-        Fall(m, Rules::Obstacle_Row());
-        return;
     case 2:
-        Fall(m, Rules::Obstacles_In_Columns(power, random));
-        return;
-    case 6: {
-        const int column = random.Range(0, Rules::Board_Width);
-        for (int k = 0; k < power; ++k) {
-            Rules::Cell_Fall fall;
-            fall.Add({k, Rules::Dead_Line, column, Rules::Code::Disturb});
-            Rules::Fall_All(m.Board, fall);
-        }
-        return;
-    }
     case 15:
-        Fall(m, Rules::Unmatched_Drops(m.Board, power, random));
-        Resolve_Turn(m, Turn_Kind::Skill, setup);
-        return;
+        e.What = Kind::Drop;
+        if (skill == 0)
+            e.Drop = Rules::Obstacle_Row();
+        else if (skill == 2)
+            e.Drop = Rules::Obstacles_In_Columns(power, random);
+        else
+            e.Drop = Rules::Unmatched_Drops(m.Board, power, random);
+        // Skill 15's cells may form runs: they clear at once, also when nothing was dropped.
+        e.Resolves = skill == 15;
+        return e;
+    case 6:
+        e.What = Kind::Column;
+        e.Column = random.Range(0, Rules::Board_Width);
+        e.Count = power;
+        return e;
     case 1:
     case 3:
     case 8:
     case 12:
-    case 14: {
-        Rules::Skill_Cells cells;
+    case 14:
+        // Shape cells become obstacles.
+        e.What = Kind::Cells;
         if (skill == 1)
-            cells = Rules::Pick_From_Top(m.Board, power, random);
+            e.Cells = Rules::Pick_From_Top(m.Board, power, random);
         else if (skill == 3)
-            cells = Rules::Highest_Tops(m.Board, power);
+            e.Cells = Rules::Highest_Tops(m.Board, power);
         else if (skill == 8)
-            cells = Rules::Lowest_In_Column(m.Board, power, random).Cells;
+            e.Cells = Rules::Lowest_In_Column(m.Board, power, random).Cells;
         else if (skill == 12)
-            cells = Rules::Column_Run_From_Top(m.Board, power, random);
+            e.Cells = Rules::Column_Run_From_Top(m.Board, power, random);
         else
-            cells = Rules::Column_Tops(m.Board);
-        for (int c : cells)
-            m.Board[c] = Rules::Code::Disturb;
-        return;
+            e.Cells = Rules::Column_Tops(m.Board);
+        for (int k = 0; k < e.Cells.Size(); ++k)
+            e.Codes.Push(Rules::Code::Disturb);
+        return e;
+    case 7: {
+        // Shape cells get new codes (an obstacle among them); the runs they form clear at once.
+        const Rules::Recolour picks = Rules::Pick_From_Bottom(m.Board, power, random);
+        e.What = Kind::Cells;
+        e.Cells = picks.Cells;
+        e.Codes = picks.Codes;
+        e.Resolves = true;
+        return e;
     }
     case 4: {
+        // The preview's cells become obstacles: they come with the piece after the current one.
+        e.What = Kind::Preview;
         const int reach = std::min(Rules::Preview_Reach(power), Rules::Preview::Size);
         for (int j = 0; j < reach; ++j)
-            if (m.Preview[j] != Rules::Code::Empty) m.Preview[j] = Rules::Code::Disturb;
-        return;
+            if (m.Preview[j] != Rules::Code::Empty) e.Cells.Push(j);
+        return e;
     }
     case 5: {
-        Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(slot));
-        s.Life += s.Life + power > s.Life_Max ? s.Life_Max - s.Life : power;
-        return;
-    }
-    case 7: {
-        const Rules::Recolour picks = Rules::Pick_From_Bottom(m.Board, power, random);
-        for (int k = 0; k < picks.Cells.Size(); ++k)
-            m.Board[picks.Cells[k]] = static_cast<std::uint8_t>(picks.Codes[k]);
-        Resolve_Turn(m, Turn_Kind::Skill, setup);
-        return;
+        const Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(slot));
+        e.What = Kind::Heal;
+        e.Heal = s.Life + power > s.Life_Max ? s.Life_Max - s.Life : power;
+        return e;
     }
     default:
+        return e;
+    }
+}
+
+Rules::Cell_Fall Skill_Fall(const Skill_Effect& e) {
+    Rules::Cell_Fall fall;
+    for (int k = 0; k < e.Drop.Columns.Size(); ++k)
+        fall.Add({k, Rules::Dead_Line, e.Drop.Columns[k], e.Drop.Codes[k]});
+    return fall;
+}
+
+Rules::Cell_Fall Column_Cell_Fall(const Skill_Effect& e, int k) {
+    Rules::Cell_Fall fall;
+    fall.Add({k, Rules::Dead_Line, e.Column, Rules::Code::Disturb});
+    return fall;
+}
+
+void Apply_Skill(Match& m, int slot, const Skill_Effect& e) {
+    using Kind = Skill_Effect::Kind;
+    switch (e.What) {
+    case Kind::Drop: {
+        Rules::Cell_Fall fall = Skill_Fall(e);
+        Rules::Fall_All(m.Board, fall);
         return;
     }
+    case Kind::Column:
+        for (int k = 0; k < e.Count; ++k) {
+            Rules::Cell_Fall fall = Column_Cell_Fall(e, k);
+            Rules::Fall_All(m.Board, fall);
+        }
+        return;
+    case Kind::Cells:
+        for (int k = 0; k < e.Cells.Size(); ++k)
+            m.Board[e.Cells[k]] = static_cast<std::uint8_t>(e.Codes[k]);
+        return;
+    case Kind::Preview:
+        for (int j : e.Cells)
+            m.Preview[j] = Rules::Code::Disturb;
+        return;
+    case Kind::Heal:
+        m.Monsters.at(static_cast<std::size_t>(slot)).Life += e.Heal;
+        return;
+    case Kind::None:
+        return;
+    }
+}
+
+void Use_Skill(Match& m, int slot, int skill, int power, const Setup& setup) {
+    m.State = Game_State::Game_Playing_BlockCheck;
+    const Skill_Effect e = Plan_Skill(m, slot, skill, power);
+    Apply_Skill(m, slot, e);
+    if (e.Resolves) Resolve_Turn(m, Turn_Kind::Skill, setup);
 }
 
 void Monster_Turn(Match& m, const Setup& setup) {

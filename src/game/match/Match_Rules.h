@@ -13,7 +13,9 @@
 // monster that is due), while a skill's own turn stops after the damage step.
 #include "game/match/Match.h"
 #include "game/rules/Collapse.h"
+#include "game/rules/Landing.h"
 #include "game/rules/Runs.h"
+#include "game/rules/Skills.h"
 #include "platform/Math.h"
 
 namespace Match_Rules {
@@ -59,10 +61,8 @@ void Next_Preview(Match& m, const Setup& setup);
 void Draw_Preview_Cell(Match& m, int cell, const Setup& setup);
 // The preview's piece becomes the piece at the start pivot, a fresh preview is drawn, the guides follow.
 void Make_Piece(Match& m, const Setup& setup);
-// The landing guides of the piece where it stands; the old guides go first (Mark_Guides), or stay and
-// count as filled cells (Add_Guides).
+// The landing guides of the piece where it stands, found from scratch.
 void Mark_Guides(Match& m);
-void Add_Guides(Match& m);
 
 // ---- The monsters' turn -----------------------------------------------------------------------------
 
@@ -70,6 +70,38 @@ void Add_Guides(Match& m);
 bool Count_Skill(Match& m, int slot);
 // After a due skill: the count starts again and the next skill is drawn.
 void Skill_Done(Match& m, int slot);
+
+// ---- A monster's skill ------------------------------------------------------------------------------
+
+// What a skill does, decided at its start with every draw it makes. The game's skill routine sends its
+// flights to these cells, waits, and plays it: the falls pass by pass (Skill_Fall, Column_Cell_Fall), the
+// other kinds at once (Apply_Skill), then the board's resolution when Resolves. Use_Skill takes it all
+// at once.
+struct Skill_Effect {
+    enum class Kind {
+        None,    // a skill number that does nothing
+        Drop,    // cell k falls from row Dead_Line into Drop.Columns[k] with Drop.Codes[k], all together
+        Column,  // Count obstacles fall from row Dead_Line into Column, one after another
+        Cells,   // board cell Cells[k] takes Codes[k]
+        Preview, // the preview's cells Cells become obstacles
+        Heal,    // the monster regains Heal life, never above its starting life
+    };
+    Kind What = Kind::None;
+    Rules::Skill_Drop Drop;
+    int Column = 0;
+    int Count = 0;
+    Rules::Skill_Cells Cells;
+    Rules::Fixed_List<int, Rules::Board_Cells> Codes;
+    int Heal = 0;
+    bool Resolves = false; // new codes may have formed runs: a skill's turn resolution follows
+};
+// Slot `slot`'s skill `skill` with `power` on the match as it stands, drawing from its generator.
+Skill_Effect Plan_Skill(Match& m, int slot, int skill, int power);
+// The fall of a Drop, and the fall of cell k of a Column: Rules::Cell_Fall passes on the match's board.
+Rules::Cell_Fall Skill_Fall(const Skill_Effect& e);
+Rules::Cell_Fall Column_Cell_Fall(const Skill_Effect& e, int k);
+// The effect's change at once (the falls to their end); not the resolution that may follow.
+void Apply_Skill(Match& m, int slot, const Skill_Effect& e);
 
 // ---- Whole steps at once, for tools and tests ---------------------------------------------------------
 

@@ -4,12 +4,11 @@
 //
 // Every dropped cell first shows as a flight from the monster to the cell of row DeadLine above its
 // column; after 0.8 s the cells enter that row and fall one row every 0.02 s until they rest on a cell or
-// on the bottom row, with a landing effect where they come to rest. The falls are Rules::Cell_Fall passes
-// on the match's board; the views show each pass at once. A column filled up to row DeadLine
-// receives nothing.
+// on the bottom row, with a landing effect where they come to rest. Match_Rules::Plan_Skill has drawn the
+// columns and codes; the falls are its Rules::Cell_Fall passes on the match's board, and the views show
+// each pass at once. A column filled up to row DeadLine receives nothing.
 #include "game/GM_ControlCenter.h"
 #include "game/rules/Landing.h"
-#include "game/rules/Skills.h"
 #include "platform/Engine.h"
 
 namespace {
@@ -28,28 +27,25 @@ bool Fall_Pass(GM_ControlCenter& gm, Rules::Cell_Fall& fall) {
         if (s.Left >= 0) gm.Show_Cell(s.Left, Rules::Code::Empty);
         if (s.Entered >= 0) gm.Show_Cell(s.Entered, s.Code);
         if (s.Rest >= 0) {
-            gm.Effect_Play("Block", s.Code + 4, gm.Board_Cell_Position(s.Rest), {0, 0, 0}, sound);
+            gm.Effect_Play(Effect_Kind::Block, s.Code + 4, gm.Board_Cell_Position(s.Rest), {0, 0, 0}, sound);
             sound = false;
         }
     }
     return falling;
 }
 
-// All cells of `drop` fall together, one row per pass, with a wait between passes.
-host::Routine Group_Fall(GM_ControlCenter* gm, Rules::Skill_Drop drop) {
-    Rules::Cell_Fall fall;
-    for (int k = 0; k < drop.Columns.Size(); ++k)
-        fall.Add({k, gm->DeadLine, drop.Columns[k], drop.Codes[k]});
+// All cells of a Drop fall together, one row per pass, with a wait between passes.
+host::Routine Group_Fall(GM_ControlCenter* gm, Match_Rules::Skill_Effect effect) {
+    Rules::Cell_Fall fall = Match_Rules::Skill_Fall(effect);
     while (Fall_Pass(*gm, fall))
         co_await host::Wait_Seconds(Row_Seconds);
 }
 
-// Skill 6's fall: cell after cell into one column, each from row DeadLine, with a wait after every pass
+// A Column's fall: cell after cell into one column, each from row DeadLine, with a wait after every pass
 // (a cell that cannot enter the column any more still costs one).
-host::Routine Column_Fall(GM_ControlCenter* gm, int column, int count) {
-    for (int k = 0; k < count; ++k) {
-        Rules::Cell_Fall fall;
-        fall.Add({k, gm->DeadLine, column, Rules::Code::Disturb});
+host::Routine Column_Fall(GM_ControlCenter* gm, Match_Rules::Skill_Effect effect) {
+    for (int k = 0; k < effect.Count; ++k) {
+        Rules::Cell_Fall fall = Match_Rules::Column_Cell_Fall(effect, k);
         bool falling = true;
         while (falling) {
             falling = Fall_Pass(*gm, fall);
@@ -60,32 +56,20 @@ host::Routine Column_Fall(GM_ControlCenter* gm, int column, int count) {
 
 } // namespace
 
-host::Routine GM_ControlCenter::Monster_Skill_Falling(int skillNumber, int skillPower, host::Vec3 targetPos) {
-    host::Random& random = m_Match.Random;
+host::Routine GM_ControlCenter::Monster_Skill_Falling(Match_Rules::Skill_Effect effect,
+                                                      host::Vec3 targetPos) {
     const int entry_row = DeadLine;
-
-    if (skillNumber == 6) {
-        const int column = random.Range(0, Width_AllBlock_Count);
-        Skill_Flight(targetPos, Board_Cell_Position(entry_row * Width_AllBlock_Count + column), 4);
+    if (effect.What == Match_Rules::Skill_Effect::Kind::Column) {
+        Skill_Flight(targetPos, Board_Cell_Position(entry_row * Width_AllBlock_Count + effect.Column), 4);
         co_await host::Wait_Seconds(Flight_Seconds);
-        co_await Column_Fall(this, column, skillPower);
+        co_await Column_Fall(this, effect);
         co_return;
     }
 
-    Rules::Skill_Drop drop;
-    if (skillNumber == 0)
-        drop = Rules::Obstacle_Row();
-    else if (skillNumber == 2)
-        drop = Rules::Obstacles_In_Columns(skillPower, random);
-    else
-        drop = Rules::Unmatched_Drops(m_Match.Board, skillPower, random);
-
+    const Rules::Skill_Drop& drop = effect.Drop;
     for (int k = 0; k < drop.Columns.Size(); ++k)
         Skill_Flight(targetPos, Board_Cell_Position(entry_row * Width_AllBlock_Count + drop.Columns[k]),
                      drop.Codes[k]);
     co_await host::Wait_Seconds(Flight_Seconds);
-    co_await Group_Fall(this, drop);
-
-    // Skill 15's cells may have formed runs: they clear now, also when nothing was dropped.
-    if (skillNumber == 15) co_await Turn_Pass(Match_Rules::Turn_Kind::Skill);
+    co_await Group_Fall(this, effect);
 }

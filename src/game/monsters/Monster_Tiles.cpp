@@ -135,13 +135,13 @@ bool GM_ControlCenter::Stage_Tile_Check() {
     if (hit.Alive) {
         if (hit.Damage > 0) {
             tile->Character_Life->text = std::to_string(s.Life);
-            Text_Send(text, 50, P, rise, color, false, "Center");
+            Text_Send(text, 50, P, rise, color, false, Text_Alignment::Center);
         }
     } else {
         tile->Character_Life->text = std::to_string(s.Life);
-        Effect_Play("Tile", s.Type, P, host::Vec3{}, true);
+        Effect_Play(Effect_Kind::Tile, s.Type, P, host::Vec3{}, true);
         view.Set_Active(false);
-        Text_Send(text, 50, P, rise, color, false, "Center");
+        Text_Send(text, 50, P, rise, color, false, Text_Alignment::Center);
         Mark_Slot(*m_UI->Ingame, m_Match.Target, Empty_Marker, false);
     }
     return hit.Alive;

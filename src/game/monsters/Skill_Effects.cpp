@@ -1,16 +1,14 @@
-// One monster's skill: the routine's frame, the dispatch on the skill number, and the skills that change
-// cells in place or heal.
+// One monster's skill: the routine that shows what the rules decide it does.
 //
-// Every skill starts from the monster's position in the frame of the effects. A skill that changes cells
-// first picks them (the rules in game/rules/Skills.h, drawing from the game's generator), sends every
-// flight at once, waits 0.8 s so that the flights arrive, and only then changes the cells, each with its
-// "Magic" effect: the player sees which cells are hit before they turn. Skill 7 then resolves the board,
-// because its new codes may have formed runs. The falling-cell skills (0, 2, 6, 15) are branches in
-// Falling_Skills.cpp; any other number does nothing.
+// Match_Rules::Plan_Skill picks the cells (drawing from the game's generator) at the skill's start. Every
+// flight starts from the monster's position in the frame of the effects and is sent at once; after 0.8 s
+// the flights have arrived and the cells change, each with its "Magic" effect: the player sees which cells
+// are hit before they turn. A heal shows its amount after 0.5 s. Skills 7 and 15 then resolve the board,
+// because their new codes may have formed runs. The falling cells are played in Falling_Skills.cpp; a
+// skill number the rules know nothing of does nothing.
 #include <string>
 
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Skills.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
 #include "util/GeneralClass.h"
@@ -47,14 +45,7 @@ host::Vec3 GM_ControlCenter::Next_Cell_Position(int idx) const {
 }
 
 void GM_ControlCenter::Skill_Flight(host::Vec3 from, host::Vec3 to, int number) {
-    Effect_Play("Tail", number, from, to, true);
-}
-
-void GM_ControlCenter::Skill_Set_Cell(int idx, int code) {
-    m_Match.Board[idx] = static_cast<std::uint8_t>(code);
-    Block_All.at(static_cast<std::size_t>(idx))
-        .Block_GameObject->Get<Controller_Block>()
-        ->SetSkin(Block_SpriteName(code));
+    Effect_Play(Effect_Kind::Tail, number, from, to, true);
 }
 
 void GM_ControlCenter::Show_Cell(int idx, int code) {
@@ -63,95 +54,56 @@ void GM_ControlCenter::Show_Cell(int idx, int code) {
         ->SetSkin(Block_SpriteName(code));
 }
 
-void GM_ControlCenter::Skill_Disturb(int idx) {
-    Effect_Play("Magic", 4, Board_Cell_Position(idx), {0, 0, 0}, true);
-    Skill_Set_Cell(idx, Rules::Code::Disturb);
-}
-
 host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skillPower) {
+    using Kind = Match_Rules::Skill_Effect::Kind;
     const host::Vec3 targetPos = Monster_Position(idx);
-    host::Random& random = m_Match.Random;
+    // The rules decide what the skill does, with all its draws; this routine shows it.
+    const Match_Rules::Skill_Effect effect = Match_Rules::Plan_Skill(m_Match, idx, skillNumber, skillPower);
 
-    switch (skillNumber) {
-    case 0:
-    case 2:
-    case 6:
-    case 15:
-        co_await Monster_Skill_Falling(skillNumber, skillPower, targetPos);
-        co_return;
+    switch (effect.What) {
+    case Kind::Drop:
+    case Kind::Column:
+        co_await Monster_Skill_Falling(effect, targetPos);
+        break;
 
-    case 1:
-    case 3:
-    case 8:
-    case 12:
-    case 14: {
-        // Shape cells become obstacles.
-        const Rules::Board& board = m_Match.Board;
-        Rules::Skill_Cells cells;
-        if (skillNumber == 1)
-            cells = Rules::Pick_From_Top(board, skillPower, random);
-        else if (skillNumber == 3)
-            cells = Rules::Highest_Tops(board, skillPower);
-        else if (skillNumber == 8)
-            cells = Rules::Lowest_In_Column(board, skillPower, random).Cells;
-        else if (skillNumber == 12)
-            cells = Rules::Column_Run_From_Top(board, skillPower, random);
-        else
-            cells = Rules::Column_Tops(board);
-        for (int c : cells)
-            Skill_Flight(targetPos, Board_Cell_Position(c), 4);
+    case Kind::Cells:
+        for (int k = 0; k < effect.Cells.Size(); ++k)
+            Skill_Flight(targetPos, Board_Cell_Position(effect.Cells[k]), effect.Codes[k]);
         co_await host::Wait_Seconds(Flight_Seconds);
-        for (int c : cells)
-            Skill_Disturb(c);
-        co_return;
-    }
+        Match_Rules::Apply_Skill(m_Match, idx, effect);
+        for (int k = 0; k < effect.Cells.Size(); ++k) {
+            Effect_Play(Effect_Kind::Magic, effect.Codes[k], Board_Cell_Position(effect.Cells[k]), {0, 0, 0},
+                        true);
+            Show_Cell(effect.Cells[k], effect.Codes[k]);
+        }
+        break;
 
-    case 4: {
-        // The preview's cells become obstacles: they come with the piece after the current one.
-        const int reach = std::min(Rules::Preview_Reach(skillPower), static_cast<int>(Block_Next.size()));
-        for (int j = 0; j < reach; ++j)
-            if (Block_Next[static_cast<std::size_t>(j)].Block_GameObject->Active_Self())
-                Skill_Flight(targetPos, Next_Cell_Position(j), 4);
+    case Kind::Preview:
+        for (int j : effect.Cells)
+            Skill_Flight(targetPos, Next_Cell_Position(j), 4);
         co_await host::Wait_Seconds(Flight_Seconds);
-        for (int j = 0; j < reach; ++j) {
-            if (m_Match.Preview[j] == Rules::Code::Empty) continue;
-            Effect_Play("Magic", 4, Next_Cell_Position(j), {0, 0, 0}, true);
-            m_Match.Preview[j] = Rules::Code::Disturb;
+        Match_Rules::Apply_Skill(m_Match, idx, effect);
+        for (int j : effect.Cells) {
+            Effect_Play(Effect_Kind::Magic, 4, Next_Cell_Position(j), {0, 0, 0}, true);
             Block_Next[static_cast<std::size_t>(j)].Block_GameObject->Get<Controller_Block>()->SetSkin(
                 Block_SpriteName(Rules::Code::Disturb));
         }
-        co_return;
-    }
+        break;
 
-    case 5: {
-        // The monster heals itself, never above the life it started with.
+    case Kind::Heal: {
         co_await host::Wait_Seconds(Heal_Seconds);
-        Monster_Slot& slot = m_Match.Monsters[static_cast<std::size_t>(idx)];
-        const host::Color colour = Heal_Colour(slot.Type);
-        const int amount = slot.Life + skillPower > slot.Life_Max ? slot.Life_Max - slot.Life : skillPower;
-        Text_Send("+ " + std::to_string(amount), 50, targetPos, targetPos + host::Vec3{0, 20, 0}, colour,
-                  false, "Center");
-        slot.Life += amount;
+        const Monster_Slot& slot = m_Match.Monsters[static_cast<std::size_t>(idx)];
+        Text_Send("+ " + std::to_string(effect.Heal), 50, targetPos, targetPos + host::Vec3{0, 20, 0},
+                  Heal_Colour(slot.Type), false, Text_Alignment::Center);
+        Match_Rules::Apply_Skill(m_Match, idx, effect);
         if (auto* tile = Block_Stage_GameObjectList[static_cast<std::size_t>(idx)]->Get<Controller_Tile>())
             if (tile->Character_Life) tile->Character_Life->text = std::to_string(slot.Life);
-        co_return;
+        break;
     }
 
-    case 7: {
-        // Shape cells get new codes (an obstacle among them); the runs they form clear at once.
-        const Rules::Recolour picks = Rules::Pick_From_Bottom(m_Match.Board, skillPower, random);
-        for (int k = 0; k < picks.Cells.Size(); ++k)
-            Skill_Flight(targetPos, Board_Cell_Position(picks.Cells[k]), picks.Codes[k]);
-        co_await host::Wait_Seconds(Flight_Seconds);
-        for (int k = 0; k < picks.Cells.Size(); ++k) {
-            Effect_Play("Magic", picks.Codes[k], Board_Cell_Position(picks.Cells[k]), {0, 0, 0}, true);
-            Skill_Set_Cell(picks.Cells[k], picks.Codes[k]);
-        }
-        co_await Turn_Pass(Match_Rules::Turn_Kind::Skill);
-        co_return;
+    case Kind::None:
+        break;
     }
 
-    default:
-        co_return;
-    }
+    if (effect.Resolves) co_await Turn_Pass(Match_Rules::Turn_Kind::Skill);
 }

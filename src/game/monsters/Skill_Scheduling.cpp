@@ -59,7 +59,7 @@ host::Routine GM_ControlCenter::Monster_Skill_Check() {
 host::Routine GM_ControlCenter::Monster_SkillUse(int idx, int skillNumber, int skillPower) {
     m_Match.State = GameState::Game_Playing_BlockCheck;
     const host::Vec3 pos = Monster_Position(idx);
-    Effect_Play("Tile", 4, pos, {0, 0, 0}, true);
+    Effect_Play(Effect_Kind::Tile, 4, pos, {0, 0, 0}, true);
     // The monster rears up while it acts, and settles back into its idle loop when the skill is over.
     host::Node* node = Block_Stage_GameObjectList[static_cast<std::size_t>(idx)];
     Controller_Tile* tile = node->Get<Controller_Tile>();

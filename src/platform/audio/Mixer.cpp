@@ -6,16 +6,31 @@
 namespace host {
 
 std::shared_ptr<Clip> Clip::From_Float(const std::vector<float>& samples) {
-    auto c = std::make_shared<Clip>();
-    c->pcm.resize(samples.size());
+    std::vector<std::int16_t> pcm(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
-        c->pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-    return c;
+        pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    return std::make_shared<Clip>(std::move(pcm));
+}
+
+void Clip::Fill(std::vector<std::int16_t> pcm) {
+    m_Pcm = std::move(pcm);
+    m_Samples = m_Pcm.data();
+    m_Frames = m_Pcm.size() / 2;
+    m_Ready.store(true, std::memory_order_release);
+}
+
+void Clip::Fill(std::shared_ptr<const void> keep, const std::int16_t* samples, std::size_t frames) {
+    m_Keep = std::move(keep);
+    m_Samples = samples;
+    m_Frames = frames;
+    m_Ready.store(true, std::memory_order_release);
 }
 
 bool Mixer::Sound::Add_To(float* out, int frames, float gain, float gain_step) {
-    if (!clip || clip->Frames() == 0) return false;
-    const std::int16_t* s = clip->pcm.data();
+    if (!clip) return false;
+    if (!clip->Ready()) return loop; // music waits at its start for its samples
+    if (clip->Frames() == 0) return false;
+    const std::int16_t* s = clip->Samples();
     constexpr float k = 1.0f / 32767.0f;
     const std::size_t n = clip->Frames();
     for (int f = 0; f < frames; ++f) {

@@ -13,6 +13,7 @@
 // A sound that is cut (Stop, or a new Play on a voice still playing) does not end on the spot, which
 // would click: it fades out over Fade_Frames while the voice goes on with its new clip. A looping clip
 // wraps from its last frame straight to its first; scores are rendered so that the two meet.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,12 +23,44 @@ namespace host {
 
 // Interleaved stereo 16-bit samples at Mixer::Sample_Rate: the music alone is half a minute, and 16 bits
 // keep it at 6 MB where floats would take 12.
-struct Clip {
-    std::vector<std::int16_t> pcm; // left, right, left, right, ...
-    std::size_t Frames() const { return pcm.size() / 2; }
-    float Sample(std::size_t i) const { return static_cast<float>(pcm[i]) * (1.0f / 32767.0f); }
+//
+// A clip may be handed out before its samples exist (the sounds are loaded after the first frame, see
+// Sound_Loader.h): it is filled once, from any thread, and until then it has no frames. The mixer holds a
+// looping clip that is not ready at its start and plays it once it is; a sound that plays once and is not
+// ready is left out (late, it would be out of place). The samples are the clip's own, or a view into
+// something `keep` holds alive (the mapped sound cache).
+class Clip {
+public:
+    Clip() = default; // to be filled
+    explicit Clip(std::vector<std::int16_t> pcm) { Fill(std::move(pcm)); }
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
     // From samples in -1..1 (clamped).
     static std::shared_ptr<Clip> From_Float(const std::vector<float>& samples);
+
+    // Either, once: left, right, left, right, ...
+    void Fill(std::vector<std::int16_t> pcm);
+    void Fill(std::shared_ptr<const void> keep, const std::int16_t* samples, std::size_t frames);
+
+    bool Ready() const { return m_Ready.load(std::memory_order_acquire); }
+    std::size_t Frames() const { return Ready() ? m_Frames : 0; }
+    const std::int16_t* Samples() const { return Ready() ? m_Samples : nullptr; } // 2 * Frames() values
+    float Sample(std::size_t i) const { return static_cast<float>(m_Samples[i]) * (1.0f / 32767.0f); }
+    std::vector<std::int16_t> Pcm() const { return {Samples(), Samples() + 2 * Frames()}; }
+    // The samples moved out of a clip that nothing plays (one just rendered), which is left empty.
+    std::vector<std::int16_t> Release_Pcm() {
+        m_Ready.store(false, std::memory_order_relaxed);
+        m_Samples = nullptr;
+        m_Frames = 0;
+        return std::move(m_Pcm);
+    }
+
+private:
+    std::vector<std::int16_t> m_Pcm;
+    std::shared_ptr<const void> m_Keep;
+    const std::int16_t* m_Samples = nullptr;
+    std::size_t m_Frames = 0;
+    std::atomic<bool> m_Ready{false};
 };
 
 // What a sound is, for its volume: the music or an effect.

@@ -83,6 +83,12 @@ public:
         if (!it->is_string()) Fail(path + "/" + key, "expected a string");
         return it->get<std::string>();
     }
+    bool Flag(const json& obj, const std::string& path, const char* key, bool fallback) const {
+        auto it = obj.find(key);
+        if (it == obj.end()) return fallback;
+        if (!it->is_boolean()) Fail(path + "/" + key, "expected true or false");
+        return it->get<bool>();
+    }
     void Need_Object(const json& j, const std::string& path) const {
         if (!j.is_object()) Fail(path, "expected an object");
     }
@@ -352,7 +358,7 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
     r.Need_Object(j, p);
     Rendered_Clip out;
     out.name = name;
-    out.loop = j.value("loop", false);
+    out.loop = r.Flag(j, p, "loop", false);
     float tempo = r.Number(j, p, "tempo", 120, -Any, Any);
     if (tempo <= 0) r.Fail(p + "/tempo", "expected a tempo above 0");
     if (tempo < 10 || tempo > 2000) r.Fail(p + "/tempo", "expected a tempo from 10 to 2000 beats a minute");
@@ -436,132 +442,52 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
 
 } // namespace
 
-std::vector<Rendered_Clip> Render_Score(std::string_view json_text, const std::string& file) {
-    Reader r(file);
+namespace {
+
+// The score's document, checked as far as its instruments and its clips being objects (no instruments
+// are an empty list of them).
+json Open_Score(const Reader& r, std::string_view json_text) {
     Json_Failure failure;
     std::optional<json> parsed = Parse_Json(json_text, failure);
     if (!parsed) r.Fail(failure.Pointer(), failure.problem);
-    const json& doc = *parsed;
+    json doc = std::move(*parsed);
     r.Need_Object(doc, "");
-    static const json none = json::object();
     auto iit = doc.find("instruments");
-    const json& instruments = iit != doc.end() ? *iit : none;
-    r.Need_Object(instruments, "/instruments");
+    if (iit == doc.end()) doc["instruments"] = json::object();
+    r.Need_Object(doc["instruments"], "/instruments");
     auto cit = doc.find("clips");
     if (cit == doc.end()) r.Fail("", "missing \"clips\"");
     r.Need_Object(*cit, "/clips");
-    std::vector<Rendered_Clip> out;
-    for (const auto& [name, j] : cit->items())
-        out.push_back(Render_Clip(r, instruments, name, j));
-    return out;
-}
-
-namespace {
-
-// The cache of a score's clips: "SFSC", the format, the hash of the score's text, the number of clips,
-// then for each its name (length and bytes), whether it loops, its frame count and its samples as they lie
-// in memory. A file whose header does not match, or that ends early, is ignored and written anew.
-constexpr std::uint32_t Cache_Format = 2; // 2: 16-bit samples
-
-std::uint64_t Fnv1a(std::string_view text) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text)
-        h = (h ^ c) * 1099511628211ULL;
-    return h ^ Cache_Format;
-}
-
-template <class T>
-void Put(std::string& out, const T& v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template <class T>
-bool Take(std::istream& in, T& v) {
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof v));
-}
-
-std::string Encode_Cache(std::uint64_t hash, const std::vector<Rendered_Clip>& clips) {
-    std::string out = "SFSC";
-    Put(out, Cache_Format);
-    Put(out, hash);
-    Put(out, static_cast<std::uint32_t>(clips.size()));
-    for (const Rendered_Clip& c : clips) {
-        Put(out, static_cast<std::uint32_t>(c.name.size()));
-        out += c.name;
-        Put(out, static_cast<std::uint8_t>(c.loop));
-        Put(out, static_cast<std::uint64_t>(c.clip->Frames()));
-        out.append(reinterpret_cast<const char*>(c.clip->pcm.data()),
-                   c.clip->pcm.size() * sizeof(std::int16_t));
-    }
-    return out;
-}
-
-// Reads straight into the clips: the music is megabytes, and this runs on every start.
-bool Decode_Cache(const std::filesystem::path& file, std::uint64_t hash, std::vector<Rendered_Clip>& clips) {
-    // Only a regular file is opened: a FIFO in its place would block start-up.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    char magic[4] = {};
-    std::uint32_t format = 0, count = 0;
-    std::uint64_t stored = 0;
-    if (!in.read(magic, 4) || std::string_view(magic, 4) != "SFSC") return false;
-    if (!Take(in, format) || format != Cache_Format || !Take(in, stored) || stored != hash ||
-        !Take(in, count))
-        return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t len = 0;
-        std::uint8_t loop = 0;
-        std::uint64_t frames = 0;
-        if (!Take(in, len) || len > 256) return false;
-        Rendered_Clip c;
-        c.name.resize(len);
-        if (!in.read(c.name.data(), len) || !Take(in, loop) || !Take(in, frames) ||
-            frames > 10ull * 60 * Mixer::Sample_Rate)
-            return false;
-        c.loop = loop != 0;
-        c.clip = std::make_shared<Clip>();
-        c.clip->pcm.resize(static_cast<std::size_t>(frames) * 2);
-        if (!in.read(reinterpret_cast<char*>(c.clip->pcm.data()),
-                     static_cast<std::streamsize>(c.clip->pcm.size() * sizeof(std::int16_t))))
-            return false;
-        clips.push_back(std::move(c));
-    }
-    return in.peek() == std::char_traits<char>::eof();
+    return doc;
 }
 
 } // namespace
 
-void Load_Sounds(Resources& resources, const std::filesystem::path& asset_root,
-                 const std::filesystem::path& cache_dir) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(asset_root / "audio", ec))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    if (ec) throw Score_Error((asset_root / "audio").string() + ": cannot be read (" + ec.message() + ")");
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
-        std::string error;
-        std::optional<std::string> text = Read_File(f, 16u << 20, &error);
-        if (!text) throw Score_Error(error.empty() ? f.string() + ": cannot be read" : error);
-        std::vector<Rendered_Clip> clips;
-        std::uint64_t hash = Fnv1a(*text);
-        std::filesystem::path cached = cache_dir.empty()
-                                           ? std::filesystem::path()
-                                           : cache_dir / ("sounds-" + f.stem().string() + ".cache");
-        if (!cached.empty()) Remove_Stale_Temporaries(cached);
-        if (cached.empty() || !Decode_Cache(cached, hash, clips)) {
-            clips.clear();
-            clips = Render_Score(*text, f.string());
-            if (!cached.empty()) {
-                std::filesystem::create_directories(cache_dir, ec);
-                File_Result w = Write_File_Atomic(cached, Encode_Cache(hash, clips));
-                if (!w.ok) Log::Warning("sound cache not written: " + w.error);
-            }
-        }
-        for (Rendered_Clip& c : clips)
-            resources.Register_Object<Clip>("Audio/" + c.name, std::move(c.clip));
-    }
+std::vector<Rendered_Clip> Render_Score(std::string_view json_text, const std::string& file) {
+    Reader r(file);
+    const json doc = Open_Score(r, json_text);
+    std::vector<Rendered_Clip> out;
+    for (const auto& [name, j] : doc["clips"].items())
+        out.push_back(Render_Clip(r, doc["instruments"], name, j));
+    return out;
+}
+
+std::vector<std::string> Score_Clip_Names(std::string_view json_text, const std::string& file) {
+    Reader r(file);
+    const json doc = Open_Score(r, json_text);
+    std::vector<std::string> names;
+    for (const auto& [name, j] : doc["clips"].items())
+        names.push_back(name);
+    return names;
+}
+
+Rendered_Clip Render_Score_Clip(std::string_view json_text, const std::string& file,
+                                const std::string& name) {
+    Reader r(file);
+    const json doc = Open_Score(r, json_text);
+    auto it = doc["clips"].find(name);
+    if (it == doc["clips"].end()) r.Fail("/clips", "no clip \"" + name + "\"");
+    return Render_Clip(r, doc["instruments"], name, *it);
 }
 
 } // namespace host

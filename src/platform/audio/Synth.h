@@ -1,5 +1,5 @@
 #pragma once
-// The small synthesiser that turns the scores in assets/audio/ into clips at start-up.
+// The small synthesiser that turns the scores in assets/audio/ into clips (Sound_Loader.h loads them).
 //
 // A score file holds instruments and clips:
 //   { "instruments": { "<name>": { "wave": "sine|triangle|square|saw|noise", "attack", "decay",
@@ -45,15 +45,9 @@ struct Rendered_Clip {
 
 // Renders every clip of a score file's text; `file` names it in errors ("<file>: <path>: <what>").
 std::vector<Rendered_Clip> Render_Score(std::string_view json_text, const std::string& file);
-
-// Renders every score in <asset_root>/audio/*.json (in name order) and registers each clip as the resource
-// "Audio/<name>" (type Clip). The game's music is "Audio/Music_0", the steering tick "Audio/Effect_0"; the
-// effect entries name theirs. Throws Score_Error for a malformed score.
-//
-// Rendering the music takes about as long as the whole start-up may; with a `cache_dir` (the data
-// directory) the rendered clips are kept there, keyed by the text of their score, and read back on the
-// next start instead of being rendered again. A cache that cannot be written only costs the time.
-void Load_Sounds(Resources& resources, const std::filesystem::path& asset_root,
-                 const std::filesystem::path& cache_dir = {});
+// The names of a score's clips, in the order Render_Score renders them, without rendering any; and one
+// clip rendered alone (the same samples as Render_Score gives it).
+std::vector<std::string> Score_Clip_Names(std::string_view json_text, const std::string& file);
+Rendered_Clip Render_Score_Clip(std::string_view json_text, const std::string& file, const std::string& name);
 
 } // namespace host

@@ -47,6 +47,14 @@ void Particle_System::Emit(std::size_t e, int count) {
     int room = s.max - static_cast<int>(std::count_if(m_Particles.begin(), m_Particles.end(),
                                                       [e](const Particle& p) { return p.emitter == e; }));
     count = std::min(count, room);
+    if (count <= 0) return;
+    if (m_Particles.size() + static_cast<std::size_t>(count) > m_Particles.capacity()) {
+        // Room at once for as many as the emitters may ever keep alive, so that play allocates once.
+        std::size_t most = 0;
+        for (const Emitter_Settings& es : emitters)
+            most += static_cast<std::size_t>(std::max(es.max, 0));
+        m_Particles.reserve(std::max(most, m_Particles.size() + static_cast<std::size_t>(count)));
+    }
     Vec3 origin;
     if (s.world_space) origin = Owner().World_Position();
     for (int i = 0; i < count; ++i) {

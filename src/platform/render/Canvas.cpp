@@ -81,7 +81,10 @@ void Canvas::Finish() {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     });
     m_Sorted.clear();
-    m_Sorted.reserve(m_Indices.size());
+    // Grown by doubling, not to the exact count: a frame with a few more triangles than any before it
+    // (particles vary) then seldom allocates, and a steady run of frames never does.
+    if (m_Sorted.capacity() < m_Indices.size())
+        m_Sorted.reserve(std::max(m_Indices.size(), 2 * m_Sorted.capacity()));
     m_Batches.clear();
     for (const Item& it : m_Items) {
         if (it.end == it.first) continue;

@@ -184,7 +184,8 @@ void Raster::Bake(const Vertex* vertices, const std::uint32_t* indices, std::siz
 
 void Raster::Bleed() {
     const int w = m_Width, h = m_Height;
-    std::vector<std::uint8_t> src = m_Pixels;
+    m_Bleed_Source.assign(m_Pixels.begin(), m_Pixels.end());
+    const std::vector<std::uint8_t>& src = m_Bleed_Source;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = &m_Pixels[(static_cast<std::size_t>(y) * w + x) * 4];

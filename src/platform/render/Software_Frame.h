@@ -50,6 +50,7 @@ private:
     int m_Width = 0, m_Height = 0;
     int m_Clip_X0 = 0, m_Clip_Y0 = 0, m_Clip_X1 = 0, m_Clip_Y1 = 0; // pixels, end exclusive
     std::vector<std::uint8_t> m_Pixels;
+    std::vector<std::uint8_t> m_Bleed_Source; // Bleed's copy of the pixels, kept so a bake allocates nothing
 };
 
 class Software_Frame {

@@ -80,7 +80,7 @@ TEST(Match, GuidesCompareByTheirListedEntriesOnly) {
 TEST(Match, AStagePreparedFromTheSameSeedIsTheSameMatch) {
     auto prepare = [](std::uint64_t seed) {
         Game_Fixture f(seed);
-        f.gm().Stage_Prepare(3, true);
+        f.gm().Stage_Prepare(3, GM_ControlCenter::Stage_Monsters::Fresh);
         return f.gm().m_Match;
     };
     const Match a = prepare(5);

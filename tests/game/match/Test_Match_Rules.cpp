@@ -60,7 +60,7 @@ struct Match_Game {
     // Stage `stage` fresh, its monsters armed with every skill, the piece in the player's hands.
     void Enter(int stage, host::Random& pick) {
         GM_ControlCenter& gm = f.gm();
-        gm.Stage_Prepare(stage, true);
+        gm.Stage_Prepare(stage, GM_ControlCenter::Stage_Monsters::Fresh);
         for (int k = 0; k < gm.m_Match.Monster_Count; ++k) {
             Monster_Slot& s = gm.m_Match.Monsters[static_cast<std::size_t>(k)];
             s.Skill = All_Skills;

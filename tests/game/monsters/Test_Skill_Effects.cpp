@@ -25,7 +25,7 @@ std::map<std::string, int> Playing(GM_ControlCenter& gm) {
     for (host::Node* set : gm.EffectLists) {
         if (!set->Active_Self()) continue;
         const auto* e = set->Get<Controller_Effect>();
-        ++m[e->Effect_Name + " " + std::to_string(e->Effect_Number + 1)];
+        ++m[std::string(Effect_Kind_Name(*e->Effect_Name)) + " " + std::to_string(e->Effect_Number + 1)];
     }
     return m;
 }

@@ -13,7 +13,7 @@ namespace {
 
 using GameState = GM_ControlCenter::GameState;
 
-int Playing(GM_ControlCenter& gm, const std::string& kind, int number) {
+int Playing(GM_ControlCenter& gm, Effect_Kind kind, int number) {
     int n = 0;
     for (host::Node* set : gm.EffectLists) {
         if (!set->Active_Self()) continue;
@@ -42,13 +42,13 @@ TEST(Skill_Scheduling, CountsDownOnTheLabelAndActsOnTheLastTurn) {
         EXPECT_EQ(static_cast<int>(s.f.engine.Frame_Count()), frame);
         EXPECT_EQ(s.Count_Label(0), label);
         EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockSelect);
-        EXPECT_EQ(Playing(s.gm(), "Tile", 4), 0);
+        EXPECT_EQ(Playing(s.gm(), Effect_Kind::Tile, 4), 0);
         s.gm().m_Match.State = GameState::Game_Playing_BlockCheck;
     }
     host::Random probe = s.rng();
     const int next = probe.Range(0, 2);
     host::Routine r = s.gm().Monster_Skill_Check();
-    EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
+    EXPECT_EQ(Playing(s.gm(), Effect_Kind::Tile, 4), 1);
     ASSERT_TRUE(s.Finish(r));
     EXPECT_EQ(s.Slot(0).CoolTime, 0);
     EXPECT_EQ(s.Slot(0).Select_Number, next);
@@ -73,7 +73,7 @@ TEST(Skill_Scheduling, TheMonsterShowsItActsWhileItsSkillRuns) {
     s.Set_Monster(1, {3, 50, 100, {5}, {3}, {1}, 0});
     host::Routine r = s.gm().Monster_Skill_Check();
     EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockCheck);
-    EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
+    EXPECT_EQ(Playing(s.gm(), Effect_Kind::Tile, 4), 1);
     EXPECT_EQ(Animation_Of(s, 1), "attack");
     EXPECT_EQ(Animation_Of(s, 0), "");
     ASSERT_TRUE(s.Finish(r));
@@ -87,7 +87,7 @@ TEST(Skill_Scheduling, TwoDueMonstersActOneAfterTheOther) {
     s.Set_Monster(0, {1, 50, 100, {5}, {10}, {1}, 0});
     s.Set_Monster(1, {2, 50, 100, {5}, {10}, {1}, 0});
     host::Routine r = s.gm().Monster_Skill_Check();
-    EXPECT_EQ(Playing(s.gm(), "Tile", 4), 1);
+    EXPECT_EQ(Playing(s.gm(), Effect_Kind::Tile, 4), 1);
     ASSERT_TRUE(s.f.backend.Run_Until([&] { return s.Slot(0).Life == 60; }, 2));
     EXPECT_EQ(s.Slot(1).Life, 50);
     EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockCheck);
@@ -119,7 +119,7 @@ TEST(Skill_Scheduling, DeadIdleAndOutOfPlayMonstersNeverCount) {
     EXPECT_EQ(s.Count_Label(1), "7");
     EXPECT_EQ(s.Slot(2).CoolTime, 0);
     EXPECT_EQ(s.Slot(2).Life, 50);
-    EXPECT_EQ(Playing(s.gm(), "Tile", 4), 0);
+    EXPECT_EQ(Playing(s.gm(), Effect_Kind::Tile, 4), 0);
 }
 
 TEST(Skill_Scheduling, ALeftOverSelectionBeyondTheListsMeansNoSkill) {

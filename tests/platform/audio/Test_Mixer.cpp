@@ -123,6 +123,29 @@ TEST(Mixer, TwoPlayersAddUpAndAClipThatDoesNotLoopEnds) {
     EXPECT_FALSE(b.Is_Playing());
 }
 
+TEST(Mixer, AClipNotYetLoadedHoldsTheMusicAtItsStartAndLeavesAOneShotOut) {
+    Mixer m;
+    Voice_Sum sum{m};
+    Audio_Player music(m), effect(m);
+    auto later = std::make_shared<Clip>(); // handed out before its samples exist
+    auto late_effect = std::make_shared<Clip>();
+    music.clip = later;
+    music.loop = true;
+    effect.clip = late_effect;
+    music.Play();
+    effect.Play();
+    std::vector<float> out = sum(256, 128);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+    EXPECT_TRUE(music.Is_Playing());
+    EXPECT_FALSE(effect.Is_Playing());
+    later->Fill(Sine(100, 1, 0.5f)->Release_Pcm());
+    late_effect->Fill(Constant(100, 0.5f)->Release_Pcm());
+    // After the silence still in the limiter's delay: the music from its first frame, the effect left out.
+    out = sum(Mixer::Look_Ahead + 200, 64);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_NEAR(out[Mixer::Look_Ahead + i], 0.5f * std::sin(Two_Pi * (i % 100) / 100), One_Step) << i;
+}
+
 TEST(Mixer, ACutSoundFadesOutInsteadOfClicking) {
     struct Cut_Case {
         const char* how;

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Files.h"
 #include "platform/Resources.h"
+#include "platform/audio/Sound_Loader.h"
 #include "platform/audio/Synth.h"
 
 using namespace host;
@@ -47,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad_Score{Score(R"({"tracks": [{"instrument": "tone", "notes": "@X"}]})"),
                                 "/clips/C/tracks/0/notes: no pattern \"X\""},
                       Bad_Score{Score(R"({"loop": true, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
-                                "/clips/C/beats: a looping clip needs"}));
+                                "/clips/C/beats: a looping clip needs"},
+                      Bad_Score{Score(R"({"loop": 0.8, "tracks": [{"instrument": "tone", "notes": "A4"}]})"),
+                                "/clips/C/loop: expected true or false"}));
 
 // Every value of a score has a bound: a tiny tempo, a huge release or a long loop no longer asks for
 // gigabytes of samples or minutes of rendering, and no double is cast to a float it does not fit.
@@ -157,7 +161,7 @@ TEST(Synth, ALoopIsExactlyItsBeatsAndItsTailComesRoundToTheStart) {
     EXPECT_EQ(c.Frames(), 2u * Mixer::Sample_Rate);
     EXPECT_GT(Rms(c, 0.0f, 0.1f), 0.2f);
     EXPECT_EQ(Rms(c, 0.6f, 1.4f), 0.0f);
-    float wrap = std::fabs(c.Sample(0) - c.Sample(c.pcm.size() - 2));
+    float wrap = std::fabs(c.Sample(0) - c.Sample(2 * c.Frames() - 2));
     EXPECT_LT(wrap, 0.07f); // one sample's step of a full-scale 440 Hz sine is 0.058
 }
 
@@ -175,7 +179,7 @@ TEST(Synth, TheCacheGivesBackTheSameClipsAndFollowsTheScore) {
     Load_Sounds(first, root, root / "cache");
     ASSERT_TRUE(fs::exists(root / "cache" / "sounds-S.cache"));
     Load_Sounds(second, root, root / "cache");
-    EXPECT_EQ(first.Get_Object<Clip>("Audio/C")->pcm, second.Get_Object<Clip>("Audio/C")->pcm);
+    EXPECT_EQ(first.Get_Object<Clip>("Audio/C")->Pcm(), second.Get_Object<Clip>("Audio/C")->Pcm());
 
     write("A4:2"); // a changed score is rendered again, not read from the old cache
     Load_Sounds(third, root, root / "cache");
@@ -184,8 +188,34 @@ TEST(Synth, TheCacheGivesBackTheSameClipsAndFollowsTheScore) {
     std::ofstream(root / "cache" / "sounds-S.cache", std::ios::trunc) << "SFSC garbage";
     Resources fourth(root);
     Load_Sounds(fourth, root, root / "cache");
-    EXPECT_EQ(fourth.Get_Object<Clip>("Audio/C")->pcm, third.Get_Object<Clip>("Audio/C")->pcm);
+    EXPECT_EQ(fourth.Get_Object<Clip>("Audio/C")->Pcm(), third.Get_Object<Clip>("Audio/C")->Pcm());
     fs::remove_all(root);
+}
+
+TEST(Sound_Loader, EveryClipIsThereAtOnceAndItsSamplesComeStepByStep) {
+    Resources res(Resources::Find_Asset_Root());
+    Sound_Loader loader(res, res.Asset_Root()); // no cache: every clip is rendered
+    auto music = res.Get_Object<Clip>("Audio/Music_0");
+    auto tick = res.Get_Object<Clip>("Audio/Effect_0");
+    ASSERT_TRUE(music);
+    ASSERT_TRUE(tick);
+    EXPECT_FALSE(music->Ready());
+    EXPECT_EQ(music->Frames(), 0u);
+    int steps = 0;
+    while (loader.Step())
+        ++steps;
+    EXPECT_TRUE(loader.Done());
+    EXPECT_GT(steps, 5); // a clip a step
+    EXPECT_TRUE(music->Ready());
+    EXPECT_TRUE(tick->Ready());
+    EXPECT_GE(music->Frames(), 30u * Mixer::Sample_Rate);
+    // The same samples as the whole score rendered at once.
+    std::optional<std::string> text = Read_File(res.Asset_Root() / "audio" / "Music.json", 1u << 20);
+    ASSERT_TRUE(text);
+    for (const Rendered_Clip& c : Render_Score(*text, "Music.json"))
+        if (c.name == "Music_0") {
+            EXPECT_EQ(c.clip->Pcm(), music->Pcm());
+        }
 }
 
 TEST(Shipped_Sounds, MusicLoopsForHalfAMinuteAndNothingClips) {
@@ -198,7 +228,7 @@ TEST(Shipped_Sounds, MusicLoopsForHalfAMinuteAndNothingClips) {
         auto c = res.Get_Object<Clip>(name);
         ASSERT_TRUE(c) << name;
         float peak = 0;
-        for (std::size_t i = 0; i < c->pcm.size(); ++i)
+        for (std::size_t i = 0; i < 2 * c->Frames(); ++i)
             peak = std::max(peak, std::fabs(c->Sample(i)));
         EXPECT_GT(peak, 0.05f) << name;
         EXPECT_LT(peak, 0.95f) << name;

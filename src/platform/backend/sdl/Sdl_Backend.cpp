@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -209,6 +210,32 @@ void Sdl_Backend::Impl::Follow_Real_Size(double now) {
     SDL_SetWindowSize(window, rw, rh);
 }
 
+namespace {
+
+// Whether the system shows no way at all to play sound: no driver asked for, no ALSA device, no sound
+// server's socket. SDL would spend a tenth of a second finding that out (its ALSA backend starts a
+// watcher of devices, and giving the backend up waits for the watcher's sleep), so the dummy driver is
+// taken at once. Only where those are the ways (Linux); elsewhere SDL looks as usual.
+bool No_Sound_System() {
+#ifdef __linux__
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return false;
+    if (std::getenv("PULSE_SERVER")) return false;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return false;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        const std::filesystem::path r(run);
+        if (std::filesystem::exists(r / "pulse" / "native", ec) ||
+            std::filesystem::exists(r / "pipewire-0", ec))
+            return false;
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 void Sdl_Backend::Impl::Open_Audio() {
     Mixer& mixer = engine.Audio(); // made here, on the main thread, before the device calls it
     audio_opener = std::thread([this, &mixer] {
@@ -226,10 +253,12 @@ void Sdl_Backend::Impl::Open_Audio_Device(Mixer& mixer) {
     want.callback = Audio_Callback;
     want.userdata = &mixer;
     SDL_AudioDeviceID device = 0;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const bool none = No_Sound_System();
+    if (!none && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         // No sound card: go on with SDL's dummy driver, without a word.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (!none) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         if (SDL_AudioInit("dummy") == 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
             device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }

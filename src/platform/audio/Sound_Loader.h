@@ -1,0 +1,52 @@
+#pragma once
+// The game's sounds, loaded without holding up the first frame.
+//
+// Creating the loader reads the scores in <asset_root>/audio/*.json (in name order), takes the names of
+// their clips and registers each as the resource "Audio/<name>" (type Clip), empty: everything that plays
+// a sound can take its clip at once. The samples come later, score by score, clip by clip:
+//   - from the sound cache in the data directory (sounds-<score>.cache, keyed by the text of the score),
+//     which is mapped, not read: a clip's pages come into memory as they are played, and they are the
+//     file's, which the system can drop and read again, not the heap's;
+//   - else rendered by the synthesiser (Synth.h) and written to the cache for the next start.
+// Start_After_First_Frame waits for the first frame to be shown, then loads on a thread of its own, or,
+// where the build has no threads (the browser), one clip a frame on the game's thread. Finish loads what
+// is left at once (tools, tests, the gallery).
+//
+// A score that cannot be parsed throws Score_Error when the loader is created, as before any window
+// opens; one whose clips cannot be rendered is logged as an error when it is reached, and its clips stay
+// silent.
+#include <filesystem>
+#include <memory>
+
+namespace host {
+
+class Engine;
+class Resources;
+
+class Sound_Loader {
+public:
+    Sound_Loader(Resources& resources, const std::filesystem::path& asset_root,
+                 const std::filesystem::path& cache_dir = {});
+    // A thread at work stops after the clip in hand.
+    ~Sound_Loader();
+    Sound_Loader(const Sound_Loader&) = delete;
+    Sound_Loader& operator=(const Sound_Loader&) = delete;
+
+    void Start_After_First_Frame(Engine& engine);
+    // Loads one step (a score's clips from the cache, or one clip rendered) on the caller's thread;
+    // false when nothing is left.
+    bool Step();
+    void Finish();
+    bool Done() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_State;
+};
+
+// The loader made, every clip loaded at once (the gallery's way; tests).
+void Load_Sounds(Resources& resources, const std::filesystem::path& asset_root,
+                 const std::filesystem::path& cache_dir = {});
+
+} // namespace host
