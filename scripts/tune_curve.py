@@ -3,14 +3,19 @@
 
 Each round writes the tables of scripts/make_tables.py (with the current numbers) into a scratch copy of
 assets/, lets `shapefall bot` play every stage with several seeds, and compares each stage's win rate
-with the curve the game aims at: nearly every run of the first stages, falling smoothly to about 40 % at stage 201.
-The difference is taken in log-odds, and a stage that is too easy or too hard is blamed on what it has
-in common with others, never on the stage alone (a single stage's sample is too small for that):
+with the curve the game aims at: nearly every run of the first stages, falling smoothly to about 40 % at
+stage 201. The difference is taken in log-odds (on the aim's slope), and a stage that is too easy or too
+hard is blamed on what it has in common with others, never on the stage alone (a single stage's sample
+is too small for that):
 
   - its board: a board whose stages lie under (over) their neighbours gets less (more) life;
-  - its number of monsters: the step where a second or third monster comes should not be a cliff;
+  - its number of monsters: the step where a second or third monster comes should not be a cliff (only
+    where the aim is under 95 %, so not with today's table, whose steps come at stages 9 and 36);
   - a boss stage by its kind (one monster, or from stage 100 a pack);
   - what is left, smoothed over the stages, moves the life curve's points (LIFE_CURVE).
+
+A stage won in 97 % of its runs or more never gets more life: on a nearly empty board more life only
+makes the stage longer.
 
 Gentle stages (the one after something new) and breathers are meant to be easier and are left out of the
 fit. Every round prints the curve by bands of stages and the walls (a stage more than 15 points under the
@@ -36,7 +41,7 @@ STAGES = 201
 NEIGHBOURS = 5
 WALL = 0.15
 # Log-odds of the win rate per unit of log-life (how much harder a stage gets for more life); the steps
-# are damped by it, so a value a little too small only makes the rounds converge more slowly.
+# are divided by it, so a value a little too large only makes the rounds converge more slowly.
 SENSITIVITY = 2.0
 # A win rate this high is as good as the aim: no stage won this often gets more life.
 FLOOR = 0.97
