@@ -71,8 +71,15 @@ def main():
     row("bot, one worker", get("Bot_Turns/iterations:5/real_time", "turns_per_s"), "%.0f turns/s",
         "whole headless game, every wait played")
     one = get("Bot_Report_Workers/1/iterations:2/manual_time", "real_time")
-    four = get("Bot_Report_Workers/4/iterations:2/manual_time", "real_time")
-    row("bot, 4 workers over 1", one / four if one and four else None, "%.2f x", "wall; shared cores show less")
+    for n in (2, 4, 8):
+        many = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "real_time")
+        row("bot, %d workers over 1" % n, one / many if one and many else None, "%.2f x",
+            "wall; shared cores show less")
+    row("replay of 60 turns, process", get("Replay_60_Turns_Process/iterations:10/manual_time", "real_time"),
+        "%.0f ms", "shapefall replay FILE headless, wall from outside")
+    row("replay of 60 turns, size", get("Replay_60_Turns_Process/iterations:10/manual_time", "replay_bytes"),
+        "%.0f bytes", "stage 175, casual bot, three monsters")
+    row("one input recorded", get("Record_One_Input", "real_time"), "%.1f us", "a line appended, no sync")
     width = max(len(r[0]) for r in rows)
     vwidth = max(len(r[1]) for r in rows)
     print()

@@ -103,6 +103,7 @@ std::string Command_Line::Usage() {
            "       shapefall save show|write|check FILE ...                    the save-file tool\n"
            "       shapefall bot --stages A-B --runs N --seed S --report DIR   balance report; --soak N\n"
            "       shapefall icon SIZE FILE.png                                the game's icon as a PNG\n"
+           "       shapefall replay FILE [--check HASH] [--window]              play a stage's replay back\n"
            "\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"

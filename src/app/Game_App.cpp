@@ -117,6 +117,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
         // save writes before the program ends; when it fails the window stays and the player is asked.
         engine.Services().on_close = [weak] { return !weak || weak->Close_Window(); };
     }
+    if (options.replays) gm.Replay_Keep_Files();
     Wire_Controls();
 }
 
@@ -135,6 +136,7 @@ void Game_App::Wire_Controls() {
     On_Click(s.lobby.record_sound, gm, "Sound_Switch", {true});
     On_Click(s.lobby.record, gm, "Show_Record", {true});
     On_Click(s.lobby.record_close, gm, "Show_Record", {false});
+    On_Click(lobby.Copy_Replay_Button, gm, "Copy_Last_Replay");
     On_Click(s.lobby.sign_in, gm, "Google_Login");
     On_Click(s.lobby.leaderboard, gm, "Google_ShowToGoogleBoard", {std::string("LeaderBoard")});
     On_Click(s.lobby.achievements, gm, "Google_ShowToGoogleBoard", {std::string("Achievement")});

@@ -24,6 +24,7 @@ struct Game_Options {
     bool services = true;              // false: no games service and no analytics at all (tests)
     std::filesystem::path sound_cache; // where rendered sounds are kept; the data directory when empty
     int test_stage = -1;               // from 0: new games start there and nothing is saved (-1: off)
+    bool replays = false;              // each stage's replay kept in replays/ under data_dir (the game)
     // False: the sounds are never loaded and stay silent (the bot, the scenario runner: nobody hears
     // them). Else they are loaded after the first frame (platform/audio/Sound_Loader.h).
     bool sounds = true;

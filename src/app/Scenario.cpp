@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "app/Game_App.h"
+#include "app/Run_Dir.h"
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -299,24 +300,6 @@ public:
     void Track_Event(const std::string& token) override { tokens.push_back(token); }
 };
 
-// A fresh data directory for one run, removed with everything in it at the end.
-struct Run_Dir {
-    std::filesystem::path path;
-    Run_Dir() {
-        std::random_device rd;
-        for (;;) {
-            path = std::filesystem::temp_directory_path() / ("shapefall-sim-" + std::to_string(rd()));
-            std::error_code ec;
-            if (std::filesystem::create_directory(path, ec)) break;
-            if (ec) throw std::runtime_error("cannot make a data directory: " + ec.message());
-        }
-    }
-    ~Run_Dir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 // "Skill i n p": slot i uses skill n with power p as the monsters' turn would (its effect, its animation,
 // the skill's flights, waits, falls and its own turn resolution), and the piece is handed back unless
 // the skill decided the stage. What it changed: the cells of the board and the preview, and the lives.
@@ -365,7 +348,7 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     config.seed = s.seed;
     host::Engine engine(config);
     host::Headless_Backend backend(engine);
-    Run_Dir dir;
+    Run_Dir dir("shapefall-sim-");
     Game_Options options;
     options.data_dir = dir.path;
     options.services = false;

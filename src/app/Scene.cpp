@@ -138,13 +138,16 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs) {
     Node& panel = Make_Sprite(record, "Panel", "Panel", {0, 40}, 540, 660, Panel_Color, 1);
     Make_Label(panel, "Title", "[b]Record[/b]", {0, 260}, 48, {1, 1, 1, 1}, 2);
     c.Record_Text =
-        &Make_Label(panel, "Record_Text", "Clear Stage\n0\n\nHigh Score\n0", {0, 40}, 40, {1, 1, 1, 1}, 2);
+        &Make_Label(panel, "Record_Text", "Clear Stage\n0\n\nHigh Score\n0", {0, 76}, 40, {1, 1, 1, 1}, 2);
     c.Record_Text->line_spacing = 6;
     Node& rsound = Make_Icon_Button(panel, "Sound_Button", {-120, -220}, "Icon_Sound_On", "Sound ON");
     c.Sound_Sprite[1] = rsound.Find("Icon")->Get<Sprite>();
     c.Sound_Text[1] = rsound.Find("Caption")->Get<Label>();
     refs.lobby.record_sound = &rsound;
     refs.lobby.record_close = &Make_Button(panel, "Close", {120, -220}, 200, 96, "Close", Neutral, 32);
+    // For a bug report: the place of the last stage's replay onto the clipboard.
+    c.Copy_Replay_Button =
+        &Make_Button(panel, "Copy_Replay", {0, -108}, 400, 88, "Copy last replay", Calm, 30);
     record.Set_Active(false);
 }
 

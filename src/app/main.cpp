@@ -12,6 +12,7 @@
 #include "app/Command_Line.h"
 #include "app/Gallery.h"
 #include "app/Game_App.h"
+#include "app/Replay_Tool.h"
 #include "app/Save_Tool.h"
 #include "app/Scenario.h"
 #include "app/bot/Bot_Tool.h"
@@ -57,6 +58,20 @@ int main(int argc, char** argv) {
         return Run_Scenario(std::vector<std::string>(args.begin() + 1, args.end()),
                             host::Resources::Find_Asset_Root(argv[0]), std::cout, std::cerr);
     if (!args.empty() && args[0] == "icon") return Write_Icon(args, argv[0]);
+    if (!args.empty() && args[0] == "replay") {
+        const Replay_Window window = [](host::Engine& engine, std::function<float(float)> before,
+                                        std::function<void(int)> after, int exit_after_frames) {
+            host::Sdl_Options options;
+            options.title = "shapefall replay";
+            options.before_frame = std::move(before);
+            options.after_frame = std::move(after);
+            options.exit_after_frames = exit_after_frames;
+            host::Sdl_Backend backend(engine, options);
+            return backend.Run();
+        };
+        return Run_Replay_Tool({args.begin() + 1, args.end()}, host::Resources::Find_Asset_Root(argv[0]),
+                               std::cout, std::cerr, window);
+    }
     std::string error;
     Command_Line cl = Command_Line::Parse(args, error);
     if (!error.empty()) {
@@ -89,6 +104,7 @@ int main(int argc, char** argv) {
             Game_Options options;
             options.data_dir = data_dir;
             options.analytics = !cl.no_analytics;
+            options.replays = true;
             if (cl.test_stage) options.test_stage = *cl.test_stage - 1;
             // Building the game loads the tables: one the game cannot play throws with its line, column
             // and text, before a window opens (exit status 1 below).

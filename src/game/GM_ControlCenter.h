@@ -40,7 +40,9 @@
 // Everything runs on the engine's one thread: the entries, the controls, the service answers and the
 // stepped routines, which share these fields without locks. m_Match.State keeps them apart: piece input
 // and the drop timer act only in Game_Playing_BlockSelect.
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +55,7 @@
 #include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
 #include "persist/Player_Settings.h"
+#include "persist/Replay_Format.h"
 #include "persist/Save_Location.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
@@ -195,8 +198,9 @@ public:
     std::optional<std::string> PlayerData_Unreadable;
 
     // ---- Watching the game: tools and tests ------------------------------------------------------------
-    // Told of each effect, floating text and stage result as it starts, with its arguments and the game
-    // time; unset in the game itself. Effect_Play, Text_Send and Game_Result call them first.
+    // Told of each effect, floating text, skill and stage result as it starts, with its arguments and the
+    // game time; unset in the game itself. Effect_Play, Text_Send, Monster_SkillUse and Game_Result call
+    // them first.
     struct Effect_Note {
         double Time;
         Effect_Kind Kind;
@@ -217,6 +221,7 @@ public:
         std::function<void(const Effect_Note&)> effect;
         std::function<void(const Text_Note&)> text;
         std::function<void(bool win)> result;
+        std::function<void(int slot, int skill)> skill; // a monster begins to use a skill
     };
     Game_Watch m_Watch;
 
@@ -540,11 +545,64 @@ public:
     // A Drop or Column effect of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
     host::Routine Monster_Skill_Falling(Match_Rules::Skill_Effect effect, host::Vec3 targetPos);
 
+    // ---- Replays: game/controller/Replays.cpp -----------------------------------------------------------
+    // Each stage leaves its replay (persist/Replay_Format.h): its start when it is prepared, every input as
+    // it acts (a piece command or aiming, with where it came from), the time for a piece when the settings
+    // change it, the piece handed over after each turn, and the end. The records go to m_Replay; while it
+    // is unset (tests, tools) nothing is recorded.
+    class Replay_Sink {
+    public:
+        virtual ~Replay_Sink() = default;
+        virtual void Begin(const Replay::Header& header) = 0;
+        virtual void Record(const Replay::Record& record) = 0;
+    };
+    Replay_Sink* m_Replay = nullptr;
+    // Keeps every stage's replay in `dir` (replays/ under the data directory when empty), the newest
+    // `keep`, from the next stage on: the game does, tools and tests leave it off. Sets m_Replay.
+    void Replay_Keep_Files(const std::filesystem::path& dir = {}, int keep = 50);
+    // The lobby's record panel: the place of the newest replay onto the clipboard, where the system has
+    // one, and a toast saying so.
+    void Copy_Last_Replay();
+    // Where the input being handled comes from; the entries that read keys, touches and the timer set it
+    // for as long as they act (Input_From), a tool's command is Command.
+    Replay::Origin m_Input_Origin = Replay::Origin::Command;
+    class Input_From {
+    public:
+        Input_From(GM_ControlCenter& gm, Replay::Origin origin) : m_Game(gm), m_Was(gm.m_Input_Origin) {
+            gm.m_Input_Origin = origin;
+        }
+        ~Input_From() { m_Game.m_Input_Origin = m_Was; }
+        Input_From(const Input_From&) = delete;
+        Input_From& operator=(const Input_From&) = delete;
+
+    private:
+        GM_ControlCenter& m_Game;
+        Replay::Origin m_Was;
+    };
+    // A playback's inputs: called at the start of each of the drop timer's fixed steps and before the
+    // frame's own input, while set, so that a recorded input acts where the player's did.
+    std::function<void()> m_Input_Feed;
+    // The fixed steps counted for the piece in hand (the drop timer's count in steps).
+    int Piece_Steps() const;
+    std::uint64_t Tables_Hash_Value() const { return m_Tables_Hash; }
+    void Replay_Begin(bool fresh);
+    void Replay_Input(Replay::Act act);
+    static Replay::Act Replay_Act(Piece_Command command);
+    void Replay_Limit();
+    void Replay_Hand_Over();
+    void Replay_End(bool win);
+    // The frames since the stage was prepared.
+    std::int64_t Replay_Frame() const;
+    std::uint64_t m_Replay_Frame0 = 0; // the engine's frame count when the stage was prepared
+    int m_Command_Depth = 0;           // Block_Move within Block_Move (a turn's push) is no input of its own
+
 private:
     host::Routine Save_Routine(bool quit, std::string dataName);
 
     host::Routine_Owner m_Stage_Routines;
     host::Routine_Owner m_Own_Routines;
+    std::unique_ptr<Replay_Sink> m_Replay_Files; // the sink of Replay_Keep_Files
+    std::uint64_t m_Tables_Hash = 0; // of the tables as loaded at creation (persist/Match_Bytes.h)
     host::Engine& m_Engine;
     GM_DataLoad& m_DataLoad;
     Save_Location m_Save_Location;

@@ -34,6 +34,9 @@ struct App_Services {
     // Opens an address in the system's browser; false when there is no browser to open it with.
     std::function<bool(const std::string& address)> open_address;
     std::function<void(bool)> keep_display_awake;
+    // Puts a text on the system's clipboard; false when it could not. Unset where there is no clipboard
+    // the game may use (headless, the browser).
+    std::function<bool(const std::string& text)> copy_text;
     // The screen as last drawn, RGB; an empty image where there is no screen (the headless backend).
     // Read it at the end of a frame, once the frame has been drawn.
     std::function<Image()> capture_screen;
@@ -56,6 +59,7 @@ public:
     // The engine running on this thread (the latest one created and not yet destroyed).
     static Engine* Current();
 
+    const Engine_Config& Config() const { return m_Config; }
     Node& Scene() { return *m_Scene; }
     Scheduler& Routines() { return m_Scheduler; }
     Resources& Assets() { return m_Resources; }

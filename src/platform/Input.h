@@ -28,6 +28,7 @@ enum class Key {
     F11,
     F12,
     P,
+    F,     // a replay's window: faster
     Num_1, // the digit keys of the top row or of the keypad
     Num_2,
     Num_3,

@@ -28,6 +28,12 @@ public:
 
     std::uint64_t State() const { return m_State; }
     std::uint64_t Increment() const { return m_Increment; }
+    // Puts the generator back where State() and Increment() were read (a saved match); the increment
+    // of a PCG is odd, so an even one is made odd.
+    void Restore(std::uint64_t state, std::uint64_t increment) {
+        m_State = state;
+        m_Increment = increment | 1u;
+    }
     bool operator==(const Random&) const = default;
 
 private:

@@ -27,6 +27,7 @@ public:
     host::Node* Game_Option_Button = nullptr;
     host::Node* Record = nullptr; // the record panel, hidden until the record control opens it
     host::Label* Record_Text = nullptr;
+    host::Node* Copy_Replay_Button = nullptr;    // on the record panel, where the system has a clipboard
     std::array<host::Sprite*, 2> Sound_Sprite{}; // the sound control's icon and the record panel's
     std::array<host::Label*, 2> Sound_Text{};    // their captions
     host::Node* Google_LogIn = nullptr;          // shown while signed in to the games service

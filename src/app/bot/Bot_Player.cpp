@@ -259,6 +259,10 @@ Turn_Outcome Player::Play_One_Turn() {
     return out;
 }
 
+void Player::Keep_Replays(const std::filesystem::path& dir) {
+    Game().Replay_Keep_Files(dir, 1 << 30);
+}
+
 Stage_Outcome Player::Play_Stage(int stage, int run, int turn_limit) {
     GM_ControlCenter& gm = Game();
     gm.m_Match.Random.Seed(Run_Seed(m_Seed, stage, run));
@@ -276,6 +280,13 @@ Stage_Outcome Player::Play_Stage(int stage, int run, int turn_limit) {
                         : !t.Safe              ? Loss_Cause::Cornered
                                                : Loss_Cause::Skill;
         out.Damage = gm.m_Match.Stage_Score;
+        if (!out.Win && Take_Continue) {
+            m_Result.reset();
+            gm.Game_Stage_Continue();
+            Wait_For_Banner(stage);
+            for (int turns = 0; turns < turn_limit && !Play_One_Turn().Decided; ++turns) {
+            }
+        }
         return out;
     }
     out.Win = false;

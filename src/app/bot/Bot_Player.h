@@ -94,6 +94,12 @@ public:
 
     std::int64_t Frames() const { return m_Frames; }
 
+    // Every stage played from now on leaves its replay in `dir` (none is removed).
+    void Keep_Replays(const std::filesystem::path& dir);
+    // After a lost stage the player takes the continue once (the monsters as they were, a fresh board)
+    // and plays it out; the stage's outcome stays that of its first play.
+    bool Take_Continue = false;
+
 private:
     Situation Read_Situation();
     void Frame();

@@ -34,7 +34,10 @@ constexpr const char* Usage =
     "       shapefall bot --soak N --seed S [--skill K]\n"
     "  --skill novice|casual|expert  how well the bot plays (default expert): a novice sees no preview,\n"
     "                                sometimes takes a worse move and takes a human's time to decide\n"
-    "  --beside FILE                 draws the curve of another run's balance.json beside this one\n";
+    "  --beside FILE                 draws the curve of another run's balance.json beside this one\n"
+    "  --replays DIR                 keeps every stage's replay in DIR (shapefall replay plays them)\n"
+    "  --continue                    after a loss the bot takes the continue once and plays it out\n"
+    "                                (its replay is kept too; the report counts the first play)\n";
 
 struct Options {
     int first = 0, last = -1; // stages from 0, both included
@@ -45,6 +48,8 @@ struct Options {
     int jobs = 2;
     Bot::Skill skill = Bot::Skill::Expert;
     std::string beside;
+    std::string replays; // every stage's replay kept here
+    bool take_continue = false;
 };
 
 bool Parse_Int(const std::string& s, long long lo, long long hi, long long& out) {
@@ -63,6 +68,10 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
     bool stages = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--continue") {
+            o.take_continue = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return a + " needs a value";
         const std::string& v = args[++i];
         long long n = 0;
@@ -92,6 +101,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
             if (!Bot::Skill_From_Name(v, o.skill)) return "--skill takes novice, casual or expert: " + v;
         } else if (a == "--beside") {
             o.beside = v;
+        } else if (a == "--replays") {
+            o.replays = v;
         } else if (a == "--jobs") {
             if (!Parse_Int(v, 1, 64, n)) return "--jobs takes a number from 1 to 64: " + v;
             o.jobs = static_cast<int>(n);
@@ -137,6 +148,8 @@ bool Scan(const std::string& line, Run_Line& r) {
 // each run.
 template <typename Next, typename Emit>
 void Play_Share(Bot::Player& player, const Options& o, Next next, Emit emit) {
+    if (!o.replays.empty()) player.Keep_Replays(o.replays);
+    player.Take_Continue = o.take_continue;
     for (int stage = next(); stage <= o.last; stage = next())
         for (int run = 0; run < o.runs; ++run) {
             const double start = player.Game_Time();

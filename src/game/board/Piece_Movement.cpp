@@ -41,6 +41,13 @@ void GM_ControlCenter::Block_Move(std::string_view direction) {
 
 void GM_ControlCenter::Block_Move(Piece_Command command) {
     if (m_Match.State != GameState::Game_Playing_BlockSelect) return;
+    // A turn's push back onto the board is part of the turn, not an input of its own.
+    if (m_Command_Depth == 0) Replay_Input(Replay_Act(command));
+    ++m_Command_Depth;
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{m_Command_Depth};
     switch (command) {
     case Piece_Command::Right:
     case Piece_Command::Left: {

@@ -25,6 +25,9 @@ bool GM_ControlCenter::Call(std::string_view method, const host::Args& args) {
             .Add("Ask_Confirm", &GM_ControlCenter::Ask_Confirm)
             .Add("Confirm_Answer", &GM_ControlCenter::Confirm_Answer)
             .Add("Back_Lobby", &GM_ControlCenter::Back_Lobby)
+            .Add("Copy_Last_Replay", &GM_ControlCenter::Copy_Last_Replay)
             .Add("Change_Tile_Pivot", &GM_ControlCenter::Change_Tile_Pivot);
+    // A monster's button is pressed by a touch (or the mouse, which is one).
+    const Input_From from(*this, method == "Change_Tile_Pivot" ? Replay::Origin::Touch : m_Input_Origin);
     return table.Call(*this, method, args);
 }

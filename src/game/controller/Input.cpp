@@ -44,9 +44,16 @@ void GM_ControlCenter::Update(float dt) {
         adjust_Finish = true;
     }
     Away_Check();
+    if (m_Input_Feed) m_Input_Feed();
     const host::Input_State& input = m_Engine.Input();
-    if (m_Match.State == GameState::Game_Playing_BlockSelect && input.touches.size() == 1) Touch_Gesture();
-    Key_Input(dt);
+    if (m_Match.State == GameState::Game_Playing_BlockSelect && input.touches.size() == 1) {
+        const Input_From touch(*this, Replay::Origin::Touch);
+        Touch_Gesture();
+    }
+    {
+        const Input_From keys(*this, Replay::Origin::Key);
+        Key_Input(dt);
+    }
     if (input.Key_Down(host::Key::Escape)) BackSpace(nullptr);
     if (m_Match.State == GameState::Game_Playing_BlockSelect) Timer_Bar_Show();
     Guide_Show();
@@ -139,9 +146,11 @@ void GM_ControlCenter::Touch_Gesture() {
 }
 
 void GM_ControlCenter::Fixed_Update(float step) {
+    if (m_Input_Feed) m_Input_Feed();
     if (m_Match.State != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused) return;
     if (m_Match.Drop_Limit <= m_Match.Drop_Count) {
-        m_Match.Drop_Count = 0;
+        // The drop sets the count back to 0 (Block_Move), once the replay has its count.
+        const Input_From timer(*this, Replay::Origin::Timer);
         Block_Move(Piece_Command::Down);
         return;
     }

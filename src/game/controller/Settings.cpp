@@ -45,7 +45,10 @@ void GM_ControlCenter::Settings_Apply() {
     mixer.Set_Bus_Volume(host::Bus::Music, static_cast<float>(m_Settings.Music_Volume) / 100.0f);
     mixer.Set_Bus_Volume(host::Bus::Effects, static_cast<float>(m_Settings.Effects_Volume) / 100.0f);
     m_Engine.Set_Text_Scale(m_Settings.Large_Text ? Large_Text_Scale : 1.0f);
-    if (m_GameMode == GameMode::Game_Ingame) m_Match.Drop_Limit = Piece_Time();
+    if (m_GameMode == GameMode::Game_Ingame && m_Match.Drop_Limit != Piece_Time()) {
+        m_Match.Drop_Limit = Piece_Time();
+        Replay_Limit();
+    }
     Settings_Layout();
 }
 

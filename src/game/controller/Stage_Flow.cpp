@@ -102,6 +102,7 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, Stage_Monsters monsters) {
     Block_All_Init();
     Block_NextMake();
     Block_Make();
+    Replay_Begin(monsters == Stage_Monsters::Fresh);
     return stageNumber;
 }
 
@@ -139,7 +140,10 @@ host::Routine GM_ControlCenter::Start_Title() {
     co_await host::Wait_Seconds(2.0);
     if (banner != m_Banner_Serial) co_return; // a later banner, or the way back to the lobby, took over
     m_UI->Start->Owner().Set_Active(false);
-    m_Match.State = GameState::Game_Playing_BlockSelect;
+    // A piece dropped while the banner showed (the player may act under it after leaving the option
+    // page) is still landing or resolving: its turn hands the next piece over, not the banner.
+    if (m_Match.State != GameState::Game_Playing_BlockCheck)
+        m_Match.State = GameState::Game_Playing_BlockSelect;
 }
 
 void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {

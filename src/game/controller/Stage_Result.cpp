@@ -9,6 +9,7 @@
 // The subtle point is the last stage: its win leaves the index where it is, so the next-stage control
 // would replay it; the screen shows "Clear all Stage" with the back control alone instead.
 #include "game/GM_ControlCenter.h"
+#include "platform/Engine.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Tween.h"
 #include "views/GM_Sound.h"
@@ -102,6 +103,7 @@ void GM_ControlCenter::Game_Result(bool win) {
         Loss_Mark_Show();
         Result_Show_Later(serial);
     }
+    Replay_End(win);
 }
 
 void GM_ControlCenter::Show_Record(bool show) {
@@ -112,6 +114,8 @@ void GM_ControlCenter::Show_Record(bool show) {
     Controller_Lobby& lobby = *m_UI->Lobby;
     lobby.Record_Text->text = "Clear Stage\n" + std::to_string(m_PlayerProperty.Level_Max) +
                               "\n\nHigh Score\n" + std::to_string(m_PlayerProperty.Score_Max);
+    if (lobby.Copy_Replay_Button)
+        lobby.Copy_Replay_Button->Set_Active(static_cast<bool>(m_Engine.Services().copy_text));
     lobby.Record->Set_Active(true);
     BackSpace(lobby.Record);
 }

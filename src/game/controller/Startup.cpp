@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "game/GM_ControlCenter.h"
+#include "persist/Match_Bytes.h"
 #include "platform/Engine.h"
 #include "platform/anim/Skeleton.h"
 #include "platform/text/Label.h"
@@ -51,6 +52,7 @@ Match_Rules::Setup GM_ControlCenter::Rules_Setup() const {
 
 void GM_ControlCenter::Awake() {
     m_DataLoad.Dataload(m_Engine.Assets());
+    m_Tables_Hash = Tables_Hash(m_DataLoad);
     InitiatePlayGames();
 }
 

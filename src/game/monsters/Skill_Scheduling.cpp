@@ -54,9 +54,11 @@ host::Routine GM_ControlCenter::Monster_Skill_Check() {
         }
     }
     m_Match.State = GameState::Game_Playing_BlockSelect;
+    Replay_Hand_Over();
 }
 
 host::Routine GM_ControlCenter::Monster_SkillUse(int idx, int skillNumber, int skillPower) {
+    if (m_Watch.skill) m_Watch.skill(idx, skillNumber);
     m_Match.State = GameState::Game_Playing_BlockCheck;
     const host::Vec3 pos = Monster_Position(idx);
     Effect_Play(Effect_Kind::Tile, 4, pos, {0, 0, 0}, true);

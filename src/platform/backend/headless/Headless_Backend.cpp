@@ -31,10 +31,14 @@ void Headless_Backend::Set_Focus(bool focused) {
 }
 
 void Headless_Backend::Run_Frame() {
+    Run_Frame(m_Dt);
+}
+
+void Headless_Backend::Run_Frame(float dt) {
     m_Engine.Input() = m_Next;
     m_Fingers.End_Frame(m_Engine.Input().touches);
     m_Next.End_Frame();
-    m_Engine.Frame(m_Dt);
+    m_Engine.Frame(dt);
 }
 
 void Headless_Backend::Run_Frames(int count) {

@@ -31,6 +31,8 @@ public:
     void Set_Focus(bool focused);
 
     void Run_Frame();
+    // One frame of `dt` seconds (a display's frames are not all alike).
+    void Run_Frame(float dt);
     void Run_Frames(int count);
     // Frames until at least `seconds` of game time have passed.
     void Run_Seconds(double seconds);

@@ -84,6 +84,9 @@ bool Map_Key(SDL_Scancode sc, Key& out) {
     case SDL_SCANCODE_P:
         out = Key::P;
         return true;
+    case SDL_SCANCODE_F:
+        out = Key::F;
+        return true;
     case SDL_SCANCODE_1:
     case SDL_SCANCODE_KP_1:
         out = Key::Num_1;
@@ -354,6 +357,11 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         }
         return true;
     };
+    engine.Services().copy_text = [](const std::string& text) {
+        if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+        Log::Warning(std::string("cannot copy to the clipboard: ") + SDL_GetError());
+        return false;
+    };
     engine.Services().keep_display_awake = [](bool awake) {
         if (awake)
             SDL_DisableScreenSaver();
@@ -365,6 +373,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
 Sdl_Backend::~Sdl_Backend() {
     m_Impl->engine.Set_Draw_Hook({});
     m_Impl->engine.Services().capture_screen = [] { return Image{}; };
+    m_Impl->engine.Services().copy_text = {};
     if (m_Impl->audio_opener.joinable()) m_Impl->audio_opener.join();
     if (m_Impl->audio) SDL_CloseAudioDevice(m_Impl->audio);
     delete m_Impl->submit;
@@ -497,6 +506,7 @@ int Sdl_Backend::Run() {
         m_Impl->Follow_Real_Size(static_cast<double>(now) / static_cast<double>(freq));
         float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
+        if (m_Impl->options.before_frame) dt = m_Impl->options.before_frame(dt);
         engine.Frame(dt);
         double work_ms =
             static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / static_cast<double>(freq);

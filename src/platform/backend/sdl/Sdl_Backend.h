@@ -17,6 +17,10 @@ struct Sdl_Options {
     int exit_after_frames = 0;      // Run returns after this many presented frames (0: never)
     // Called after each presented frame with the number of frames presented so far.
     std::function<void(int)> after_frame;
+    // Called before each frame runs, once its input is in the engine, with the frame's length; the frame
+    // runs as long as it answers (0 stands still). A playback pauses, speeds up and keeps the player's
+    // input from the game through it.
+    std::function<float(float dt)> before_frame;
 };
 
 class Sdl_Backend {

@@ -1,0 +1,255 @@
+// A replay played back (see Replay_Playback.h). The order of a start: the stage prepared as the game
+// prepares it (its row, views for its monsters), then the recorded start match put in its place and every
+// view brought to it, the state the stage had when it was prepared, and the banner; from then on the feed.
+//
+// The subtle point is who writes which record. The inputs are the playback's: the feed gives them and the
+// game records them as it records a player's. The drop timer's drops, the hand-overs and the end are the
+// game's own: the feed waits for them, and the game's record is what is held against the file.
+#include "app/Replay_Playback.h"
+
+#include <algorithm>
+
+#include "persist/Match_Bytes.h"
+#include "platform/Engine.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Sprite.h"
+#include "util/GeneralClass.h"
+#include "views/Controller_Block.h"
+#include "views/Controller_Tile.h"
+#include "views/GM_UI.h"
+
+namespace Replay {
+
+namespace {
+
+using GameState = GM_ControlCenter::GameState;
+
+void Skin(const GM_ControlCenter::Block_Property& cell, int code, bool hide_empty) {
+    cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(code));
+    if (hide_empty) cell.Block_GameObject->Set_Active(code != 0);
+}
+
+void Mark(GM_ControlCenter& gm, int slot, const host::Color& color, bool target) {
+    const auto k = static_cast<std::size_t>(slot);
+    if (auto* sprite = gm.m_UI->Ingame->Monster_PosList[k]->Get<host::Sprite>()) sprite->color = color;
+    gm.m_UI->Ingame->Monster_PosEffectList[k]->Set_Active(target);
+}
+
+// Every view of the play screen shows `m` (just put in as the match), as the stage's own steps would
+// have left them: the cells, the piece where it stands, the preview, the guides and the monsters.
+void Show_Match(GM_ControlCenter& gm) {
+    const Match& m = gm.m_Match;
+    for (int i = 0; i < Rules::Board::Size; ++i)
+        Skin(gm.Block_All[static_cast<std::size_t>(i)], m.Board[i], false);
+    for (int i = 0; i < Rules::Piece::Size; ++i)
+        Skin(gm.Block_Current[static_cast<std::size_t>(i)], m.Piece[i], true);
+    for (int i = 0; i < 3; ++i)
+        Skin(gm.Block_Next[static_cast<std::size_t>(i)], m.Preview[i], true);
+    gm.Show_Pivot();
+    gm.Show_Guides();
+    const host::Color grey{0.5f, 0.5f, 0.5f, 1};
+    for (int k = 0; k < Monster_Slots; ++k) {
+        const Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
+        host::Node& view = *gm.Block_Stage_GameObjectList[static_cast<std::size_t>(k)];
+        const bool alive = k < m.Monster_Count && slot.Life > 0;
+        view.Set_Active(alive);
+        Mark(gm, k, alive ? GeneralClass::HexToColor("FFF800FF") : grey, false);
+        if (!alive) continue;
+        auto* tile = view.Get<Controller_Tile>();
+        const std::string name = GM_ControlCenter::Block_SpriteName(slot.Type);
+        tile->Background_Effect_Switch(name);
+        tile->m_character->ReplaceSkel(name);
+        tile->Character_Life->text = std::to_string(slot.Life);
+        tile->Character_Skill_Count->Owner().Set_Active(slot.Skill_Ready());
+        if (slot.Skill_Ready())
+            tile->Character_Skill_Count->text =
+                std::to_string(slot.Skill_Turn[static_cast<std::size_t>(slot.Select_Number)] - slot.CoolTime);
+    }
+    Mark(gm, m.Target, GeneralClass::HexToColor("8700FFFF"), true);
+}
+
+} // namespace
+
+const char* Result_Name(Playback::Result result) {
+    switch (result) {
+    case Playback::Result::Win:
+        return "win";
+    case Playback::Result::Lose:
+        return "lose";
+    case Playback::Result::Unfinished:
+        break;
+    }
+    return "unfinished";
+}
+
+void Check_Playable(const File& file, const GM_ControlCenter& gm) {
+    const Header& h = file.header;
+    if (h.game_version != SHAPEFALL_VERSION)
+        throw Refused("this replay was recorded by shapefall " + h.game_version + " and this is shapefall " +
+                      SHAPEFALL_VERSION + ": its stage would not play the same");
+    if (h.tables_hash != gm.Tables_Hash_Value())
+        throw Refused("this replay was played on other stage and monster tables (hash " +
+                      Hex64(h.tables_hash) + ", these are " + Hex64(gm.Tables_Hash_Value()) +
+                      "): its stage would not play the same");
+    const int stages = static_cast<int>(gm.DataLoad().Stage_PropertyList.size());
+    if (h.stage < 0 || h.stage >= stages)
+        throw Refused("this replay is of stage " + std::to_string(h.stage + 1) + ", and the tables have " +
+                      std::to_string(stages) + " stages");
+    try {
+        (void)Match_From_Bytes(h.start, {gm.Tables_Hash_Value(), stages});
+    } catch (const Match_Bytes_Error& e) {
+        throw Refused(std::string("this replay's start is not a match this game can play: ") + e.what());
+    }
+}
+
+class Playback::Sink : public GM_ControlCenter::Replay_Sink {
+public:
+    explicit Sink(Playback& p) : m_Playback(p) {}
+    void Begin(const Header&) override {} // the playback's own preparation of the stage
+    void Record(const Replay::Record& r) override { m_Playback.Seen(r); }
+
+private:
+    Playback& m_Playback;
+};
+
+Playback::Playback(GM_ControlCenter& gm, File file)
+    : m_Game(gm), m_File(std::move(file)), m_Sink(std::make_unique<Sink>(*this)) {
+    Check_Playable(m_File, gm);
+}
+
+Playback::~Playback() {
+    if (m_Game.m_Replay == m_Sink.get()) m_Game.m_Replay = nullptr;
+    m_Game.m_Input_Feed = {};
+    m_Game.m_Watch.skill = {};
+}
+
+void Playback::Start() {
+    GM_ControlCenter& gm = m_Game;
+    gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
+    gm.m_UI->Lobby->Owner().Set_Active(false);
+    gm.m_UI->Ingame->Owner().Set_Active(true);
+    gm.BackSpace_List.clear();
+    gm.m_Replay = nullptr; // the preparation is not part of the replay
+    gm.Stage_Prepare(m_File.header.stage, GM_ControlCenter::Stage_Monsters::Fresh);
+    gm.Arrow_Init(); // the prepared piece's guides go before the recorded ones show
+    const int stages = static_cast<int>(gm.DataLoad().Stage_PropertyList.size());
+    gm.m_Match = Match_From_Bytes(m_File.header.start, {gm.Tables_Hash_Value(), stages});
+    Show_Match(gm);
+    gm.Music_For_Stage();
+    gm.m_Replay = m_Sink.get();
+    gm.m_Input_Feed = [this] { Feed(); };
+    gm.m_Watch.skill = [this](int, int skill) {
+        if (std::find(m_Skills.begin(), m_Skills.end(), skill) == m_Skills.end()) m_Skills.push_back(skill);
+    };
+    m_Last_Seen = gm.Engine().Time();
+    gm.Start_Stage_Title();
+}
+
+std::optional<Record> Playback::Recorded_End() const {
+    for (const Record& r : m_File.records)
+        if (r.kind == Record::Kind::End) return r;
+    return std::nullopt;
+}
+
+void Playback::Skip_Resumes() {
+    while (m_Next < m_File.records.size() && (m_File.records[m_Next].kind == Record::Kind::Resume ||
+                                              m_File.records[m_Next].kind == Record::Kind::Kept))
+        ++m_Next;
+}
+
+void Playback::Depart(const std::string& what) {
+    if (!m_Departure) m_Departure = what;
+}
+
+void Playback::Seen(const Record& r) {
+    m_Last_Seen = m_Game.Engine().Time();
+    if (r.kind == Record::Kind::Input) ++m_Inputs;
+    if (r.kind == Record::Kind::Turn) ++m_Turns;
+    if (r.kind == Record::Kind::End) {
+        m_Ended = true;
+        m_Result = r.win ? Result::Win : Result::Lose;
+    }
+    if (m_Departure) return;
+    Skip_Resumes();
+    if (m_Next >= m_File.records.size()) return; // past the file's last record: the turn settles
+    const Record& expected = m_File.records[m_Next];
+    if (!expected.Same_Event(r)) {
+        Depart("line " + std::to_string(Line_Of(m_Next)) + " has " + Describe(expected) +
+               ", but the game gave " + Describe(r));
+        return;
+    }
+    ++m_Next;
+}
+
+void Playback::Feed() {
+    if (m_Feeding || m_Departure || m_Ended) return;
+    GM_ControlCenter& gm = m_Game;
+    m_Feeding = true;
+    for (;;) {
+        Skip_Resumes();
+        if (m_Next >= m_File.records.size()) break;
+        const Record& r = m_File.records[m_Next];
+        // An input acts only while the player holds the piece; the time for a piece may change whenever
+        // (the drop timer reads it only then).
+        const bool given =
+            r.kind == Record::Kind::Limit || (r.kind == Record::Kind::Input && r.origin != Origin::Timer &&
+                                              gm.m_Match.State == GameState::Game_Playing_BlockSelect);
+        if (!given) break;
+        const int steps = gm.Piece_Steps();
+        if (steps < r.steps) break;
+        if (steps > r.steps) {
+            Depart("line " + std::to_string(Line_Of(m_Next)) + " has " + Describe(r) +
+                   ", but the piece's time had gone on to step " + std::to_string(steps));
+            break;
+        }
+        const std::size_t before = m_Next;
+        if (r.kind == Record::Kind::Limit) {
+            gm.m_Match.Drop_Limit = r.limit;
+            gm.Replay_Limit();
+        } else {
+            const GM_ControlCenter::Input_From from(gm, r.origin);
+            switch (r.act) {
+            case Act::Left:
+                gm.Block_Move(GM_ControlCenter::Piece_Command::Left);
+                break;
+            case Act::Right:
+                gm.Block_Move(GM_ControlCenter::Piece_Command::Right);
+                break;
+            case Act::Rotation:
+                gm.Block_Move(GM_ControlCenter::Piece_Command::Rotation);
+                break;
+            case Act::Down:
+                gm.Block_Move(GM_ControlCenter::Piece_Command::Down);
+                break;
+            case Act::Target0:
+            case Act::Target1:
+            case Act::Target2:
+                gm.Change_Tile_Pivot(static_cast<int>(r.act) - static_cast<int>(Act::Target0));
+                break;
+            }
+        }
+        if (m_Departure) break;
+        if (m_Next == before) {
+            Depart("line " + std::to_string(Line_Of(before)) + " has " + Describe(r) +
+                   ", which the game did not take");
+            break;
+        }
+    }
+    m_Feeding = false;
+}
+
+bool Playback::Done() {
+    if (m_Ended || m_Departure) return true;
+    Skip_Resumes();
+    // Played out: the last turn has handed the piece back (a decided stage ends with its result).
+    if (m_Next >= m_File.records.size() && m_Game.m_Match.State == GameState::Game_Playing_BlockSelect)
+        return true;
+    if (m_Game.Engine().Time() - m_Last_Seen > Stalled_After) {
+        Depart("the game went " + std::to_string(static_cast<int>(Stalled_After)) +
+               " s without doing what line " + std::to_string(Line_Of(m_Next)) + " has");
+        return true;
+    }
+    return false;
+}
+
+} // namespace Replay

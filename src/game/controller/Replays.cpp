@@ -1,0 +1,143 @@
+// The stage as it is played, written down for its replay (persist/Replay_Format.h).
+//
+// The order of a stage's records: its start when Stage_Prepare has made the board, the monsters and the
+// first piece; then, as they act, the inputs (Block_Move and Change_Tile_Pivot while the player holds
+// the piece), a change of the time for a piece, and after every turn the piece handed back with the
+// match's hash; last the end, at the result. Nothing is written while no sink is set.
+//
+// The subtle point is where an input came in the stage. Between two turns nothing changes the match but
+// the player's inputs and the drop timer's count of fixed steps, so "the Nth input, acting when the
+// timer had counted S steps of this piece" pins it down whatever the frame rate: a playback that gives
+// each input at its count of steps plays the same stage. The frame is written as well, for people.
+#include <cmath>
+
+#include "game/GM_ControlCenter.h"
+#include "persist/Match_Bytes.h"
+#include "persist/Replay_Store.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace {
+
+// The stage's replay in its file: a new one at every stage's start.
+class File_Sink : public GM_ControlCenter::Replay_Sink {
+public:
+    File_Sink(std::filesystem::path dir, int keep) : m_Dir(std::move(dir)), m_Keep(keep) {}
+    void Begin(const Replay::Header& header) override {
+        m_Writer = Replay::Writer::Create(m_Dir, header, m_Keep);
+        Note_Failure();
+    }
+    void Record(const Replay::Record& record) override {
+        if (!m_Writer.Open()) return;
+        m_Writer.Append(record);
+        Note_Failure();
+    }
+
+private:
+    // Said once per stage: the stage plays on without its replay.
+    void Note_Failure() {
+        if (m_Writer.Open() || m_Writer.Error().empty()) return;
+        host::Log::Warning("replay: " + m_Writer.Error() + "; this stage is not recorded");
+        m_Writer = {};
+    }
+    std::filesystem::path m_Dir;
+    int m_Keep;
+    Replay::Writer m_Writer;
+};
+
+} // namespace
+
+void GM_ControlCenter::Replay_Keep_Files(const std::filesystem::path& dir, int keep) {
+    m_Replay_Files = std::make_unique<File_Sink>(
+        dir.empty() ? Replay::Directory(m_Save_Location.data_directory) : dir, keep);
+    m_Replay = m_Replay_Files.get();
+}
+
+void GM_ControlCenter::Copy_Last_Replay() {
+    const std::optional<std::filesystem::path> last =
+        Replay::Last(Replay::Directory(m_Save_Location.data_directory));
+    if (!last) {
+        Show_Toast("No replay yet: each stage you play leaves one");
+        return;
+    }
+    const auto& copy = m_Engine.Services().copy_text;
+    if (copy && copy(last->string()))
+        Show_Toast("Copied the last replay's place:\n" + last->string());
+    else
+        Show_Toast("The last replay is\n" + last->string());
+}
+
+Replay::Act GM_ControlCenter::Replay_Act(Piece_Command command) {
+    switch (command) {
+    case Piece_Command::Right:
+        return Replay::Act::Right;
+    case Piece_Command::Left:
+        return Replay::Act::Left;
+    case Piece_Command::Down:
+        return Replay::Act::Down;
+    case Piece_Command::Rotation:
+        break;
+    }
+    return Replay::Act::Rotation;
+}
+
+int GM_ControlCenter::Piece_Steps() const {
+    return static_cast<int>(std::lround(m_Match.Drop_Count / m_Engine.Fixed_Step()));
+}
+
+std::int64_t GM_ControlCenter::Replay_Frame() const {
+    return static_cast<std::int64_t>(m_Engine.Frame_Count() - m_Replay_Frame0);
+}
+
+void GM_ControlCenter::Replay_Begin(bool fresh) {
+    m_Replay_Frame0 = m_Engine.Frame_Count();
+    if (!m_Replay) return;
+    Replay::Header h;
+    h.game_version = SHAPEFALL_VERSION;
+    h.tables_hash = m_Tables_Hash;
+    h.seed = m_Engine.Config().seed;
+    h.stage = m_Match.Stage;
+    h.fresh = fresh;
+    h.start = Match_To_Bytes(m_Match, m_Tables_Hash);
+    m_Replay->Begin(h);
+}
+
+void GM_ControlCenter::Replay_Input(Replay::Act act) {
+    if (!m_Replay) return;
+    Replay::Record r;
+    r.kind = Replay::Record::Kind::Input;
+    r.frame = Replay_Frame();
+    r.steps = Piece_Steps();
+    r.act = act;
+    r.origin = m_Input_Origin;
+    m_Replay->Record(r);
+}
+
+void GM_ControlCenter::Replay_Limit() {
+    if (!m_Replay) return;
+    Replay::Record r;
+    r.kind = Replay::Record::Kind::Limit;
+    r.frame = Replay_Frame();
+    r.steps = Piece_Steps();
+    r.limit = m_Match.Drop_Limit;
+    m_Replay->Record(r);
+}
+
+void GM_ControlCenter::Replay_Hand_Over() {
+    if (!m_Replay) return;
+    Replay::Record r;
+    r.kind = Replay::Record::Kind::Turn;
+    r.frame = Replay_Frame();
+    r.hash = Hash(m_Match);
+    m_Replay->Record(r);
+}
+
+void GM_ControlCenter::Replay_End(bool win) {
+    if (!m_Replay) return;
+    Replay::Record r;
+    r.kind = Replay::Record::Kind::End;
+    r.frame = Replay_Frame();
+    r.win = win;
+    r.hash = Hash(m_Match);
+    m_Replay->Record(r);
+}

@@ -1,0 +1,132 @@
+// The match as bytes: every part of a match comes back as it was written, and bytes that are not a match
+// of this version and these tables are refused with the reason, whatever was done to them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/GM_DataLoad.h"
+#include "persist/Match_Bytes.h"
+
+namespace {
+
+constexpr std::uint64_t Tables = 0x1234'5678'9abc'def0ULL;
+const Match_Expect Expect{Tables, 201};
+
+// A match with something other than the default in every field.
+Match Sample() {
+    Match m;
+    m.Board.At(12, 0) = Rules::Code::Circle;
+    m.Board.At(11, 6) = Rules::Code::Disturb;
+    m.Piece[1] = Rules::Code::Square;
+    m.Piece[2] = Rules::Code::Triangle;
+    m.Piece[4] = Rules::Code::Disturb;
+    m.Preview[0] = Rules::Code::Triangle;
+    m.Preview[2] = Rules::Code::Square;
+    m.Pivot = 4;
+    m.Guides.Push({1, 84, 3});
+    m.Guides.Push({4, 83, 4});
+    m.Monsters[0] = {1, 30, 20, {1, 5}, {3, 2}, {2, 3}, 1, 1};
+    m.Monsters[2] = {3, 900, 0, {-1}, {0}, {0}, 0, 0};
+    m.Monster_Count = 3;
+    m.Target = 2;
+    m.Account = {1, 2, 3};
+    m.Turn_Damage = {4, 5, 6};
+    m.Check_Combo = 2;
+    m.Stage_Score = 77;
+    m.Total_Score = 1234;
+    m.Drop_Limit = 9.5f;
+    m.Drop_Count = 3.14f;
+    m.State = Game_State::Game_Pause;
+    m.Stage = 200;
+    m.Continue_Offer = false;
+    m.Random.Seed(99);
+    m.Random.Next_U32();
+    return m;
+}
+
+TEST(Match_Bytes, AMatchComesBackWhole) {
+    const Match m = Sample();
+    const Match back = Match_From_Bytes(Match_To_Bytes(m, Tables), Expect);
+    EXPECT_EQ(back, m);
+    EXPECT_EQ(Hash(back), Hash(m));
+    // The generator goes on with the same draws.
+    Match a = m, b = back;
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(a.Random.Range(0, 1000), b.Random.Range(0, 1000));
+    const Match fresh;
+    EXPECT_EQ(Match_From_Bytes(Match_To_Bytes(fresh, Tables), Expect), fresh);
+}
+
+Match_Bytes_Error::Kind Refusal(const std::string& bytes, const Match_Expect& expect = Expect) {
+    try {
+        Match_From_Bytes(bytes, expect);
+    } catch (const Match_Bytes_Error& e) {
+        EXPECT_NE(std::string(e.what()), "");
+        return e.kind();
+    }
+    ADD_FAILURE() << "bytes accepted";
+    return Match_Bytes_Error::Kind::Damaged;
+}
+
+TEST(Match_Bytes, EveryCutAndEveryChangedByteIsRefused) {
+    using Kind = Match_Bytes_Error::Kind;
+    const std::string good = Match_To_Bytes(Sample(), Tables);
+    for (std::size_t n = 0; n < good.size(); ++n)
+        EXPECT_EQ(Refusal(good.substr(0, n)), Kind::Damaged) << "cut at " << n;
+    EXPECT_EQ(Refusal(good + '\0'), Kind::Damaged);
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        std::string bad = good;
+        bad[at] = static_cast<char>(bad[at] ^ 0x10);
+        // The four bytes of the version say "another version"; any other change is damage.
+        const Kind want = at >= 8 && at < 12 ? Kind::Other_Version : Kind::Damaged;
+        EXPECT_EQ(Refusal(bad), want) << "byte " << at;
+    }
+}
+
+TEST(Match_Bytes, AnotherVersionOrOtherTablesIsSaidSo) {
+    using Kind = Match_Bytes_Error::Kind;
+    const std::string good = Match_To_Bytes(Sample(), Tables);
+    EXPECT_EQ(Refusal(Match_To_Bytes(Sample(), Tables + 1)), Kind::Other_Tables);
+    std::string later = good;
+    later[8] = static_cast<char>(Match_Bytes_Version + 1);
+    EXPECT_EQ(Refusal(later), Kind::Other_Version);
+    // A stage beyond the table the game has now is no stage to play.
+    EXPECT_EQ(Refusal(good, {Tables, 200}), Kind::Damaged);
+    EXPECT_EQ(Refusal("not a match at all"), Kind::Damaged);
+}
+
+TEST(Match_Bytes, ValuesNoGameHoldsAreRefusedThoughTheChecksumAgrees) {
+    const std::pair<const char*, void (*)(Match&)> cases[] = {
+        {"a cell code beyond the obstacle", [](Match& m) { m.Board[5] = 9; }},
+        {"the piece off the board", [](Match& m) { m.Pivot = 5; }},
+        {"a skill list shorter than its kind's", [](Match& m) { m.Monsters[0].Skill_Turn.pop_back(); }},
+        {"four monsters", [](Match& m) { m.Monster_Count = 4; }},
+        {"a negative life", [](Match& m) { m.Monsters[1].Life = -1; }},
+        {"a state that does not exist", [](Match& m) { m.State = static_cast<Game_State>(7); }},
+        {"time counted that is not a number", [](Match& m) { m.Drop_Count = std::nanf(""); }},
+    };
+    for (const auto& [what, change] : cases) {
+        Match m = Sample();
+        change(m);
+        EXPECT_EQ(Refusal(Match_To_Bytes(m, Tables)), Match_Bytes_Error::Kind::Damaged) << what;
+    }
+}
+
+TEST(Tables_Hash, AnyChangeOfARowChangesIt) {
+    GM_DataLoad a;
+    a.Stage_PropertyList.resize(2);
+    a.Tile_PropertyList.resize(1);
+    a.Tile_PropertyList[0].Skill_Idx = {1, 2};
+    GM_DataLoad b = a;
+    EXPECT_EQ(Tables_Hash(a), Tables_Hash(b));
+    b.Stage_PropertyList[1].Limit_ControlTime = 1;
+    EXPECT_NE(Tables_Hash(a), Tables_Hash(b));
+    b = a;
+    b.Tile_PropertyList[0].Skill_Idx = {1, 3};
+    EXPECT_NE(Tables_Hash(a), Tables_Hash(b));
+    b = a;
+    b.Stage_PropertyList.pop_back();
+    EXPECT_NE(Tables_Hash(a), Tables_Hash(b));
+}
+
+} // namespace
