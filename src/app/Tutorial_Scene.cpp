@@ -112,7 +112,8 @@ Node_Clip Page_Move(Node& panel) {
     Page_Builder b = Make_Page(panel, 0, "Drag sideways to move the piece", 2.6f);
     Make_Row(b.page, "Row", {"Square", "Circle", "Triangle", "Circle", "Square"}, -2 * Cell, -60);
     Make_Piece(b.page, {0, 150});
-    Make_Hand(b.page, {0, -150});
+    // Low enough to be clear of the row, high enough for the palm to be clear of the page count.
+    Make_Hand(b.page, {0, -135});
     const std::vector<Clip_Key> x{{0.3f, 0}, {1.0f, 2 * Cell}, {1.7f, -2 * Cell}, {2.3f, 0}};
     b.Track("Hand", P::Position_X, x);
     b.Track("Piece", P::Position_X, x);
@@ -154,8 +155,9 @@ Node_Clip Page_Drop(Node& panel) {
     Page_Builder b = Make_Page(panel, 2, "Swipe down to drop it", 3.0f);
     Make_Row(b.page, "Row", {"Square", "Circle", "Triangle", "Circle", "Square"}, -2 * Cell, -60);
     Make_Piece(b.page, {0, 150});
-    Make_Hand(b.page, {150, -90});
-    b.Track("Hand", P::Position_Y, {{0.3f, -90}, {0.8f, -210}, {1.6f, -210}, {2.2f, -90}});
+    // The swipe ends with the palm just above the Next button.
+    Make_Hand(b.page, {150, -80});
+    b.Track("Hand", P::Position_Y, {{0.3f, -80}, {0.8f, -190}, {1.6f, -190}, {2.2f, -80}});
     b.Track("Hand/Ring", P::Alpha, {{0.25f, 0}, {0.35f, 1}, {0.8f, 1}, {0.95f, 0}});
     const float rest = -60 + Cell + Cell / 2; // the piece's lower cells on the row
     b.Track("Piece", P::Position_Y, {{0.7f, 150}, {1.0f, rest}, {2.4f, rest}, {2.6f, 150}});

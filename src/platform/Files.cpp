@@ -239,6 +239,14 @@ std::optional<fs::path> Move_Aside(const fs::path& path, std::string* error) {
     return std::nullopt;
 }
 
+fs::path Free_Path(const fs::path& dir, const std::string& stem, const std::string& ext) {
+    fs::path candidate = dir / (stem + ext);
+    std::error_code ec;
+    for (int k = 2; fs::symlink_status(candidate, ec).type() != fs::file_type::not_found; ++k)
+        candidate = dir / (stem + "-" + std::to_string(k) + ext);
+    return candidate;
+}
+
 int Remove_Stale_Temporaries(const fs::path& path) {
     const fs::path target = Write_Target(path);
     const std::string prefix = target.filename().string() + std::string(Temporary_Infix);

@@ -66,6 +66,11 @@ std::filesystem::path Write_Target(const std::filesystem::path& path);
 std::optional<std::filesystem::path> Move_Aside(const std::filesystem::path& path,
                                                 std::string* error = nullptr);
 
+// The first of <dir>/<stem><ext>, <dir>/<stem>-2<ext>, <dir>/<stem>-3<ext>, ... that names nothing yet, so
+// that a new file (two screenshots within one second) never replaces an older one.
+std::filesystem::path Free_Path(const std::filesystem::path& dir, const std::string& stem,
+                                const std::string& ext);
+
 // Removes the temporaries that interrupted writes of `path` left behind: regular files named
 // <target>.tmp.<pid> beside the write target, whose process is gone. Nothing else is touched. The number
 // removed.

@@ -131,6 +131,17 @@ TEST(Write_File_Atomic, FollowsASymbolicLinkAndWritesItsTargetInItsOwnDirectory)
         EXPECT_FALSE(Has(e.path().filename().string(), ".tmp.")) << e.path();
 }
 
+// Two screenshots within one second: the second takes the next free name, whatever holds the first.
+TEST(Free_Path, NeverNamesSomethingThatStands) {
+    Temp_Dir dir;
+    EXPECT_EQ(host::Free_Path(dir.Path(), "shot", ".png"), dir / "shot.png");
+    Put(dir / "shot.png", "one");
+    fs::create_directory(dir / "shot-2.png");
+    fs::create_symlink(dir / "nowhere", dir / "shot-3.png"); // a dangling link stands too
+    EXPECT_EQ(host::Free_Path(dir.Path(), "shot", ".png"), dir / "shot-4.png");
+    EXPECT_EQ(Get(dir / "shot.png"), "one");
+}
+
 TEST(Remove_Stale_Temporaries, RemovesOnlyOurOwnTemporariesOfProcessesThatAreGone) {
     Temp_Dir dir;
     // A process that is certainly gone: a child that has been waited for.

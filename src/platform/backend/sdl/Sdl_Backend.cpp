@@ -394,7 +394,7 @@ void Sdl_Backend::Impl::Draw() {
 void Sdl_Backend::Impl::Screenshot() {
     Image img = Read_Pixels(renderer);
     std::filesystem::path dir = options.data_dir.empty() ? Default_Data_Directory() : options.data_dir;
-    std::filesystem::path file = dir / ("screenshot-" + Timestamp() + ".png");
+    std::filesystem::path file = Free_Path(dir, "screenshot-" + Timestamp(), ".png");
     File_Result r = Write_Png(file, img);
     if (r.ok)
         Log::Info("screenshot: " + file.string());
