@@ -45,6 +45,8 @@ struct Game {
         options.data_dir = dir.path;
         options.services = false;
         options.sound_cache = fs::temp_directory_path() / "shapefall-sound-cache";
+        options.sounds = false;
+        options.keep_match = false;
         app = std::make_unique<Game_App>(engine, options);
         backend.Run_Frame();
     }

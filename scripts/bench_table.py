@@ -80,6 +80,11 @@ def main():
     row("replay of 60 turns, size", get("Replay_60_Turns_Process/iterations:10/manual_time", "replay_bytes"),
         "%.0f bytes", "stage 175, casual bot, three monsters")
     row("one input recorded", get("Record_One_Input", "real_time"), "%.1f us", "a line appended, no sync")
+    row("match kept, the frame's part", get("Match_Save_Frame_Part", "real_time"), "%.1f us",
+        "at a turn boundary: copy, bytes, handed to the writer")
+    row("match written, syncs included", get("Match_Write_Synced/iterations:100/real_time", "real_time"),
+        "%.1f ms", "wall, the writer's thread: .bak and Match.dat, four fsyncs")
+    row("match file", get("Match_Write_Synced/iterations:100/real_time", "file_bytes"), "%.0f bytes", "")
     width = max(len(r[0]) for r in rows)
     vwidth = max(len(r[1]) for r in rows)
     print()

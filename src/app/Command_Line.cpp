@@ -88,6 +88,8 @@ Command_Line Command_Line::Parse(const std::vector<std::string>& args, std::stri
             cl.exit_after_frames = static_cast<int>(n);
         } else if (a == "--start-game") {
             cl.start_game = true;
+        } else if (a == "--continue-game") {
+            cl.continue_game = true;
         } else {
             error = "unknown argument '" + a + "'";
             return cl;
@@ -117,6 +119,8 @@ std::string Command_Line::Usage() {
            "  --screenshot FILE  draw without a window and write the last frame to FILE (PNG)\n"
            "  --frames N         with --screenshot: draw N frames of 1/60 s first (default 1)\n"
            "  --start-game       start a new game at once, as the lobby's start control does\n"
+           "  --continue-game    continue at once, as the lobby's Continue does (resumes the\n"
+           "                     stage in progress)\n"
            "  --exit-after-frames N     end after the Nth frame shown in the window (timing)\n"
            "  --exit-after-first-frame  end after the first frame shown (start-up timing)\n"
            "\n"

@@ -25,6 +25,9 @@ struct Command_Line {
     int exit_after_frames = 0;
     // --start-game: a new game starts after the first frame, as the lobby's start control starts one.
     bool start_game = false;
+    // --continue-game: the lobby's Continue pressed after the first frame (the stage in progress resumed,
+    // else the furthest stage).
+    bool continue_game = false;
 
     // Parses argv[1..]; on a bad argument, `error` says what is wrong.
     static Command_Line Parse(const std::vector<std::string>& args, std::string& error);

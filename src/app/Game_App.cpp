@@ -87,6 +87,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     gm.m_GamesIds = m_Config.ids;
     gm.m_AnalyticsTokens = m_Config.events;
     gm.m_InfoAddress = m_Config.info_address;
+    gm.Match_Keep = options.keep_match;
     if (options.test_stage >= 0) {
         gm.Release_Version_Game = false;
         gm.test_Stage = options.test_stage;

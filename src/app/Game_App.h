@@ -28,6 +28,7 @@ struct Game_Options {
     // False: the sounds are never loaded and stay silent (the bot, the scenario runner: nobody hears
     // them). Else they are loaded after the first frame (platform/audio/Sound_Loader.h).
     bool sounds = true;
+    bool keep_match = true; // the match in progress is kept for resuming (false: tools, the bot)
 };
 
 class Game_App {

@@ -130,6 +130,7 @@ void Playback::Start() {
     gm.m_UI->Ingame->Owner().Set_Active(true);
     gm.BackSpace_List.clear();
     gm.m_Replay = nullptr; // the preparation is not part of the replay
+    gm.Match_Keep = false; // nor is the stage the player's to resume
     gm.Stage_Prepare(m_File.header.stage, GM_ControlCenter::Stage_Monsters::Fresh);
     gm.Arrow_Init(); // the prepared piece's guides go before the recorded ones show
     const int stages = static_cast<int>(gm.DataLoad().Stage_PropertyList.size());
@@ -162,6 +163,8 @@ void Playback::Depart(const std::string& what) {
 }
 
 void Playback::Seen(const Record& r) {
+    // The game playing back keeps its match for a resume as it always does: bookkeeping too.
+    if (r.kind == Record::Kind::Kept || r.kind == Record::Kind::Resume) return;
     m_Last_Seen = m_Game.Engine().Time();
     if (r.kind == Record::Kind::Input) ++m_Inputs;
     if (r.kind == Record::Kind::Turn) ++m_Turns;

@@ -151,6 +151,9 @@ void Start_Game(bool storage_ok) {
         // The rendered sounds are kept with the saves, so that only the first visit renders them (where
         // there is no storage they live in memory and are rendered at every start).
         options.sound_cache = std::string(Data_Dir) + "/sound-cache";
+        // Each stage's replay beside the record, written back with it (there is no clipboard to copy
+        // its place to: the record panel does not offer it).
+        options.replays = true;
         page.game = std::make_unique<Game_App>(*page.engine, options);
     } catch (const std::exception& e) {
         // A table, a setting or a save the game cannot use: the player reads what is wrong.

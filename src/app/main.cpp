@@ -112,9 +112,13 @@ int main(int argc, char** argv) {
         }
         // The lobby's start control pressed once the first frame is shown, in a window or not.
         std::function<void(int)> start_at_once;
-        if (cl.start_game && game)
-            start_at_once = [&game](int frame) {
-                if (frame == 1) game->Controller().GameStart();
+        if ((cl.start_game || cl.continue_game) && game)
+            start_at_once = [&game, &cl](int frame) {
+                if (frame != 1) return;
+                if (cl.start_game)
+                    game->Controller().GameStart();
+                else
+                    game->Controller().Game_Start_Continue();
             };
         if (cl.screenshot) {
             host::Render_Screenshot(engine, cl.frames, *cl.screenshot, 720, 1280, start_at_once);

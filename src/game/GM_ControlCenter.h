@@ -269,6 +269,8 @@ public:
     // board, the preview and the piece. An index outside the table prepares the nearest stage; returns
     // the index prepared. The scenario runner starts play from here.
     int Stage_Prepare(int stageNumber, Stage_Monsters monsters);
+    // The stage's table row into m_Stage_Property and its number of monsters into the match.
+    void Stage_Row_Take(int stageNumber);
     host::Routine GameStart_Title_Tween();
     host::Routine Start_Title();
     // The banner as a routine of the stage.
@@ -288,6 +290,8 @@ public:
     void Back_Stage(bool stage);
 
     // ---- Stage result and records: game/controller/Stage_Result.cpp ---------------------------------
+    // The result screen's texts and controls for a loss: back, retry and, when offered, continue.
+    void Result_Lose_Fill(bool continue_offered);
     void Game_Result(bool win);
     void Show_Record(bool show);
 
@@ -337,8 +341,9 @@ public:
     // dataName "" selects the player record; the game passes nothing else.
     // The routine belongs to the controller (Own_Routines), wherever it was started from.
     host::Routine DataSave(bool quit, std::string dataName);
-    // The window is closing: saves and waits for the write; true when the game may end now. A failed
-    // save asks the player (Ask_Save_Failed) and keeps the window open.
+    // The window is closing: saves (the record, and the match in progress when the player holds the
+    // piece) and waits for the writes; true when the game may end now. A failed save of the record asks
+    // the player (Ask_Save_Failed) and keeps the window open.
     bool Close_Window();
     // The question after a failed save on the way out: why, then quit without saving (Yes) or try the
     // save again (No); the back key closes it and play goes on. Answered through Confirm_Answer with the
@@ -350,6 +355,34 @@ public:
     void PlayerData_Load();
     // The notice of PlayerData_Load, once: it is cleared when taken.
     std::optional<std::string> Take_PlayerData_Notice();
+
+    // ---- The match in progress kept, and resumed: game/controller/Resume.cpp -------------------------
+    // At every turn boundary (the piece handed to the player) and when play pauses because the game went
+    // to the background, the match is written to "Match.dat" beside the record, crash-safely, after the
+    // frame. The next launch's lobby offers it: Continue resumes that exact stage. A stage that ends (won,
+    // lost with no continue left, retried, left for stage 1, a new game) removes it; a loss with the
+    // continue on offer keeps the lost match, and resuming it brings back its result screen. A file that
+    // cannot be resumed is set aside at start-up and the lobby says so once. The player record is never
+    // touched by any of it.
+    bool Match_Keep = false; // the game keeps the match in progress (Game_App); tools and the bot do not
+    // The match that Continue resumes: the one start-up found, then the last one kept in this run; nothing
+    // once its stage has ended.
+    std::optional<Match> m_Resume_Match;
+    std::optional<std::string> Match_Notice; // what start-up found that could not be resumed, once
+    std::string Match_Path() const;
+    void Match_Load();
+    // Keeps the match as it stands (`state` is the state written: the player's turn for a pause): its
+    // bytes go to the game's writer, which writes them off the frame (Writer()).
+    void Match_Save(GameState state);
+    // The way out (closing the window, Save and Quit, back to the lobby): the match as it stands when
+    // the player holds the piece (or paused it on the option page), the piece where it is.
+    void Match_Keep_As_Left();
+    void Match_Remove();
+    // The lobby's Continue with a match to resume: the play screen shows the match; after the banner the
+    // piece is the player's, or the result screen of the lost stage comes back.
+    void Match_Resume();
+    // Every view of play shown from the match: cells, piece, preview, guides, monsters, markers.
+    void Match_Show();
 
     // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
     // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.
@@ -555,6 +588,13 @@ public:
         virtual ~Replay_Sink() = default;
         virtual void Begin(const Replay::Header& header) = 0;
         virtual void Record(const Replay::Record& record) = 0;
+        // The last stage's replay continued from its record of the match kept with hash `kept` (a stage
+        // resumed); false when there is none to continue. `*frame`: that record's frame.
+        virtual bool Resume(std::uint64_t kept, std::int64_t* frame) {
+            static_cast<void>(kept);
+            static_cast<void>(frame);
+            return false;
+        }
     };
     Replay_Sink* m_Replay = nullptr;
     // Keeps every stage's replay in `dir` (replays/ under the data directory when empty), the newest
@@ -590,6 +630,10 @@ public:
     static Replay::Act Replay_Act(Piece_Command command);
     void Replay_Limit();
     void Replay_Hand_Over();
+    // The match kept for a resume (Match.dat), and play resumed from it: one replay goes on across the
+    // interruption (a new one begins from the resumed match when the old one cannot be continued).
+    void Replay_Kept(const Match& kept);
+    void Replay_Resumed(const Match& kept);
     void Replay_End(bool win);
     // The frames since the stage was prepared.
     std::int64_t Replay_Frame() const;

@@ -89,15 +89,50 @@ std::optional<Player_Property> Read_Player_File(const fs::path& path) {
     }
 }
 
-std::optional<fs::path> Set_Aside_Damaged(const fs::path& path) {
+std::optional<fs::path> Set_Aside_Damaged(const fs::path& path, const std::string& what) {
     std::string error;
     std::optional<fs::path> moved = host::Move_Aside(path, &error);
     if (!moved) {
         host::Log::Warning(error);
         return std::nullopt;
     }
-    host::Log::Warning(path.string() + " is not a player record; it was moved to " + moved->string());
+    host::Log::Warning(path.string() + " is not a " + what + "; it was moved to " + moved->string());
     return moved;
+}
+
+host::File_Result Write_Kept_File(const fs::path& path, std::string_view bytes, const Kept_File_Kind& kind) {
+    std::optional<std::string> old;
+    bool old_is_good = false;
+    const host::File_Read old_read = host::Read_Regular_File(path, kind.max_bytes);
+    switch (old_read.status) {
+    case host::Read_Status::Ok:
+        old = old_read.bytes;
+        old_is_good = kind.is_good(*old);
+        break;
+    case host::Read_Status::Missing:
+        break;
+    case host::Read_Status::Too_Large:
+        old = std::string(); // there, but too long to be good
+        break;
+    case host::Read_Status::Not_Regular:
+    case host::Read_Status::Cannot_Read:
+        return {false, old_read.error + ", so nothing is saved over it"};
+    }
+    if (old_is_good) {
+        const fs::path bak = Backup_Path(path);
+        const host::File_Read old_bak = host::Read_Regular_File(bak, kind.max_bytes);
+        if (old_bak.status == host::Read_Status::Not_Regular ||
+            old_bak.status == host::Read_Status::Cannot_Read) {
+            host::Log::Warning("the previous " + kind.name + " was not kept as a backup: " + old_bak.error +
+                               ", so it is left as it is");
+        } else if (host::File_Result kept = host::Write_File_Atomic(bak, *old); !kept.ok) {
+            host::Log::Warning("the previous " + kind.name + " was not kept as a backup: " + kept.error);
+        }
+    } else if (old && !Set_Aside_Damaged(path, kind.name)) {
+        return {false, path.string() + " is not a " + kind.name +
+                           " and cannot be moved aside, so it is left as it is"};
+    }
+    return host::Write_File_Atomic(path, bytes);
 }
 
 host::File_Result Write_Player_File(const fs::path& path, const Player_Property& record) {
@@ -107,31 +142,7 @@ host::File_Result Write_Player_File(const fs::path& path, const Player_Property&
     } catch (const std::invalid_argument& e) {
         return {false, "the record cannot be saved: " + std::string(e.what())};
     }
-    std::optional<std::string> old;
-    bool old_is_record = false;
-    try {
-        old = Read_Bytes(path);
-        old_is_record = old && Is_Record(*old);
-    } catch (const Save_File_Unreadable& e) {
-        return {false, std::string(e.what()) + ", so nothing is saved over it"};
-    } catch (const Save_File_Error&) {
-        old = std::string(); // there, but too long to be a record
-    }
-    if (old_is_record) {
-        const fs::path bak = Backup_Path(path);
-        const host::File_Read old_bak = host::Read_Regular_File(bak, Max_Save_File_Bytes);
-        if (old_bak.status == host::Read_Status::Not_Regular ||
-            old_bak.status == host::Read_Status::Cannot_Read) {
-            host::Log::Warning("the previous player record was not kept as a backup: " + old_bak.error +
-                               ", so it is left as it is");
-        } else if (host::File_Result kept = host::Write_File_Atomic(bak, *old); !kept.ok) {
-            host::Log::Warning("the previous player record was not kept as a backup: " + kept.error);
-        }
-    } else if (old && !Set_Aside_Damaged(path)) {
-        return {false,
-                path.string() + " is not a player record and cannot be moved aside, so it is left as it is"};
-    }
-    return host::Write_File_Atomic(path, bytes);
+    return Write_Kept_File(path, bytes, {"player record", Max_Save_File_Bytes, Is_Record});
 }
 
 void Submit_Player_File(File_Writer& writer, const fs::path& path, const Player_Property& record,

@@ -11,9 +11,11 @@
 // Loading at start-up takes the file, else its .bak, else a new record, and says once what it found; it
 // first removes the temporaries that writes cut short left behind.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "persist/File_Writer.h"
@@ -67,5 +69,17 @@ Player_File_Load Restore_Player_File(const std::filesystem::path& path);
 std::filesystem::path Backup_Path(const std::filesystem::path& path);
 
 // Moves the file to the first free name of <path>.damaged, <path>.damaged.1, ...; the new path, or nothing
-// when it could not be moved (logged as a warning).
-std::optional<std::filesystem::path> Set_Aside_Damaged(const std::filesystem::path& path);
+// when it could not be moved (logged as a warning). `what` names what the file should have held.
+std::optional<std::filesystem::path> Set_Aside_Damaged(const std::filesystem::path& path,
+                                                       const std::string& what = "player record");
+
+// The write of the record above for any file kept that way (the player record, the match in progress):
+// the previous file, when `is_good` accepts it, is kept as <file>.bak; one that is not good is set aside;
+// one that cannot be read is never written over. `name` says what the file holds, in the sentences.
+struct Kept_File_Kind {
+    std::string name;
+    std::size_t max_bytes = 0;
+    std::function<bool(const std::string& bytes)> is_good;
+};
+host::File_Result Write_Kept_File(const std::filesystem::path& path, std::string_view bytes,
+                                  const Kept_File_Kind& kind);

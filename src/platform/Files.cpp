@@ -233,10 +233,22 @@ std::optional<fs::path> Move_Aside(const fs::path& path, std::string* error) {
             if (error) *error = "cannot move " + path.string() + " aside: " + ec.message();
             return std::nullopt;
         }
+        if (Write_Observer()) Write_Observer()(path);
         return candidate;
     }
     if (error) *error = "cannot move " + path.string() + " aside: every .damaged name is taken";
     return std::nullopt;
+}
+
+bool Remove_File(const fs::path& path, std::string* error) {
+    if (::unlink(path.c_str()) != 0) {
+        const int err = errno;
+        if (err == ENOENT) return true;
+        if (error) *error = Errno_Text("cannot remove", path, err);
+        return false;
+    }
+    if (Write_Observer()) Write_Observer()(path);
+    return true;
 }
 
 fs::path Free_Path(const fs::path& dir, const std::string& stem, const std::string& ext) {

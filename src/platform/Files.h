@@ -33,8 +33,9 @@ std::optional<std::string> Make_Directory(const std::filesystem::path& dir);
 
 File_Result Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Told of every whole file written (after the rename). The browser's backend keeps its data directory in
-// the page's storage and writes it back then; nothing else sets one.
+// Told of every whole file written (after the rename), removed (Remove_File) or moved aside (Move_Aside).
+// The browser's backend keeps its data directory in the page's storage and writes it back then; nothing
+// else sets one.
 void Set_Write_Observer(std::function<void(const std::filesystem::path&)> observer);
 
 // A read's outcome. Missing: nothing at the path. Not_Regular: a directory, FIFO, device or socket stands
@@ -65,6 +66,10 @@ std::filesystem::path Write_Target(const std::filesystem::path& path);
 // (never over anything). The new path, or nothing and the reason in *error.
 std::optional<std::filesystem::path> Move_Aside(const std::filesystem::path& path,
                                                 std::string* error = nullptr);
+
+// Removes a file (only a file or a symbolic link, never a directory); true when nothing is left at the
+// path, else false with the reason in *error.
+bool Remove_File(const std::filesystem::path& path, std::string* error = nullptr);
 
 // The first of <dir>/<stem><ext>, <dir>/<stem>-2<ext>, <dir>/<stem>-3<ext>, ... that names nothing yet, so
 // that a new file (two screenshots within one second) never replaces an older one.

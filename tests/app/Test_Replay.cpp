@@ -374,3 +374,82 @@ TEST(Replay, TheWindowPausesSpeedsUpAndEnds) {
     EXPECT_NEAR(at(5.0), 4.0 / 60, 1e-6);
     EXPECT_LT(frames_run, 200000) << "Escape ends the window";
 }
+
+// A stage interrupted (the game killed after its match was kept, with inputs of its own after that; or
+// gone to the background mid-piece) and resumed on the next launch is one replay, and it plays back to
+// the end the resumed game reached.
+TEST(Replay, AStageInterruptedAndResumedIsOneReplay) {
+    struct Case {
+        std::uint64_t seed;
+        int stage;
+        bool background; // kept mid-piece by going to the background, else at a turn boundary
+    } cases[] = {{11, 40, false}, {12, 120, true}, {13, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ", stage " + std::to_string(c.stage));
+        auto f = std::make_unique<Game_Fixture>(c.seed);
+        f->gm().Replay_Keep_Files();
+        f->gm().m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
+        f->gm().m_PlayerProperty.Level_Max = c.stage;
+        f->gm().Game_Start_Continue();
+        Restless_Player before(*f, c.seed);
+        int handed = 0;
+        while (handed < 3 && !Decided(f->gm().m_Match.State)) {
+            if (f->gm().m_Match.State != GameState::Game_Playing_BlockSelect) {
+                f->backend.Run_Frame(before.Frame_Length());
+                continue;
+            }
+            before.Act();
+            if (f->gm().m_Match.State != GameState::Game_Playing_BlockSelect) ++handed;
+        }
+        ASSERT_TRUE(f->backend.Run_Until(
+            [&] { return f->gm().m_Match.State == GameState::Game_Playing_BlockSelect; }, 60));
+        if (c.background) {
+            f->gm().Block_Move(GM_ControlCenter::Piece_Command::Rotation);
+            f->backend.Run_Frames(20);
+            f->backend.Set_Focus(false);
+            f->backend.Run_Frames(2);
+        } else {
+            // Inputs after the match was kept: the game is killed before it keeps another.
+            f->gm().Block_Move(GM_ControlCenter::Piece_Command::Left);
+            f->gm().Block_Move(GM_ControlCenter::Piece_Command::Rotation);
+        }
+        f->gm().Writer().Flush();
+
+        // The next launch, on the files left.
+        Temp_Dir kept;
+        std::filesystem::copy(f->dir.Path(), kept.Path(), std::filesystem::copy_options::recursive);
+        f.reset();
+        f = std::make_unique<Game_Fixture>(c.seed, false, [&kept](const std::filesystem::path& d) {
+            std::filesystem::copy(kept.Path(), d, std::filesystem::copy_options::recursive);
+        });
+        GM_ControlCenter& gm = f->gm();
+        gm.Replay_Keep_Files();
+        ASSERT_TRUE(gm.m_Resume_Match.has_value());
+        gm.Game_Start_Continue();
+        bool result = false;
+        gm.m_Watch.result = [&](bool) { result = true; };
+        Restless_Player after(*f, c.seed + 100);
+        for (handed = 0; handed < 6 && !result;) {
+            if (gm.m_Match.State != GameState::Game_Playing_BlockSelect) {
+                f->backend.Run_Frame(after.Frame_Length());
+                continue;
+            }
+            after.Act();
+            if (gm.m_Match.State != GameState::Game_Playing_BlockSelect) ++handed;
+        }
+        f->backend.Run_Until(
+            [&] { return result || gm.m_Match.State == GameState::Game_Playing_BlockSelect; }, 60);
+        gm.m_Watch.result = {};
+
+        const std::vector<std::filesystem::path> replays = Replay::Kept(Replay::Directory(f->dir.Path()));
+        ASSERT_EQ(replays.size(), 1u) << "one replay for the stage";
+        const Replay::File file = Replay::Parse(Read(replays[0]));
+        int resumes = 0;
+        for (const Record& r : file.records)
+            resumes += r.kind == Record::Kind::Resume;
+        EXPECT_EQ(resumes, 1);
+        const Played p = Play_Back(file, 0.1f);
+        EXPECT_FALSE(p.departure) << p.departure.value_or("");
+        EXPECT_EQ(p.hash, Hash(gm.m_Match)) << "the playback ends where the resumed game did";
+    }
+}

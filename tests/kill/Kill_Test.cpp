@@ -2,14 +2,15 @@
 //
 //   kill_test [--trials N] [--seed S] [--max-delay-us U] [--dir DIR]
 //
-// Each trial forks a child that saves again and again, as the game does (the record and the games service's
-// state through the game's writer of files off the frame), numbering what it saves: value n of every kind
-// of saved data (the player record, the games service's state, the player's settings), then an
-// acknowledgement of n to the parent through a pipe. The parent kills it (SIGKILL) after a random delay, then
-// loads each kind as the game loads it at start-up. What loads must be the last acknowledged value or the one
-// after it (the one being written when the kill came): never an older one, never nothing, never a damaged
-// file. The trials share one data directory, as the crashes of one player's game would, and each child goes
-// on from what the previous load found. Exit 0 when nothing was lost, 1 otherwise, 2 for a bad command line.
+// Each trial forks a child that saves again and again, as the game does (the record, the games service's
+// state and the match in progress through the game's writer of files off the frame), numbering what it
+// saves: value n of every kind of saved data (the player record, the games service's state, the player's
+// settings, the match in progress), then an acknowledgement of n to the parent through a pipe. The parent
+// kills it (SIGKILL) after a random delay, then loads each kind as the game loads it at start-up. What
+// loads must be the last acknowledged value or the one after it (the one being written when the kill
+// came): never an older one, never nothing, never a damaged file. The trials share one data directory, as
+// the crashes of one player's game would, and each child goes on from what the previous load found. Exit 0
+// when nothing was lost, 1 otherwise, 2 for a bad command line.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "persist/File_Writer.h"
+#include "persist/Match_File.h"
 #include "persist/Player_Settings.h"
 #include "persist/Save_File.h"
 #include "platform/Log.h"
@@ -55,7 +57,7 @@ File_Writer& Writer() {
 
 // One kind of saved data. `save` writes value n and returns once it is on disk (false when the write
 // failed); `load` reads it back as start-up does: the value found, or nothing with the reason in `why`.
-// A new kind (the match in progress) is one more entry in Saved_Kinds().
+// Each kind is one entry in Saved_Kinds().
 struct Saved_Kind {
     std::string name;
     std::function<bool(const fs::path& dir, int n)> save;
@@ -84,6 +86,39 @@ fs::path Settings_Path(const fs::path& dir) {
 }
 
 constexpr const char* Leaderboard = "kill.test.leaderboard";
+
+fs::path Match_Path(const fs::path& dir) {
+    return dir / "Data" / "Test" / std::string(Match_File_Name);
+}
+
+constexpr Match_Expect Kill_Tables{0x6b696c6c7465737bULL, 1000};
+
+// The match in progress of value n: its fields follow from n, and its guides and skill lists change
+// length with it, so a match torn between two saves shows.
+Match Match_Of(int n) {
+    Match m;
+    for (int i = 0; i < Rules::Board_Cells; ++i)
+        m.Board[i] = static_cast<std::uint8_t>((n + i) % 5);
+    m.Piece[1] = static_cast<std::uint8_t>(1 + n % 3);
+    m.Preview[0] = static_cast<std::uint8_t>(1 + n % 4);
+    for (int g = 0; g < n % 4; ++g)
+        m.Guides.Push({g, 80 + g, 1 + g % 3});
+    m.Monster_Count = 1 + n % 3;
+    m.Monsters[0] = {1 + n % 3,
+                     50 + n,
+                     n,
+                     std::vector<int>(1 + n % 5, 2),
+                     std::vector<int>(1 + n % 5, 3),
+                     std::vector<int>(1 + n % 5, 4),
+                     0,
+                     n % 4};
+    m.Stage_Score = n;
+    m.Total_Score = 3 * n;
+    m.Stage = n % 200;
+    m.Drop_Count = static_cast<float>(n % 7) * 0.02f;
+    m.Random.Seed(static_cast<std::uint64_t>(n));
+    return m;
+}
 
 std::vector<Saved_Kind> Saved_Kinds() {
     Saved_Kind record{"player record",
@@ -156,7 +191,31 @@ std::vector<Saved_Kind> Saved_Kinds() {
                             }
                             return n;
                         }};
-    return {record, games, settings};
+    Saved_Kind match{"match in progress",
+                     [](const fs::path& dir, int n) {
+                         bool ok = false;
+                         Submit_Match_File(Writer(), Match_Path(dir), Match_Of(n), Kill_Tables,
+                                           [&ok](const host::File_Result& r) { ok = r.ok; });
+                         Writer().Flush();
+                         return ok;
+                     },
+                     [](const fs::path& dir, std::string& why) -> std::optional<int> {
+                         Match_File_Load load = Restore_Match_File(Match_Path(dir), Kill_Tables);
+                         if (load.notice) {
+                             why = "start-up could not resume the match: " + *load.notice;
+                             return std::nullopt;
+                         }
+                         if (!load.match) {
+                             why = "start-up found no match to resume";
+                             return std::nullopt;
+                         }
+                         if (*load.match != Match_Of(load.match->Stage_Score)) {
+                             why = "the match loaded is torn (its fields belong to different saves)";
+                             return std::nullopt;
+                         }
+                         return load.match->Stage_Score;
+                     }};
+    return {record, games, settings, match};
 }
 
 struct Options {

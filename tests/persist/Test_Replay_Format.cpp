@@ -189,3 +189,47 @@ TEST(Replay_Store, AReplayThatIsNoLongerAFileStopsItsWriterWithASentence) {
     EXPECT_FALSE(none.Error().empty());
     EXPECT_FALSE(Replay::Last(dir / "file" / "replays"));
 }
+
+TEST(Replay_Store, AResumedReplayGoesOnFromTheMatchKeptAndLosesWhatCameAfter) {
+    Temp_Dir dir;
+    Replay::Writer w = Replay::Writer::Create(dir.Path(), Sample_Header());
+    auto kept = [](std::int64_t frame, std::uint64_t hash) {
+        Record r;
+        r.kind = Record::Kind::Kept;
+        r.frame = frame;
+        r.hash = hash;
+        return r;
+    };
+    Record input;
+    input.frame = 10;
+    w.Append(input);
+    w.Append(kept(20, 0xaaaa));
+    input.frame = 30;
+    w.Append(input);
+    w.Append(kept(40, 0xbbbb));
+    input.frame = 50; // played after the last keep: the game that resumes has not played it
+    w.Append(input);
+    w.Append(input);
+
+    std::int64_t frame = 0;
+    Replay::Writer resumed = Replay::Writer::Resume(w.Path(), 0xaaaa, &frame);
+    ASSERT_TRUE(resumed.Open()) << resumed.Error();
+    EXPECT_EQ(frame, 20);
+    Record r;
+    r.kind = Record::Kind::Resume;
+    r.frame = 20;
+    r.hash = 0xaaaa;
+    resumed.Append(r);
+    std::ifstream in(w.Path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const Replay::File f = Replay::Parse(text.str());
+    ASSERT_EQ(f.records.size(), 3u);
+    EXPECT_EQ(f.records[1].kind, Record::Kind::Kept);
+    EXPECT_EQ(f.records[2].kind, Record::Kind::Resume);
+
+    const Replay::Writer none = Replay::Writer::Resume(w.Path(), 0xcccc);
+    EXPECT_FALSE(none.Open());
+    EXPECT_NE(none.Error().find("does not hold the match resumed"), std::string::npos) << none.Error();
+    EXPECT_FALSE(Replay::Writer::Resume(dir / "gone.replay", 0xaaaa).Open());
+}

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/Files.h"
 #include "support/Temp_Dir.h"
@@ -181,6 +182,31 @@ TEST(Remove_Stale_Temporaries, RemovesOnlyOurOwnTemporariesOfProcessesThatAreGon
     Put(dir / "synced" / ("save.tmp." + dead), "x");
     EXPECT_EQ(host::Remove_Stale_Temporaries(dir / "linked"), 1);
     EXPECT_FALSE(fs::exists(dir / "synced" / ("save.tmp." + dead)));
+}
+
+} // namespace
+
+namespace {
+
+// The browser writes its data directory back whenever the files in it change: a write, a removal and a
+// file moved aside all tell the observer; a removal of nothing and a directory in the way do not.
+TEST(Write_Observer, IsToldOfEveryChangeOfTheDirectory) {
+    Temp_Dir dir;
+    std::vector<fs::path> told;
+    host::Set_Write_Observer([&told](const fs::path& p) { told.push_back(p); });
+    ASSERT_TRUE(host::Write_File_Atomic(dir / "a", "one").ok);
+    ASSERT_TRUE(host::Move_Aside(dir / "a").has_value());
+    ASSERT_TRUE(host::Write_File_Atomic(dir / "b", "two").ok);
+    EXPECT_TRUE(host::Remove_File(dir / "b"));
+    EXPECT_TRUE(host::Remove_File(dir / "b")); // nothing left there: nothing to tell
+    fs::create_directory(dir / "d");
+    std::string error;
+    EXPECT_FALSE(host::Remove_File(dir / "d", &error));
+    EXPECT_TRUE(Has(error, "cannot remove")) << error;
+    host::Set_Write_Observer({});
+    const std::vector<fs::path> expected{dir / "a", dir / "a", dir / "b", dir / "b"};
+    EXPECT_EQ(told, expected);
+    EXPECT_TRUE(fs::is_directory(dir / "d"));
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 //
 // A table of gestures, each a touch a player makes and what it must do to the game, checked through the
 // page's test hook (Module.shapefall_state(): the scenario runner's report of the running game); then a
-// reload keeps the record (IndexedDB), an offline reload still starts the game (the service worker), the
-// console shows no error, and the lobby drawn by WebGL agrees with the desktop's software picture. The
-// figures of the note are printed as they are measured. A failure prints the hook's JSON and leaves a
-// screenshot in OUTPUT_DIR.
+// reload keeps the record (IndexedDB) and Continue then resumes the stage in progress, an offline reload
+// still starts the game (the service worker), the console shows no error, and the lobby drawn by WebGL
+// agrees with the desktop's software picture. The figures of the note are printed as they are measured.
+// A failure prints the hook's JSON and leaves a screenshot in OUTPUT_DIR.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -158,18 +158,40 @@ async function playGestures(page) {
   }
 }
 
-// The save file in IndexedDB (emscripten's IDBFS keeps one database per mount point).
-const savedRecord = (page) => page.evaluate(() => new Promise((resolve) => {
+// A file of the data directory in IndexedDB (emscripten's IDBFS keeps one database per mount point).
+const savedFile = (page, name) => page.evaluate((file) => new Promise((resolve) => {
   const open = indexedDB.open('/save');
   open.onerror = () => resolve(false);
   open.onsuccess = () => {
     const db = open.result;
     try {
       const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA')
-        .get('/save/Data/Test/PlayerData.dat');
+        .get('/save/Data/Test/' + file);
       get.onsuccess = () => resolve(!!get.result);
       get.onerror = () => resolve(false);
     } catch (e) { resolve(false); }
+  };
+}), name);
+const savedRecord = (page) => savedFile(page, 'PlayerData.dat');
+// The board of the match in progress as IndexedDB holds it (its 91 cell codes follow the 24 bytes of the
+// header), as the hook's rows; null while there is none.
+const savedMatchBoard = (page) => page.evaluate(() => new Promise((resolve) => {
+  const open = indexedDB.open('/save');
+  open.onerror = () => resolve(null);
+  open.onsuccess = () => {
+    try {
+      const get = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA')
+        .get('/save/Data/Test/Match.dat');
+      get.onsuccess = () => {
+        const bytes = get.result && get.result.contents;
+        if (!bytes || bytes.length < 24 + 91) return resolve(null);
+        const rows = [];
+        for (let r = 0; r < 13; r++)
+          rows.push(Array.from(bytes.slice(24 + 7 * r, 31 + 7 * r), (c) => '.CTSX'[c]).join(''));
+        resolve(rows);
+      };
+      get.onerror = () => resolve(null);
+    } catch (e) { resolve(null); }
   };
 }));
 
@@ -207,6 +229,15 @@ function countBytes(context) {
     if (!saved) await page.waitForTimeout(25);
   }
   if (!saved) await fail(page, 'the save reaches IndexedDB');
+  // The stage in progress, kept at the turn boundary after the drop, and written back too.
+  await until(page, (s) => s.state === 'Game_Playing_BlockSelect');
+  const inPlay = await state(page);
+  let kept = false;
+  for (let i = 0; i < 200 && !kept; i++) {
+    kept = JSON.stringify(await savedMatchBoard(page)) === JSON.stringify(inPlay.board);
+    if (!kept) await page.waitForTimeout(25);
+  }
+  if (!kept) await fail(page, 'the match in progress reaches IndexedDB');
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForTimeout(200); // the offline copy finishes its install
   console.log(`figure: a first visit transfers ${transferred.bytes} bytes in ${transferred.requests} responses ` +
@@ -218,6 +249,12 @@ function countBytes(context) {
   if (!(await until(page, (s) => s.mode === 'Game_Menu' && JSON.stringify(s.record) === JSON.stringify(record))))
     await fail(page, 'a reload keeps the record', JSON.stringify(record));
   else console.log('ok: a reload keeps the record ' + JSON.stringify(record));
+  await tapButton(page, 'Game_Continue_Button');
+  const same = (s) => s.mode === 'Game_Ingame' && s.state === 'Game_Playing_BlockSelect' && s.stage === inPlay.stage &&
+    JSON.stringify([s.board, s.piece, s.pivot, s.monsters]) ===
+      JSON.stringify([inPlay.board, inPlay.piece, inPlay.pivot, inPlay.monsters]);
+  if (!(await until(page, same))) await fail(page, 'Continue after a reload resumes the stage in progress');
+  else console.log('ok: Continue after a reload resumes the stage in progress');
 
   await context.setOffline(true);
   await page.reload();

@@ -170,8 +170,11 @@ void GM_ControlCenter::Away_Check() {
     m_Away = true;
     // The page opens in the first frame that allows it: a landing, a turn or the banner runs on, and the
     // page comes up as soon as the piece is the player's again.
-    if (m_GameMode == GameMode::Game_Ingame && m_Match.State == GameState::Game_Playing_BlockSelect)
+    if (m_GameMode == GameMode::Game_Ingame && m_Match.State == GameState::Game_Playing_BlockSelect) {
         Option_Page(true);
+        // The game may be put away for good: the match is kept at once, as the player's turn.
+        if (m_Match.State == GameState::Game_Pause) Match_Save(GameState::Game_Playing_BlockSelect);
+    }
     m_Engine.Audio().Set_Master_Volume(0);
 }
 

@@ -37,7 +37,7 @@ int GM_ControlCenter::Next_Milestone(int reached) {
 
 void GM_ControlCenter::Lobby_Controls_Place() {
     Controller_Lobby& lobby = *m_UI->Lobby;
-    if (m_PlayerProperty.Level_Max != 0) {
+    if (m_PlayerProperty.Level_Max != 0 || m_Resume_Match) {
         lobby.Game_Continue_Button->local_position = {100, -50, 0};
         lobby.Game_Start_Button->local_position = {-100, -50, 0};
         lobby.Game_Continue_Button->Set_Active(true);
@@ -46,9 +46,13 @@ void GM_ControlCenter::Lobby_Controls_Place() {
         lobby.Game_Start_Button->local_position = {0, -50, 0};
         lobby.Game_Continue_Button->Set_Active(false);
     }
-    if (lobby.Stage_Progress)
+    if (lobby.Stage_Progress) {
         lobby.Stage_Progress->text = "Stage " + std::to_string(Furthest_Stage()) + " of " +
                                      std::to_string(m_DataLoad.Stage_PropertyList.size());
+        if (m_Resume_Match)
+            lobby.Stage_Progress->text +=
+                "\nContinue resumes stage " + std::to_string(m_Resume_Match->Stage + 1);
+    }
 }
 
 void GM_ControlCenter::Ask_Confirm(const std::string& step) {
@@ -58,8 +62,11 @@ void GM_ControlCenter::Ask_Confirm(const std::string& step) {
     if (c.No_Label) c.No_Label->text = "Cancel";
     if (step == "GameStart") {
         if (m_GameMode != GameMode::Game_Menu) return;
-        if (m_PlayerProperty.Level_Max == 0) return GameStart(); // nothing to lose yet
+        if (m_PlayerProperty.Level_Max == 0 && !m_Resume_Match) return GameStart(); // nothing to lose yet
         c.Text->text = "Start a new game at stage 1?\n" + stays + "\nContinue plays on from it.";
+        if (m_Resume_Match)
+            c.Text->text = "Start a new game at stage 1?\nThe stage in progress (stage " +
+                           std::to_string(m_Resume_Match->Stage + 1) + ") is given up.\n" + stays;
         c.Yes_Label->text = "Start";
     } else if (step == "Back_Stage_Option" || step == "Back_Stage_Result") {
         const bool from_result = step == "Back_Stage_Result";
@@ -99,6 +106,7 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
 
 void GM_ControlCenter::Back_Lobby() {
     if (m_GameMode != GameMode::Game_Ingame || !m_UI->Option_Page->Active_Self()) return;
+    Match_Keep_As_Left(); // Continue resumes it, the piece where it was
     for (host::Node* panel : BackSpace_List)
         panel->Set_Active(false);
     BackSpace_List.clear();

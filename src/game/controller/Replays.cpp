@@ -32,6 +32,13 @@ public:
         m_Writer.Append(record);
         Note_Failure();
     }
+    bool Resume(std::uint64_t kept, std::int64_t* frame) override {
+        const std::optional<std::filesystem::path> last = Replay::Last(m_Dir);
+        if (!last) return false;
+        m_Writer = Replay::Writer::Resume(*last, kept, frame);
+        Note_Failure();
+        return m_Writer.Open();
+    }
 
 private:
     // Said once per stage: the stage plays on without its replay.
@@ -129,6 +136,30 @@ void GM_ControlCenter::Replay_Hand_Over() {
     r.kind = Replay::Record::Kind::Turn;
     r.frame = Replay_Frame();
     r.hash = Hash(m_Match);
+    m_Replay->Record(r);
+}
+
+void GM_ControlCenter::Replay_Kept(const Match& kept) {
+    if (!m_Replay) return;
+    Replay::Record r;
+    r.kind = Replay::Record::Kind::Kept;
+    r.frame = Replay_Frame();
+    r.hash = Hash(kept);
+    m_Replay->Record(r);
+}
+
+void GM_ControlCenter::Replay_Resumed(const Match& kept) {
+    if (!m_Replay) return;
+    std::int64_t frame = 0;
+    if (!m_Replay->Resume(Hash(kept), &frame)) {
+        Replay_Begin(false); // the resumed match is the start of a replay of its own
+        return;
+    }
+    m_Replay_Frame0 = m_Engine.Frame_Count() - static_cast<std::uint64_t>(frame);
+    Replay::Record r;
+    r.kind = Replay::Record::Kind::Resume;
+    r.frame = frame;
+    r.hash = Hash(kept);
     m_Replay->Record(r);
 }
 

@@ -16,6 +16,7 @@
 
 #include "game/GM_ControlCenter.h"
 #include "persist/GeneralClass_Save.h"
+#include "persist/Match_File.h"
 #include "persist/Save_File.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -97,7 +98,12 @@ host::Routine GM_ControlCenter::Save_Routine(bool quit, std::string dataName) {
 }
 
 bool GM_ControlCenter::Close_Window() {
-    if (!Release_Version_Game || PlayerData_Unreadable) return true; // nothing is saved: told at start-up
+    // The browser calls this when the page is put away, when the game may be ended without another frame.
+    Match_Keep_As_Left();
+    if (!Release_Version_Game || PlayerData_Unreadable) { // nothing is saved: told at start-up
+        m_Writer.Flush();
+        return true;
+    }
     host::File_Result written{false, "the write was not reported"};
     Save_Record([&written](const host::File_Result& r) { written = r; });
     m_Writer.Flush();
@@ -131,6 +137,11 @@ void GM_ControlCenter::PlayerData_Load() {
     m_PlayerProperty.Copy(loaded.record);
     PlayerData_Notice = std::move(loaded.notice);
     PlayerData_Unreadable = std::move(loaded.unreadable);
+}
+
+// The match in progress lies beside the record (game/controller/Resume.cpp).
+std::string GM_ControlCenter::Match_Path() const {
+    return GeneralClass::AndroidPath(m_Save_Location, Match_File_Name);
 }
 
 std::optional<std::string> GM_ControlCenter::Take_PlayerData_Notice() {

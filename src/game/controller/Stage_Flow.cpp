@@ -53,12 +53,14 @@ void Title_Leave(GM_ControlCenter& gm) {
 } // namespace
 
 void GM_ControlCenter::GameStart() {
+    Match_Remove(); // a new game leaves the stage in progress for stage 1
     Leave_Lobby(*this);
     Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, Stage_Monsters::Fresh);
     Title_Leave(*this);
 }
 
 void GM_ControlCenter::Game_Start_Continue() {
+    if (m_Resume_Match) return Match_Resume();
     Leave_Lobby(*this);
     m_Match.Stage = m_PlayerProperty.Level_Max;
     Game_StagePlay_Ready(m_PlayerProperty.Level_Max, Stage_Monsters::Fresh);
@@ -89,6 +91,17 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, Stage_Monsters monsters) {
     ++m_Result_Serial;
     Danger_Reset();
     m_Match.Stage_Score = 0;
+    Stage_Row_Take(stageNumber);
+    m_Match.Drop_Limit = Piece_Time();
+    if (monsters == Stage_Monsters::Fresh) Stage_Block_Init_Setting();
+    Block_All_Init();
+    Block_NextMake();
+    Block_Make();
+    Replay_Begin(monsters == Stage_Monsters::Fresh);
+    return stageNumber;
+}
+
+void GM_ControlCenter::Stage_Row_Take(int stageNumber) {
     const GM_DataLoad::Stage_Property& R =
         m_DataLoad.Stage_PropertyList.at(static_cast<std::size_t>(stageNumber));
     m_Match.Stage = stageNumber;
@@ -97,13 +110,6 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, Stage_Monsters monsters) {
     m_Stage_Property.StageTile_BasicLife = R.StageTile_BasicLife;
     m_Stage_Property.Limit_ControlTime = R.Limit_ControlTime;
     m_Stage_Property.Map_Property = R.Map_Property;
-    m_Match.Drop_Limit = Piece_Time();
-    if (monsters == Stage_Monsters::Fresh) Stage_Block_Init_Setting();
-    Block_All_Init();
-    Block_NextMake();
-    Block_Make();
-    Replay_Begin(monsters == Stage_Monsters::Fresh);
-    return stageNumber;
 }
 
 void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, Stage_Monsters monsters) {
@@ -142,8 +148,10 @@ host::Routine GM_ControlCenter::Start_Title() {
     m_UI->Start->Owner().Set_Active(false);
     // A piece dropped while the banner showed (the player may act under it after leaving the option
     // page) is still landing or resolving: its turn hands the next piece over, not the banner.
-    if (m_Match.State != GameState::Game_Playing_BlockCheck)
+    if (m_Match.State != GameState::Game_Playing_BlockCheck) {
         m_Match.State = GameState::Game_Playing_BlockSelect;
+        Match_Save(m_Match.State);
+    }
 }
 
 void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {
@@ -188,6 +196,7 @@ void GM_ControlCenter::Game_Stage_Next() {
 }
 
 void GM_ControlCenter::Game_Stage_Retry() {
+    Match_Remove();
     m_Match.Account = {};
     m_Match.Continue_Offer = true;
     m_UI->Result->Owner().Set_Active(false);
@@ -201,6 +210,7 @@ void GM_ControlCenter::Game_Stage_Continue() {
 }
 
 void GM_ControlCenter::Back_Stage(bool stage) {
+    Match_Remove();
     if (stage)
         m_UI->Result->Owner().Set_Active(false);
     else

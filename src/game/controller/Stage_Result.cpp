@@ -76,23 +76,14 @@ void GM_ControlCenter::Game_Result(bool win) {
         r.Report_Note->text = unreported ? "Signed out: this win was not reported" : "";
         r.Report_Note->Owner().Set_Active(unreported);
     } else {
-        r.Report_Note->Owner().Set_Active(false);
-        r.Best_Note->Owner().Set_Active(false);
-        r.Result_Label->text = "Fail";
-        r.Clear->Set_Active(false);
-        r.Fail->Set_Active(true);
-        r.Fail_Retry_Button->Set_Active(true);
-        if (continue_offered) {
-            r.Fail_Retry_Button->local_position = {128, -132, 0};
-            r.Fail_Continue_Button->local_position = {0, -132, 0};
-            r.Fail->local_position = {-128, -132, 0};
-            r.Fail_Continue_Button->Set_Active(true);
-        } else {
-            r.Fail->local_position = {-64, -132, 0};
-            r.Fail_Retry_Button->local_position = {64, -132, 0};
-            r.Fail_Continue_Button->Set_Active(false);
-        }
+        Result_Lose_Fill(continue_offered);
     }
+    // The stage in progress: gone with a win or a loss past its continue; a loss with the continue on
+    // offer is kept as lost, so that the continue stays and the loss stays.
+    if (!win && continue_offered)
+        Match_Save(m_Match.State);
+    else
+        Match_Remove();
     DataSave(false, "");
     // After a loss the player sees first what lost it: the cells above the line are ringed, and the
     // result screen follows a moment later.
@@ -104,6 +95,30 @@ void GM_ControlCenter::Game_Result(bool win) {
         Result_Show_Later(serial);
     }
     Replay_End(win);
+}
+
+void GM_ControlCenter::Result_Lose_Fill(bool continue_offered) {
+    Controller_Result& r = *m_UI->Result;
+    r.Stage_Number->text = std::to_string(m_Match.Stage + 1);
+    r.Score_Number->text = std::to_string(m_Match.Total_Score);
+    r.new_Stage_Number->Set_Active(false);
+    r.new_Score_Number->Set_Active(false);
+    r.Report_Note->Owner().Set_Active(false);
+    r.Best_Note->Owner().Set_Active(false);
+    r.Result_Label->text = "Fail";
+    r.Clear->Set_Active(false);
+    r.Fail->Set_Active(true);
+    r.Fail_Retry_Button->Set_Active(true);
+    if (continue_offered) {
+        r.Fail_Retry_Button->local_position = {128, -132, 0};
+        r.Fail_Continue_Button->local_position = {0, -132, 0};
+        r.Fail->local_position = {-128, -132, 0};
+        r.Fail_Continue_Button->Set_Active(true);
+    } else {
+        r.Fail->local_position = {-64, -132, 0};
+        r.Fail_Retry_Button->local_position = {64, -132, 0};
+        r.Fail_Continue_Button->Set_Active(false);
+    }
 }
 
 void GM_ControlCenter::Show_Record(bool show) {

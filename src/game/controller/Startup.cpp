@@ -68,6 +68,7 @@ void GM_ControlCenter::Game_Init() {
     // prepared yet); the lobby's option control opens the option page in the lobby's mode.
     m_Match.State = GameState::Game_Pause;
     PlayerData_Load();
+    Match_Load();
     Settings_Load();
     Settings_Apply();
 
@@ -168,6 +169,8 @@ void GM_ControlCenter::Game_Init() {
     std::optional<std::string> notice = Take_PlayerData_Notice();
     if (std::optional<std::string> games = m_GamesService ? m_GamesService->Take_Notice() : std::nullopt)
         notice = notice ? *notice + "\n\n" + *games : *games;
+    if (Match_Notice) notice = notice ? *notice + "\n\n" + *Match_Notice : *Match_Notice;
+    Match_Notice.reset();
     if (notice && lobby.Notice) {
         lobby.Notice->text = *notice;
         host::Node& box = *lobby.Notice->Owner().Parent();

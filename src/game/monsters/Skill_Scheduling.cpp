@@ -55,6 +55,7 @@ host::Routine GM_ControlCenter::Monster_Skill_Check() {
     }
     m_Match.State = GameState::Game_Playing_BlockSelect;
     Replay_Hand_Over();
+    Match_Save(m_Match.State); // a turn boundary: the piece is the player's
 }
 
 host::Routine GM_ControlCenter::Monster_SkillUse(int idx, int skillNumber, int skillPower) {

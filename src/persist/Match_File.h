@@ -1,0 +1,49 @@
+#pragma once
+// The match in progress on disk, "Match.dat" beside the player record, kept as the record is kept
+// (persist/Save_File.h): each write goes to a temporary file that is synced and renamed over the old one,
+// the previous good match is kept as Match.dat.bak, and a file that is not a match of this game, this
+// version and these tables is moved aside to Match.dat.damaged (never deleted).
+//
+// Restoring at start-up gives the match to resume, or nothing, and at most one sentence for the lobby:
+//   - no file: nothing to resume, nothing said (a lone backup is what a removal cut short left, and
+//     belongs to a stage that has ended);
+//   - a good file: that match;
+//   - a file that cannot be resumed (damaged, another version, other tables, unreadable, a directory):
+//     it is set aside, and its backup is tried the same way; the sentence says which it was.
+// A stage that ends removes both files (the backup first, so that a cut removal never leaves a stage to
+// resume that has ended). The player record is never read or written here.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "persist/Match_Bytes.h"
+#include "persist/Save_File.h"
+#include "platform/Files.h"
+
+inline constexpr std::string_view Match_File_Name = "Match.dat";
+
+host::File_Result Write_Match_File(const std::filesystem::path& path, const Match& match,
+                                   const Match_Expect& expect);
+// The same write off the frame: the match's bytes are made now, and `writer`'s thread writes them
+// (persist/File_Writer.h); a later write of the file not yet begun replaces this one.
+void Submit_Match_File(File_Writer& writer, const std::filesystem::path& path, const Match& match,
+                       const Match_Expect& expect, File_Writer::Done done = {});
+
+struct Match_File_Load {
+    std::optional<Match> match; // the stage to resume; nothing when there is none
+    bool from_backup = false;   // the file was set aside and the backup is resumed
+    // Where files that could not be resumed were moved (or, when moving failed, where they still are).
+    std::vector<std::filesystem::path> set_aside;
+    // For the lobby, once: why the stage could not be resumed, and where the file was kept.
+    std::optional<std::string> notice;
+};
+
+Match_File_Load Restore_Match_File(const std::filesystem::path& path, const Match_Expect& expect);
+
+// Removes the match and its backup; true when neither is left (a failure is logged).
+bool Remove_Match_File(const std::filesystem::path& path);
+// The same, by `writer`, after every write handed over before it.
+void Submit_Match_Removal(File_Writer& writer, const std::filesystem::path& path,
+                          File_Writer::Done done = {});
