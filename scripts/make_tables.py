@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the stage and monster tables (assets/data/*.tsv), content v2.
+"""Writes the stage and monster tables (assets/data/*.tsv), content v3.
 
-The tables are game content; this script is how their first curve was drawn, so that it can be redrawn
-by changing a number below. The numbers were tuned with the bot's balance report (docs/balance/); after
-changing one, run the bot over the whole table and look at the chart before shipping the result.
+The tables are game content; this script is how their curve is drawn, so that it can be redrawn by
+changing a number below. The life numbers between the marks "tuned: begin" and "tuned: end" are tuned
+for the casual player by scripts/tune_curve.py (which plays the whole table with the bot); after changing
+anything else, run it again, or at least the bot over the whole table (docs/balance/), and look at the
+chart before shipping the result.
 
 The curve:
   - monsters: one at first, two from stage 9, three from stage 36; every 25th stage is a boss stage with
     one tough monster, from stage 100 a pack of three of one kind;
   - kinds: circles only up to stage 12 (the gentle skills), triangles from stage 13, squares (the hardest
     skills) from stage 41, with their share growing to the last stage;
-  - life: grows steadily with the stage, a little less per monster when there are more of them;
+  - life: grows steadily with the stage, a little less per monster when there are more of them, times a
+    curve (LIFE_CURVE) and a factor per board, both tuned so that a casual player wins nearly every run
+    of the first stages and about 40 of 100 at the last;
   - time for one piece: 10 s at first, one second less every 30 stages, 4 s from stage 167 on;
   - boards: open boards first, then one obstacle row, obstacle columns and lids, checkerboards, and at the
     end boards of obstacles only; a board is new once, and then played again at once with less life;
@@ -57,25 +61,30 @@ LAYOUT_NAMES = {
 
 KIND_NAMES = ["circle", "triangle", "square"]
 
-# Content v2, tuned with the bot (shapefall bot --stages 1-201 --runs 50): life ramps up towards the
-# end, and the stage after anything new is gentler.
-LIFE_RAMP = 0.66
-LIFE_RAMP_POWER = 1.5
-GENTLE_LIFE = 0.85
-# A boss has the life of about this many of its stage's monsters.
-BOSS_LIFE = 2.4
-# From this stage on one monster, however tough, is no match for the player: a boss stage is a pack of
-# three monsters of one kind, each with this share of the life of the stage's three monsters (triangles
-# are the weaker pack, squares the stronger).
-PACK_FROM = 100
-PACK_LIFE = {1: 2.2, 2: 0.8}
-# Some boards are harder than their tier for the same life (the bot's win rate against its neighbours):
-# their monsters get less life, and the easiest of the late boards a little more.
-LAYOUT_LIFE = {14: 0.7, 12: 0.7, 9: 0.8, 6: 0.8, 13: 0.93, 4: 0.97, 10: 1.05, 16: 1.05, 11: 1.08}
+# The life curve and the corrections below are the ones scripts/tune_curve.py proposed for the casual
+# player (shapefall bot --skill casual): it plays the whole table with several seeds and nudges each
+# number towards a casual win rate that stays near 100 % over the first stages and falls smoothly to
+# about 40 % at stage 201. Its values are written between the two marks; the rest of this file is by hand.
+# tuned: begin
+# Life at the stages of LIFE_CURVE relative to the steady growth (between two of them it runs straight).
+LIFE_CURVE = {1: 0.98, 21: 1.085, 41: 1.665, 61: 1.66, 81: 1.458, 101: 1.414, 121: 1.357, 141: 1.173,
+              161: 1.213, 181: 1.231, 201: 1.285}
+# The share of the life of one monster each of two or three monsters gets.
+COUNT_LIFE = {2: 0.8, 3: 0.7}
+# A boss has the life of about this many of its stage's monsters (by its kind).
+BOSS_LIFE = {1: 3, 2: 3}
+# From PACK_FROM on a boss stage is a pack of three monsters of one kind, each with this share of the
+# life of the stage's three monsters (by kind).
+PACK_LIFE = {1: 2.2, 2: 0.66}
+# Some boards are harder than their tier for the same life: their monsters get less life (the easy ones
+# more).
+LAYOUT_LIFE = {3: 1.039, 4: 1.002, 6: 0.796, 7: 0.993, 9: 0.794, 10: 0.989, 11: 1.069,
+               12: 0.703, 13: 0.978, 14: 0.671, 15: 0.997, 16: 1.055, 17: 1.05}
+# tuned: end
 
-# A few stages the bot's report (seed 1, 50 runs) found well under their neighbours though their row is
-# like theirs. With other seeds only 177 is low too: the rest only take the edge off one sample.
-STAGE_LIFE = {136: 0.78, 137: 0.82, 157: 0.8, 177: 0.88, 193: 1.05}
+GENTLE_LIFE = 0.85
+# From this stage on one monster, however tough, is no match for the player: a boss stage is a pack.
+PACK_FROM = 100
 
 
 def round_half_up(x):
@@ -138,8 +147,12 @@ def kinds_in_play(n):
 
 
 def life_ramp(n):
-    """Life grows faster than the stage number towards the end, where the bot's win rate must fall."""
-    return 1 + LIFE_RAMP * ((n - 1) / (STAGES - 1)) ** LIFE_RAMP_POWER
+    """Life grows faster than the stage number towards the end, where the win rate must fall."""
+    knots = sorted(LIFE_CURVE.items())
+    for (a, fa), (b, fb) in zip(knots, knots[1:]):
+        if a <= n <= b:
+            return fa + (fb - fa) * (n - a) / (b - a)
+    return knots[-1][1] if n > knots[-1][0] else knots[0][1]
 
 
 def basic_life(n):
@@ -147,11 +160,11 @@ def basic_life(n):
     if is_pack(n):
         return round_half_up(base * 0.7 * PACK_LIFE[boss_kind(n)])
     if is_boss(n):
-        return round_half_up(base * BOSS_LIFE)
-    life = base * {1: 1.0, 2: 0.8, 3: 0.7}[monsters(n)] * LAYOUT_LIFE.get(layout(n), 1.0)
+        return round_half_up(base * BOSS_LIFE[boss_kind(n)])
+    life = base * COUNT_LIFE.get(monsters(n), 1.0) * LAYOUT_LIFE.get(layout(n), 1.0)
     if is_gentle(n):
         life *= GENTLE_LIFE
-    return round_half_up(life * STAGE_LIFE.get(n, 1.0))
+    return round_half_up(life)
 
 
 def time_limit(n):

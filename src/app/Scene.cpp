@@ -414,7 +414,8 @@ void Build_Confirm(Node& ui_root, Scene_Refs& refs) {
 
 void Build_Toast(Node& ui_root, Scene_Refs& refs) {
     Node& toast = Screen(ui_root, "Toast", Layer::Toast);
-    toast.local_position = {0, -560};
+    // Just above the hint strip at the foot of the screen, so that a hint shown meanwhile stays readable.
+    toast.local_position = {0, -520};
     refs.ui->Toast = &toast;
     toast.Add<Tween_Alpha>(0.0f, 1.0f, 0.2f).Play_Forward();
     Make_Sprite(toast, "Panel", "Panel", {0, 0}, 680, 96, {0.10f, 0.11f, 0.22f, 0.95f}, 0);

@@ -3,6 +3,7 @@
 // for good, the icons of the monsters' skills, their cards, and the target's mark that needs no colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -221,6 +222,34 @@ TEST(Hints, NoneShowsWhileTheLessonOrTheOptionPageIsUp) {
     f.gm().m_Match.State = GS::Game_Pause;
     EXPECT_TRUE(Hints_Seen(f, 3).empty());
     EXPECT_FALSE(f.gm().m_Settings.Flag("hint.monster_2")) << "not spent while nobody could read it";
+}
+
+// A trophy's toast can come while a hint is up (Next tapped at once after a win, or the option page's
+// notice): the toast's panel must leave the hint's strip free.
+TEST(Hints, AToastShownMeanwhileLeavesTheHintStripFree) {
+    Game_Fixture f;
+    Play_Setup p(f, {{1, 100}, {2, 100}});
+    ASSERT_FALSE(Hints_Seen(f, 1).empty());
+    const GM_UI& ui = *f.gm().m_UI;
+    ASSERT_TRUE(ui.Ingame->Hint->Active_Self());
+    f.gm().Show_Toast("Trophy: Stage 10 cleared");
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    auto panel = [](const host::Node& screen) {
+        const host::Node* n = screen.Find("Panel");
+        const host::Sprite* s = n ? n->Get<host::Sprite>() : nullptr;
+        if (!s) return Box{0, 0, 0, 0};
+        const host::Vec3 a = n->Local_To_World({-s->width / 2, -s->height / 2, 0});
+        const host::Vec3 b = n->Local_To_World({s->width / 2, s->height / 2, 0});
+        return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    };
+    const Box hint = panel(*ui.Ingame->Hint), toast = panel(*ui.Toast);
+    ASSERT_GT(hint.y1 - hint.y0, 0);
+    ASSERT_GT(toast.y1 - toast.y0, 0);
+    const bool apart = toast.y0 >= hint.y1 || toast.y1 <= hint.y0 || toast.x0 >= hint.x1 || toast.x1 <= hint.x0;
+    EXPECT_TRUE(apart) << "toast " << toast.y0 << " to " << toast.y1 << ", hint " << hint.y0 << " to " << hint.y1;
+    EXPECT_TRUE(ui.Ingame->Hint->Active_Self());
 }
 
 TEST(Monsters, TheBadgeShowsTheFamilyOfTheSkillPrepared) {

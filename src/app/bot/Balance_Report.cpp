@@ -15,10 +15,7 @@ namespace Bot {
 
 namespace {
 
-constexpr double First_Min = 0.95;
 constexpr double Wall_Points = 0.15;
-constexpr double Last_Min = 0.20;
-constexpr double Last_Max = 0.40;
 
 std::string Num(double v, int decimals = 1) {
     char buf[64];
@@ -56,25 +53,37 @@ double Neighbour_Mean(const std::vector<Stage_Stats>& stages, std::size_t i) {
     return n > 0 ? sum / n : -1;
 }
 
+Curve_Aim Aim_For(const std::string& skill) {
+    Curve_Aim aim;
+    if (skill == "casual") {
+        aim.Last_Band = true;
+        aim.Last_Min = 0.30;
+        aim.Last_Max = 0.50;
+    }
+    return aim;
+}
+
 std::vector<Curve_Break> Curve_Breaks(const Report& r) {
     std::vector<Curve_Break> out;
+    const Curve_Aim aim = Aim_For(r.Skill);
+    const double first_min = aim.First_Min, last_min = aim.Last_Min, last_max = aim.Last_Max;
     const std::size_t n = r.Stages.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Stage_Stats& s = r.Stages[i];
         const std::string name = "stage " + std::to_string(s.Stage + 1);
-        if (i < static_cast<std::size_t>(Curve_Ends) && s.Win_Rate() < First_Min)
+        if (i < static_cast<std::size_t>(Curve_Ends) && s.Win_Rate() < first_min)
             out.push_back({s.Stage, "first_stages",
-                           name + " is won in " + Percent(s.Win_Rate()) + ", below " + Percent(First_Min)});
+                           name + " is won in " + Percent(s.Win_Rate()) + ", below " + Percent(first_min)});
         const double mean = Neighbour_Mean(r.Stages, i);
         if (mean >= 0 && s.Win_Rate() < mean - Wall_Points - 1e-9)
             out.push_back({s.Stage, "wall",
                            name + " is won in " + Percent(s.Win_Rate()) + ", its neighbours in " +
                                Percent(mean) + " on average"});
-        if (n >= static_cast<std::size_t>(2 * Curve_Ends) && i + Curve_Ends >= n &&
-            (s.Win_Rate() < Last_Min - 1e-9 || s.Win_Rate() > Last_Max + 1e-9))
+        if (aim.Last_Band && n >= static_cast<std::size_t>(2 * Curve_Ends) && i + Curve_Ends >= n &&
+            (s.Win_Rate() < last_min - 1e-9 || s.Win_Rate() > last_max + 1e-9))
             out.push_back({s.Stage, "last_stages",
-                           name + " is won in " + Percent(s.Win_Rate()) + ", outside " + Percent(Last_Min) +
-                               " to " + Percent(Last_Max)});
+                           name + " is won in " + Percent(s.Win_Rate()) + ", outside " + Percent(last_min) +
+                               " to " + Percent(last_max)});
     }
     return out;
 }
@@ -155,15 +164,18 @@ std::string To_Svg(const Report& r) {
         std::to_string(r.Runs) + " runs per stage, seed " + std::to_string(r.Seed) +
         "; the bands are the targets for the first and last ten stages; red: a break of the curve</text>");
 
-    // Target bands: the first stages at 95 % and more, the last ones from 20 % to 40 %.
+    // Target bands: the first stages at 95 % and more, the last ones (for the casual player) from 30 % to
+    // 50 %.
+    const Curve_Aim aim = Aim_For(r.Skill);
+    const double first_min = aim.First_Min, last_min = aim.Last_Min, last_max = aim.Last_Max;
     if (n > 0) {
         const std::size_t first = std::min<std::size_t>(n, Curve_Ends);
         add("<rect x=\"" + Num(left) + "\" y=\"" + Num(y_rate(1)) + "\" width=\"" + Num(step * first) +
-            "\" height=\"" + Num(y_rate(First_Min) - y_rate(1)) + "\" fill=\"#2e7d32\" opacity=\"0.35\"/>");
-        if (n >= static_cast<std::size_t>(2 * Curve_Ends))
-            add("<rect x=\"" + Num(left + step * (n - Curve_Ends)) + "\" y=\"" + Num(y_rate(Last_Max)) +
+            "\" height=\"" + Num(y_rate(first_min) - y_rate(1)) + "\" fill=\"#2e7d32\" opacity=\"0.35\"/>");
+        if (aim.Last_Band && n >= static_cast<std::size_t>(2 * Curve_Ends))
+            add("<rect x=\"" + Num(left + step * (n - Curve_Ends)) + "\" y=\"" + Num(y_rate(last_max)) +
                 "\" width=\"" + Num(step * Curve_Ends) + "\" height=\"" +
-                Num(y_rate(Last_Min) - y_rate(Last_Max)) + "\" fill=\"#2e7d32\" opacity=\"0.35\"/>");
+                Num(y_rate(last_min) - y_rate(last_max)) + "\" fill=\"#2e7d32\" opacity=\"0.35\"/>");
     }
     // Grid and both axes' labels.
     for (int p = 0; p <= 100; p += 25) {

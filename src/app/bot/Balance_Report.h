@@ -5,9 +5,10 @@
 // curve breaks marked).
 //
 // The curve: the first ten stages are won in at least 95 runs of 100; no stage falls more than 15 points
-// of win rate below the mean of its five neighbours on each side (fewer at the ends of the table); the
-// last ten stages are won in 20 to 40 runs of 100. Another skill's curve may be drawn beside it: its
-// walls are held to the same 15 points.
+// of win rate below the mean of its five neighbours on each side (fewer at the ends of the table); and
+// for the player the tables are tuned for, the casual one, the last ten stages are won in 30 to 50 runs
+// of 100 (the other skills' curves end where they end). Another skill's curve may be drawn beside it:
+// its walls are held to the same 15 points.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -58,6 +59,14 @@ struct Curve_Break {
     std::string Rule; // "first_stages", "wall", "last_stages"
     std::string Text; // what is wrong, for a person
 };
+
+// What a skill's curve is held to at its two ends.
+struct Curve_Aim {
+    double First_Min = 0.95;    // each of the first Curve_Ends stages
+    bool Last_Band = false;     // whether the last Curve_Ends stages have a band
+    double Last_Min = 0, Last_Max = 1;
+};
+Curve_Aim Aim_For(const std::string& skill);
 
 // The first and last stretches the curve's rules name.
 constexpr int Curve_Ends = 10;

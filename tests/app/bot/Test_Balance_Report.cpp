@@ -11,9 +11,10 @@
 
 namespace {
 
-// A report whose stage i is won in rates[i] of 100 runs.
-Bot::Report Report_Of(const std::vector<double>& rates) {
+// A casual player's report whose stage i is won in rates[i] of 100 runs.
+Bot::Report Report_Of(const std::vector<double>& rates, const char* skill = "casual") {
     Bot::Report r;
+    r.Skill = skill;
     r.Runs = 100;
     for (std::size_t i = 0; i < rates.size(); ++i) {
         Bot::Stage_Stats s;
@@ -76,10 +77,36 @@ INSTANTIATE_TEST_SUITE_P(
                                   With(std::vector<double>(12, 1.0), 0, 0.80),
                                   {{0, "first_stages"}, {0, "wall"}}},
                       Breaks_Case{"LastStagesTooEasy",
-                                  With(With(Good_Curve(), 28, 0.45), 29, 0.45),
+                                  With(With(Good_Curve(), 28, 0.55), 29, 0.55),
                                   {{28, "last_stages"}, {29, "last_stages"}}},
+                      // 50 % is still inside the band.
+                      Breaks_Case{"HalfOfTheLastRunsIsInTheBand", With(Good_Curve(), 29, 0.50), {}},
                       Breaks_Case{"LastStagesTooHard", With(Good_Curve(), 29, 0.18), {{29, "last_stages"}}}),
     [](const ::testing::TestParamInfo<Breaks_Case>& info) { return std::string(info.param.name); });
+
+// The tables are tuned for the casual player: another skill's curve ends where it ends, but its first
+// stages and its walls are held to the same rules.
+TEST(Balance_Report, OnlyTheCasualCurveHasABandForTheLastStages) {
+    const std::vector<double> easy_end = With(With(Good_Curve(), 28, 0.70), 29, 0.70);
+    for (const char* skill : {"expert", "novice"}) {
+        SCOPED_TRACE(skill);
+        EXPECT_TRUE(Bot::Curve_Breaks(Report_Of(easy_end, skill)).empty());
+        std::vector<std::string> rules;
+        for (const Bot::Curve_Break& b : Bot::Curve_Breaks(Report_Of(With(With(easy_end, 1, 0.90), 20, 0.10), skill)))
+            rules.push_back(b.Rule);
+        EXPECT_EQ(rules, (std::vector<std::string>{"first_stages", "wall"}));
+    }
+    EXPECT_EQ(Bot::Curve_Breaks(Report_Of(easy_end, "casual")).size(), 2u);
+    // The chart draws the bands it holds the curve to: the first stages' alone, or both.
+    auto bands = [](const std::string& svg) {
+        std::size_t count = 0;
+        for (std::size_t at = svg.find("#2e7d32"); at != std::string::npos; at = svg.find("#2e7d32", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(bands(Bot::To_Svg(Report_Of(easy_end, "expert"))), 1u);
+    EXPECT_EQ(bands(Bot::To_Svg(Report_Of(easy_end, "casual"))), 2u);
+}
 
 TEST(Balance_Report, JsonHoldsEachStagesCounts) {
     Bot::Report r;
@@ -160,7 +187,7 @@ TEST(Balance_Report, AnotherSkillsCurveGoesBesideWithItsOwnWalls) {
     ASSERT_EQ(c.Stages.size(), 30u);
     EXPECT_EQ(c.Stages[20].Wins, 30);
 
-    Bot::Report expert = Report_Of(Good_Curve());
+    Bot::Report expert = Report_Of(Good_Curve(), "expert");
     expert.Beside.push_back(c);
     const nlohmann::json j = Bot::To_Json(expert);
     EXPECT_EQ(j["skill"], "expert");
