@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -123,6 +125,7 @@ struct Sound_Loader::State {
         std::vector<std::shared_ptr<Clip>> clips; // registered, filled as they are loaded
         std::vector<bool> loops;                  // of the rendered clips, for the cache
         std::size_t next = 0;                     // the next clip to render
+        std::unique_ptr<Clip_Rendering> rendering; // that clip, part rendered
         bool cache_tried = false;
         bool failed = false;
     };
@@ -130,6 +133,13 @@ struct Sound_Loader::State {
     fs::path cache_dir;
     std::mutex lock;    // one Step at a time (the thread and Finish)
     std::size_t at = 0; // the score in hand
+    // How long a step may render one clip: on a thread of its own, as long as the clip takes; in a
+    // browser without threads a step runs inside a frame, so a long clip is rendered over many.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    std::chrono::steady_clock::duration budget = std::chrono::milliseconds(4);
+#else
+    std::chrono::steady_clock::duration budget = std::chrono::hours(1);
+#endif
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::thread thread;
@@ -222,7 +232,11 @@ bool Sound_Loader::State::Step() {
         return true;
     }
     try {
-        Rendered_Clip r = Render_Score_Clip(s.text, s.file.string(), s.names[s.next]);
+        if (!s.rendering)
+            s.rendering = std::make_unique<Clip_Rendering>(s.text, s.file.string(), s.names[s.next]);
+        if (!s.rendering->Step(budget)) return true;
+        Rendered_Clip r = s.rendering->Take();
+        s.rendering.reset();
         s.clips[s.next]->Fill(r.clip->Release_Pcm());
         s.loops.push_back(r.loop);
     } catch (const Score_Error& e) {

@@ -9,8 +9,8 @@
 //     file's, which the system can drop and read again, not the heap's;
 //   - else rendered by the synthesiser (Synth.h) and written to the cache for the next start.
 // Start_After_First_Frame waits for the first frame to be shown, then loads on a thread of its own, or,
-// where the build has no threads (the browser), one clip a frame on the game's thread. Finish loads what
-// is left at once (tools, tests, the gallery).
+// where the build has no threads (the browser), a few milliseconds of it a frame on the game's thread (a
+// long clip over many frames). Finish loads what is left at once (tools, tests, the gallery).
 //
 // A score that cannot be parsed throws Score_Error when the loader is created, as before any window
 // opens; one whose clips cannot be rendered is logged as an error when it is reached, and its clips stay

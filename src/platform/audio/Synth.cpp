@@ -353,10 +353,54 @@ void Echo(std::vector<float>& buf, float delay_s, float feedback, float mix, boo
     }
 }
 
-Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::string& name, const json& j) {
+} // namespace
+
+// A clip read and checked, its notes expanded and its buffer laid out: what is left is rendering its
+// notes, one after the other, then the echo and the gain.
+struct Clip_Plan {
+    struct Track {
+        Instrument in;
+        float volume, pan;
+        std::vector<Event> events;
+    };
+    Rendered_Clip out;
+    std::vector<Track> tracks;
+    std::vector<float> samples;
+    float echo_s = 0, feedback = 0, mix = 0, gain = 1;
+    std::uint32_t seed = 12345;
+    std::size_t track = 0, event = 0; // the next note to render
+
+    // Renders notes until every one is in (true) or `more`, asked after each note, says to stop.
+    template <class More>
+    bool Render_Notes(More&& more) {
+        for (;;) {
+            while (track < tracks.size() && event == tracks[track].events.size()) {
+                ++track;
+                event = 0;
+            }
+            if (track == tracks.size()) return true;
+            const Track& t = tracks[track];
+            Render_Event(t.in, t.events[event++], t.volume, t.pan, samples, out.loop, seed += 7919);
+            if (!more()) return false;
+        }
+    }
+    Rendered_Clip Finish() {
+        Echo(samples, echo_s, feedback, mix, out.loop);
+        for (float& v : samples)
+            v *= gain;
+        out.clip = Clip::From_Float(samples);
+        samples = {};
+        return std::move(out);
+    }
+};
+
+namespace {
+
+Clip_Plan Plan_Clip(const Reader& r, const json& instruments, const std::string& name, const json& j) {
     std::string p = "/clips/" + name;
     r.Need_Object(j, p);
-    Rendered_Clip out;
+    Clip_Plan plan;
+    Rendered_Clip& out = plan.out;
     out.name = name;
     out.loop = r.Flag(j, p, "loop", false);
     float tempo = r.Number(j, p, "tempo", 120, -Any, Any);
@@ -371,12 +415,8 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
     auto tit = j.find("tracks");
     if (tit == j.end() || !tit->is_array() || tit->empty())
         r.Fail(p, "expected \"tracks\", an array of tracks");
-    struct Track {
-        Instrument in;
-        float volume, pan;
-        std::vector<Event> events;
-    };
-    std::vector<Track> tracks;
+    using Track = Clip_Plan::Track;
+    std::vector<Track>& tracks = plan.tracks;
     float end = 0, voice_seconds = 0;
     for (std::size_t i = 0; i < tit->size(); ++i) {
         const json& t = (*tit)[i];
@@ -423,21 +463,21 @@ Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::s
     if (!(seconds <= Max_Clip_Seconds))
         r.Fail(p, "lasts " + Reader::Shown(seconds) + " s, longer than a clip may (" +
                       Reader::Shown(Max_Clip_Seconds) + " s)");
-    std::vector<float> samples;
     // A loop is exactly its length, not a frame more: the extra frame would be played on every round.
     const std::size_t frames = out.loop ? static_cast<std::size_t>(std::lround(seconds * Rate))
                                         : static_cast<std::size_t>(seconds * Rate) + 1;
-    samples.assign(frames * 2, 0.0f);
-    std::uint32_t seed = 12345;
-    for (const Track& t : tracks)
-        for (const Event& e : t.events)
-            Render_Event(t.in, e, t.volume, t.pan, samples, out.loop, seed += 7919);
-    Echo(samples, echo_beats * beat_s, feedback, mix, out.loop);
-    float gain = r.Number(j, p, "gain", 1, 0, 16);
-    for (float& s : samples)
-        s *= gain;
-    out.clip = Clip::From_Float(samples);
-    return out;
+    plan.samples.assign(frames * 2, 0.0f);
+    plan.echo_s = echo_beats * beat_s;
+    plan.feedback = feedback;
+    plan.mix = mix;
+    plan.gain = r.Number(j, p, "gain", 1, 0, 16);
+    return plan;
+}
+
+Rendered_Clip Render_Clip(const Reader& r, const json& instruments, const std::string& name, const json& j) {
+    Clip_Plan plan = Plan_Clip(r, instruments, name, j);
+    plan.Render_Notes([] { return true; });
+    return plan.Finish();
 }
 
 } // namespace
@@ -479,6 +519,29 @@ std::vector<std::string> Score_Clip_Names(std::string_view json_text, const std:
     for (const auto& [name, j] : doc["clips"].items())
         names.push_back(name);
     return names;
+}
+
+Clip_Rendering::Clip_Rendering(std::string_view json_text, const std::string& file, const std::string& name) {
+    Reader r(file);
+    const json doc = Open_Score(r, json_text);
+    auto it = doc["clips"].find(name);
+    if (it == doc["clips"].end()) r.Fail("/clips", "no clip \"" + name + "\"");
+    m_Plan = std::make_unique<Clip_Plan>(Plan_Clip(r, doc["instruments"], name, *it));
+}
+
+Clip_Rendering::~Clip_Rendering() = default;
+
+bool Clip_Rendering::Step(std::chrono::steady_clock::duration budget) {
+    if (!m_Plan) return true;
+    const auto until = std::chrono::steady_clock::now() + budget;
+    return m_Plan->Render_Notes([&] { return std::chrono::steady_clock::now() < until; });
+}
+
+Rendered_Clip Clip_Rendering::Take() {
+    m_Plan->Render_Notes([] { return true; });
+    Rendered_Clip out = m_Plan->Finish();
+    m_Plan.reset();
+    return out;
 }
 
 Rendered_Clip Render_Score_Clip(std::string_view json_text, const std::string& file,

@@ -19,6 +19,7 @@
 // A looping clip is exactly `beats` long and is rendered round: what rings on past its end (a release, an
 // echo) comes back in at its beginning, so the loop wraps without a seam. Any other clip lasts until its
 // last sound has died away.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -49,5 +50,24 @@ std::vector<Rendered_Clip> Render_Score(std::string_view json_text, const std::s
 // clip rendered alone (the same samples as Render_Score gives it).
 std::vector<std::string> Score_Clip_Names(std::string_view json_text, const std::string& file);
 Rendered_Clip Render_Score_Clip(std::string_view json_text, const std::string& file, const std::string& name);
+
+struct Clip_Plan;
+
+// One clip rendered a part at a time, for a frame that may spend only a few milliseconds on it (the
+// browser, where there is no thread to render on): the score is read and checked when it is made (a
+// Score_Error then), Step renders its notes for about `budget` and says whether all are in, Take
+// renders what is left and gives the clip (the same samples as Render_Score_Clip).
+class Clip_Rendering {
+public:
+    Clip_Rendering(std::string_view json_text, const std::string& file, const std::string& name);
+    ~Clip_Rendering();
+    Clip_Rendering(const Clip_Rendering&) = delete;
+    Clip_Rendering& operator=(const Clip_Rendering&) = delete;
+    bool Step(std::chrono::steady_clock::duration budget);
+    Rendered_Clip Take();
+
+private:
+    std::unique_ptr<Clip_Plan> m_Plan;
+};
 
 } // namespace host

@@ -218,6 +218,28 @@ TEST(Sound_Loader, EveryClipIsThereAtOnceAndItsSamplesComeStepByStep) {
         }
 }
 
+// A frame without a thread to render on gives a clip a few milliseconds at a time: the half-minute music
+// loop rendered a note per step comes out sample for sample as rendered at once.
+TEST(Clip_Rendering, AClipRenderedInPartsIsTheClipRenderedAtOnce) {
+    const std::filesystem::path file = Resources::Find_Asset_Root() / "audio" / "Music.json";
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const Rendered_Clip whole = Render_Score_Clip(text, file.string(), "Music_0");
+    Clip_Rendering parts(text, file.string(), "Music_0");
+    int steps = 1;
+    while (!parts.Step(std::chrono::steady_clock::duration::zero()))
+        ++steps;
+    EXPECT_GT(steps, 100) << "a note a step";
+    const Rendered_Clip got = parts.Take();
+    EXPECT_EQ(got.loop, whole.loop);
+    ASSERT_EQ(got.clip->Frames(), whole.clip->Frames());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < 2 * got.clip->Frames(); ++i)
+        differ += got.clip->Sample(i) != whole.clip->Sample(i);
+    EXPECT_EQ(differ, 0u);
+    EXPECT_THROW(Clip_Rendering(text, file.string(), "No_Such_Clip"), Score_Error);
+}
+
 TEST(Shipped_Sounds, MusicLoopsForHalfAMinuteAndNothingClips) {
     Resources res(Resources::Find_Asset_Root());
     Load_Sounds(res, res.Asset_Root());
