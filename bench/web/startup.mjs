@@ -15,6 +15,8 @@
 //   storage        the save directory loaded from IndexedDB
 //   game           the game built (tables, fonts, sounds, the scene)
 //   first-frame    the lobby's first frame submitted to WebGL: the figure the targets are about
+// and, on the first visit, the lobby's frames in the 2.5 s after its first (the 95th percentile and the
+// worst time between two animation frames, and how many took over 50 ms).
 // Printed as the median and the worst of the runs, with the transferred bytes of a first visit.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
@@ -68,6 +70,23 @@ for (let i = 0; i < runs; i++) {
   page.on('pageerror', (e) => console.error('page error: ' + e.message));
   await page.goto(base + 'index.html');
   first.push(await marks(page));
+  // The lobby's frames in the 2.5 s after the first: the sounds are made meanwhile on a first visit.
+  Object.assign(first[first.length - 1], await page.evaluate(() => new Promise((done) => {
+    const gaps = [];
+    let last = performance.now();
+    const until = last + 2500;
+    const tick = (now) => {
+      gaps.push(now - last);
+      last = now;
+      if (now < until) requestAnimationFrame(tick);
+      else {
+        gaps.sort((a, b) => a - b);
+        done({ 'frame p95': gaps[Math.floor(gaps.length * 0.95)], 'frame worst': gaps[gaps.length - 1],
+               'frames over 50 ms': gaps.filter((g) => g > 50).length });
+      }
+    };
+    requestAnimationFrame(tick);
+  })));
   // The worker installs after the first frame; the reload is the first load it serves.
   await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null,
                              { timeout: 30000 });
@@ -93,6 +112,9 @@ const files = [];
 for (const f of ['shapefall.js', 'shapefall.wasm', 'shapefall.data']) files.push(f + ' asked', f + ' received');
 for (const step of ['page', ...files, ...steps])
   console.log(`  ${step.padEnd(30)}${summary(first, step)}  ${summary(cached, step)}`);
+console.log('the lobby\'s frames in the 2.5 s after the first, first visit (ms between animation frames)');
+for (const step of ['frame p95', 'frame worst', 'frames over 50 ms'])
+  console.log(`  ${step.padEnd(30)}${summary(first, step)}`);
 console.log(`a first visit transfers ${transferred} bytes (as sent: gzipped, headers included; the page and ` +
             `the worker's own downloads)`);
 if (outFile) fs.writeFileSync(outFile, JSON.stringify({ runs, first, cached, transferred }, null, 1) + '\n');
