@@ -414,8 +414,10 @@ void Build_Confirm(Node& ui_root, Scene_Refs& refs) {
 
 void Build_Toast(Node& ui_root, Scene_Refs& refs) {
     Node& toast = Screen(ui_root, "Toast", Layer::Toast);
-    // Just above the hint strip at the foot of the screen, so that a hint shown meanwhile stays readable.
-    toast.local_position = {0, -520};
+    // At the top, over the stage's title: the foot of the screen holds the hint strip and, just above it,
+    // the board's bottom rows, which a toast must not hide while the next stage is played (a trophy's
+    // toast outlasts a Next tapped at once).
+    toast.local_position = {0, 575};
     refs.ui->Toast = &toast;
     toast.Add<Tween_Alpha>(0.0f, 1.0f, 0.2f).Play_Forward();
     Make_Sprite(toast, "Panel", "Panel", {0, 0}, 680, 96, {0.10f, 0.11f, 0.22f, 0.95f}, 0);

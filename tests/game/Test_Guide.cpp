@@ -224,9 +224,9 @@ TEST(Hints, NoneShowsWhileTheLessonOrTheOptionPageIsUp) {
     EXPECT_FALSE(f.gm().m_Settings.Flag("hint.monster_2")) << "not spent while nobody could read it";
 }
 
-// A trophy's toast can come while a hint is up (Next tapped at once after a win, or the option page's
-// notice): the toast's panel must leave the hint's strip free.
-TEST(Hints, AToastShownMeanwhileLeavesTheHintStripFree) {
+// A trophy's toast can come while the next stage is already played (Next tapped at once after a win) and a
+// hint is up: the toast's panel must leave the hint's strip and the board free.
+TEST(Hints, AToastShownMeanwhileLeavesTheHintStripAndTheBoardFree) {
     Game_Fixture f;
     Play_Setup p(f, {{1, 100}, {2, 100}});
     ASSERT_FALSE(Hints_Seen(f, 1).empty());
@@ -236,19 +236,24 @@ TEST(Hints, AToastShownMeanwhileLeavesTheHintStripFree) {
     struct Box {
         float x0, y0, x1, y1;
     };
-    auto panel = [](const host::Node& screen) {
-        const host::Node* n = screen.Find("Panel");
+    auto box = [](const host::Node* n) {
         const host::Sprite* s = n ? n->Get<host::Sprite>() : nullptr;
         if (!s) return Box{0, 0, 0, 0};
         const host::Vec3 a = n->Local_To_World({-s->width / 2, -s->height / 2, 0});
         const host::Vec3 b = n->Local_To_World({s->width / 2, s->height / 2, 0});
         return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     };
-    const Box hint = panel(*ui.Ingame->Hint), toast = panel(*ui.Toast);
-    ASSERT_GT(hint.y1 - hint.y0, 0);
+    const Box toast = box(ui.Toast->Find("Panel"));
     ASSERT_GT(toast.y1 - toast.y0, 0);
-    const bool apart = toast.y0 >= hint.y1 || toast.y1 <= hint.y0 || toast.x0 >= hint.x1 || toast.x1 <= hint.x0;
-    EXPECT_TRUE(apart) << "toast " << toast.y0 << " to " << toast.y1 << ", hint " << hint.y0 << " to " << hint.y1;
+    const std::pair<const char*, Box> others[] = {{"hint", box(ui.Ingame->Hint->Find("Panel"))},
+                                                  {"board", box(ui.Ingame->Owner().Find("Board_Frame"))}};
+    for (const auto& [name, other] : others) {
+        ASSERT_GT(other.y1 - other.y0, 0) << name;
+        const bool apart =
+            toast.y0 >= other.y1 || toast.y1 <= other.y0 || toast.x0 >= other.x1 || toast.x1 <= other.x0;
+        EXPECT_TRUE(apart) << "toast " << toast.y0 << " to " << toast.y1 << ", " << name << " " << other.y0
+                           << " to " << other.y1;
+    }
     EXPECT_TRUE(ui.Ingame->Hint->Active_Self());
 }
 
