@@ -62,8 +62,8 @@ struct Curve_Break {
 
 // What a skill's curve is held to at its two ends.
 struct Curve_Aim {
-    double First_Min = 0.95;    // each of the first Curve_Ends stages
-    bool Last_Band = false;     // whether the last Curve_Ends stages have a band
+    double First_Min = 0.95; // each of the first Curve_Ends stages
+    bool Last_Band = false;  // whether the last Curve_Ends stages have a band
     double Last_Min = 0, Last_Max = 1;
 };
 Curve_Aim Aim_For(const std::string& skill);

@@ -122,9 +122,9 @@ struct Sound_Loader::State {
         std::string text;
         std::uint64_t hash = 0;
         std::vector<std::string> names;
-        std::vector<std::shared_ptr<Clip>> clips; // registered, filled as they are loaded
-        std::vector<bool> loops;                  // of the rendered clips, for the cache
-        std::size_t next = 0;                     // the next clip to render
+        std::vector<std::shared_ptr<Clip>> clips;  // registered, filled as they are loaded
+        std::vector<bool> loops;                   // of the rendered clips, for the cache
+        std::size_t next = 0;                      // the next clip to render
         std::unique_ptr<Clip_Rendering> rendering; // that clip, part rendered
         bool cache_tried = false;
         bool failed = false;

@@ -92,7 +92,8 @@ TEST(Balance_Report, OnlyTheCasualCurveHasABandForTheLastStages) {
         SCOPED_TRACE(skill);
         EXPECT_TRUE(Bot::Curve_Breaks(Report_Of(easy_end, skill)).empty());
         std::vector<std::string> rules;
-        for (const Bot::Curve_Break& b : Bot::Curve_Breaks(Report_Of(With(With(easy_end, 1, 0.90), 20, 0.10), skill)))
+        for (const Bot::Curve_Break& b :
+             Bot::Curve_Breaks(Report_Of(With(With(easy_end, 1, 0.90), 20, 0.10), skill)))
             rules.push_back(b.Rule);
         EXPECT_EQ(rules, (std::vector<std::string>{"first_stages", "wall"}));
     }
