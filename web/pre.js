@@ -19,15 +19,26 @@ Module['preInit'] = [].concat(Module['preInit'] || [], function () {
     return;
   }
   addRunDependency('shapefall-save');
-  FS.syncfs(true, function (err) {
-    if (err) {
-      // A database the browser refuses (a private window, storage switched off): plain memory instead.
-      try { FS.unmount(dir); } catch (e) {}
-      try { FS.mkdir(dir); } catch (e) {}
-      state.ok = false;
-    } else {
-      state.ok = true;
-    }
-    removeRunDependency('shapefall-save');
-  });
+  // A load can fail for a moment (the page just left may still be writing to the same database, as on a
+  // reload): it is tried again before the saves are given up for this visit.
+  var tries = 0;
+  var load = function () {
+    FS.syncfs(true, function (err) {
+      if (err && ++tries < 4) {
+        console.warn('shapefall: the saves could not be loaded yet (' + err + '); trying again');
+        setTimeout(load, 150 * tries);
+        return;
+      }
+      if (err) {
+        // A database the browser refuses (a private window, storage switched off): plain memory instead.
+        try { FS.unmount(dir); } catch (e) {}
+        try { FS.mkdir(dir); } catch (e) {}
+        state.ok = false;
+      } else {
+        state.ok = true;
+      }
+      removeRunDependency('shapefall-save');
+    });
+  };
+  load();
 });

@@ -27,7 +27,10 @@ const browser = await chromium.launch({
 let failures = 0;
 const errors = [];
 function watch(page, label) {
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(`${label}: ${m.text()}`); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`${label}: ${m.text()}`);
+    else if (m.type() === 'warning' && m.text().startsWith('shapefall:')) console.log(`${label} warned: ${m.text()}`);
+  });
   page.on('pageerror', (e) => errors.push(`${label}: ${e.message}`));
 }
 
