@@ -546,11 +546,7 @@ Rendered_Clip Clip_Rendering::Take() {
 
 Rendered_Clip Render_Score_Clip(std::string_view json_text, const std::string& file,
                                 const std::string& name) {
-    Reader r(file);
-    const json doc = Open_Score(r, json_text);
-    auto it = doc["clips"].find(name);
-    if (it == doc["clips"].end()) r.Fail("/clips", "no clip \"" + name + "\"");
-    return Render_Clip(r, doc["instruments"], name, *it);
+    return Clip_Rendering(json_text, file, name).Take();
 }
 
 } // namespace host
