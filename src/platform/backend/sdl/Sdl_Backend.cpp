@@ -330,6 +330,20 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         throw std::runtime_error("cannot make a renderer: " + err);
     }
     m_Impl->submit = new Sdl_Submitter(m_Impl->renderer);
+    try {
+        // The atlas' page lives in the renderer's texture from the start, at the size for this window.
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(m_Impl->renderer, &pw, &ph);
+        engine.Texture_Atlas().Fit(pw, ph);
+        m_Impl->submit->Attach(engine.Texture_Atlas());
+    } catch (...) {
+        delete m_Impl->submit;
+        SDL_DestroyRenderer(m_Impl->renderer);
+        SDL_DestroyWindow(m_Impl->window);
+        SDL_Quit();
+        delete m_Impl;
+        throw;
+    }
     auto& label = m_Impl->overlay.Create_Child("Frame_Time").Add<Label>("", 22, Color{1, 1, 1, 1});
     label.pivot = Text_Align::Left;
     label.shadow = Color{0, 0, 0, 0.8f};
