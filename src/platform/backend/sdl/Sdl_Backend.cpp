@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Start_Trace.h"
 #include "platform/Touch_Tracker.h"
 #include "platform/audio/Mixer.h"
 #include "platform/backend/sdl/Sdl_Draw.h"
@@ -302,6 +303,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         delete m_Impl;
         throw std::runtime_error("cannot start SDL: " + err);
     }
+    Start_Trace("SDL video initialised");
     // A window that fits the display, in the design's portrait proportions.
     SDL_Rect usable{0, 0, Design_Width, Design_Height};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -317,8 +319,10 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         delete m_Impl;
         throw std::runtime_error("cannot open a window: " + err);
     }
+    Start_Trace("window created");
     SDL_SetWindowMinimumSize(m_Impl->window, 180, 320);
     Set_Window_Icon(m_Impl->window, engine);
+    Start_Trace("window icon drawn");
     m_Impl->renderer =
         SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_Impl->renderer) m_Impl->renderer = SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_SOFTWARE);
@@ -329,6 +333,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         delete m_Impl;
         throw std::runtime_error("cannot make a renderer: " + err);
     }
+    Start_Trace("renderer created");
     m_Impl->submit = new Sdl_Submitter(m_Impl->renderer);
     auto& label = m_Impl->overlay.Create_Child("Frame_Time").Add<Label>("", 22, Color{1, 1, 1, 1});
     label.pivot = Text_Align::Left;
@@ -339,6 +344,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
     m_Impl->overlay_label = &label;
     m_Impl->overlay.Set_Active(false);
     m_Impl->Open_Audio();
+    Start_Trace("audio thread started");
 
     Impl* impl = m_Impl;
     engine.Set_Draw_Hook([impl] { impl->Draw(); });
@@ -374,12 +380,18 @@ Sdl_Backend::~Sdl_Backend() {
     m_Impl->engine.Set_Draw_Hook({});
     m_Impl->engine.Services().capture_screen = [] { return Image{}; };
     m_Impl->engine.Services().copy_text = {};
+    Start_Trace("shutdown begun");
     if (m_Impl->audio_opener.joinable()) m_Impl->audio_opener.join();
+    Start_Trace("audio thread joined");
     if (m_Impl->audio) SDL_CloseAudioDevice(m_Impl->audio);
+    Start_Trace("audio device closed");
     delete m_Impl->submit;
     SDL_DestroyRenderer(m_Impl->renderer);
+    Start_Trace("renderer destroyed");
     SDL_DestroyWindow(m_Impl->window);
+    Start_Trace("window destroyed");
     SDL_Quit();
+    Start_Trace("SDL quit");
     delete m_Impl;
 }
 
@@ -387,8 +399,12 @@ void Sdl_Backend::Impl::Draw() {
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(renderer, &pw, &ph);
     if (pw <= 0 || ph <= 0) return;
+    const bool first = engine.Frame_Count() == 1 && Start_Tracing();
+    if (first) Start_Trace("frame 1: update done, drawing");
     Screen_View view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+    if (first) Start_Trace("frame 1: draw list built (fonts, art baked)");
     submit->Submit(canvas, engine.Texture_Atlas(), view);
+    if (first) Start_Trace("frame 1: submitted (texture upload, geometry)");
 }
 
 void Sdl_Backend::Impl::Screenshot() {
@@ -507,7 +523,9 @@ int Sdl_Backend::Run() {
         float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
         if (m_Impl->options.before_frame) dt = m_Impl->options.before_frame(dt);
+        if (presented == 0) Start_Trace("frame 1: events gathered");
         engine.Frame(dt);
+        if (presented == 0) Start_Trace("frame 1: end of frame");
         double work_ms =
             static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / static_cast<double>(freq);
         m_Impl->frame_ms_sum += work_ms;
@@ -524,6 +542,10 @@ int Sdl_Backend::Run() {
         }
         if (in.Key_Down(Key::F12)) m_Impl->Screenshot();
         SDL_RenderPresent(m_Impl->renderer);
+        if (presented == 0) {
+            Presented_First_Frame();
+            Start_Trace("frame 1: presented");
+        }
         ++presented;
         if (m_Impl->options.after_frame) m_Impl->options.after_frame(presented);
         if (presented == m_Impl->options.exit_after_frames) break;
