@@ -15,10 +15,12 @@
 #endif
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -146,6 +148,57 @@ bool Real_Window_Size(SDL_Window* window, int& w, int& h) {
 #endif
 }
 
+// Where no device plays the sound, the mix is still taken at the pace a device would take it (and thrown
+// away), so that sounds start, end and loop in time as they would be heard. SDL's dummy driver does the
+// same, but between pulls it sleeps a whole buffer that nothing can cut short, and closing the device
+// waits for that sleep (tens of milliseconds at exit); this one stops at once.
+class Silent_Output {
+public:
+    static constexpr int Frames = 1024; // a pull, as the device's buffer would be (21 ms)
+    explicit Silent_Output(Mixer& mixer) : m_Thread([this, &mixer] { Run(mixer); }) {}
+    ~Silent_Output() {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Stop = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+    }
+    Silent_Output(const Silent_Output&) = delete;
+    Silent_Output& operator=(const Silent_Output&) = delete;
+    // Paused, nothing is pulled (a paused device calls no callback).
+    void Pause(bool paused) {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Paused = paused;
+    }
+
+private:
+    void Run(Mixer& mixer) {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(Frames) / Mixer::Sample_Rate));
+        std::vector<float> buffer(static_cast<std::size_t>(Frames) * Mixer::Channels);
+        auto next = Clock::now();
+        std::unique_lock<std::mutex> lock(m_Lock);
+        while (!m_Stop) {
+            if (!m_Paused) {
+                lock.unlock();
+                mixer.Mix(buffer.data(), Frames);
+                lock.lock();
+            }
+            next += period;
+            const auto now = Clock::now();
+            if (next < now - period) next = now; // paused or held up: no burst of pulls to catch up
+            m_Wake.wait_until(lock, next, [this] { return m_Stop; });
+        }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    bool m_Stop = false, m_Paused = false;
+    std::thread m_Thread; // last: it starts once the rest is made
+};
+
 std::string Timestamp() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -164,9 +217,11 @@ struct Sdl_Backend::Impl {
     // The audio device is opened on a thread of its own, so that the first frame never waits for it
     // (finding that there is no sound card takes SDL a tenth of a second). `audio` is 0 until it is open;
     // the pause wanted meanwhile is applied when it opens. Both are guarded by audio_lock.
+    // Without a sound card the mix goes to a Silent_Output instead of a device.
     std::thread audio_opener;
     std::mutex audio_lock;
     SDL_AudioDeviceID audio = 0;
+    std::unique_ptr<Silent_Output> silent;
     Sdl_Submitter* submit = nullptr;
     Canvas canvas;
     Touch_Tracker fingers;
@@ -216,11 +271,12 @@ void Sdl_Backend::Impl::Follow_Real_Size(double now) {
 
 namespace {
 
-// Whether the system shows no way at all to play sound: no driver asked for, no ALSA device, no sound
-// server's socket. SDL would spend a tenth of a second finding that out (its ALSA backend starts a
-// watcher of devices, and giving the backend up waits for the watcher's sleep), so the dummy driver is
-// taken at once. Only where those are the ways (Linux); elsewhere SDL looks as usual.
+// Whether the system shows no way at all to play sound: SDL's dummy driver asked for, or no driver asked
+// for, no ALSA device, no sound server's socket. SDL would spend a tenth of a second finding that out (its
+// ALSA backend starts a watcher of devices, and giving the backend up waits for the watcher's sleep), so
+// the silent output is taken at once. Only where those are the ways (Linux); elsewhere SDL looks as usual.
 bool No_Sound_System() {
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && std::string(d) == "dummy") return true;
 #ifdef __linux__
     if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return false;
     if (std::getenv("PULSE_SERVER")) return false;
@@ -260,15 +316,16 @@ void Sdl_Backend::Impl::Open_Audio_Device(Mixer& mixer) {
     const bool none = No_Sound_System();
     if (!none && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) {
-        // No sound card: go on with SDL's dummy driver, without a word.
-        if (!none) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (SDL_AudioInit("dummy") == 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-            device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    }
+    // No sound card: go on silently, without a word.
+    if (device == 0 && !none) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     std::lock_guard<std::mutex> lock(audio_lock);
     audio = device;
-    if (audio) SDL_PauseAudioDevice(audio, audio_paused ? 1 : 0);
+    if (audio)
+        SDL_PauseAudioDevice(audio, audio_paused ? 1 : 0);
+    else {
+        silent = std::make_unique<Silent_Output>(mixer);
+        silent->Pause(audio_paused);
+    }
 }
 
 void Sdl_Backend::Impl::Set_Audio_Paused(bool paused) {
@@ -276,6 +333,7 @@ void Sdl_Backend::Impl::Set_Audio_Paused(bool paused) {
     if (paused == audio_paused) return;
     audio_paused = paused;
     if (audio) SDL_PauseAudioDevice(audio, paused ? 1 : 0);
+    if (silent) silent->Pause(paused);
 }
 
 namespace {
@@ -384,6 +442,7 @@ Sdl_Backend::~Sdl_Backend() {
     if (m_Impl->audio_opener.joinable()) m_Impl->audio_opener.join();
     Start_Trace("audio thread joined");
     if (m_Impl->audio) SDL_CloseAudioDevice(m_Impl->audio);
+    m_Impl->silent.reset();
     Start_Trace("audio device closed");
     delete m_Impl->submit;
     SDL_DestroyRenderer(m_Impl->renderer);
