@@ -60,7 +60,8 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     for (const char* name : {"Audio/Jingle_Win", "Audio/Jingle_Lose"})
         sound.m_AudioList_Jingle.push_back(engine.Assets().Get_Object<host::Clip>(name));
     sound.m_AudioList_Effect.push_back(engine.Assets().Get_Object<host::Clip>("Audio/Effect_0"));
-    sound.m_Audio_Warning_Player = &node.Create_Child("Warning_Sound").Add<host::Audio_Player>(engine.Audio());
+    sound.m_Audio_Warning_Player =
+        &node.Create_Child("Warning_Sound").Add<host::Audio_Player>(engine.Audio());
     sound.m_Warning_Clip = engine.Assets().Get_Object<host::Clip>("Audio/Warning_Tick");
 
     // Creating the controller loads the tables (its creation entry); the scene references, the settings

@@ -51,7 +51,8 @@ void Visit_Slot(S& slot, V& v) {
     v.List(skill_turn, Max_Skills, "a monster's skill turns");
     v.Require(
         [&slot] {
-            return slot.Skill_Power.size() == slot.Skill.size() && slot.Skill_Turn.size() == slot.Skill.size();
+            return slot.Skill_Power.size() == slot.Skill.size() &&
+                   slot.Skill_Turn.size() == slot.Skill.size();
         },
         "a monster's skill lists differ in length");
     v.Int(select_number, -1, Max_Skills, "a monster's skill in preparation");
