@@ -148,13 +148,17 @@ void Process_Cpu_Per_Play_Frame(benchmark::State& state) {
 }
 BENCHMARK(Process_Cpu_Per_Play_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The balance report on J worker processes: the wall time of the same 48 stages × 2 runs, for the
-// speed-up of J workers over one (on a machine with J cores free; a shared machine shows less).
+// The balance report on J worker processes: the wall time of the same 200 stages × 2 runs (about 5 s of
+// one worker, so that the report's own start and its last stage weigh little), for the speed-up of J
+// workers over one. It needs J free cores; the machine's load when the run began is a counter, and a
+// shared machine shows less.
 void Bot_Report_Workers(benchmark::State& state) {
     const fs::path& data = Data_Dir();
     const std::string report = (data / "report").string();
+    double load[1] = {0};
+    getloadavg(load, 1);
     for (auto _ : state) {
-        const Child c = Run({Game(), "bot", "--stages", "1-48", "--runs", "2", "--seed", "1", "--jobs",
+        const Child c = Run({Game(), "bot", "--stages", "1-200", "--runs", "2", "--seed", "1", "--jobs",
                              std::to_string(state.range(0)), "--report", report},
                             data);
         if (!Ok(c)) {
@@ -165,6 +169,8 @@ void Bot_Report_Workers(benchmark::State& state) {
         state.counters["cpu_s"] = c.cpu_s;
     }
     state.counters["workers"] = static_cast<double>(state.range(0));
+    state.counters["load"] = load[0];
+    state.counters["cores"] = static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
 }
 BENCHMARK(Bot_Report_Workers)
     ->Arg(1)

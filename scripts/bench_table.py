@@ -73,8 +73,11 @@ def main():
     one = get("Bot_Report_Workers/1/iterations:2/manual_time", "real_time")
     for n in (2, 4, 8):
         many = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "real_time")
+        load = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "load")
+        cores = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "cores")
         row("bot, %d workers over 1" % n, one / many if one and many else None, "%.2f x",
-            "wall; shared cores show less")
+            "wall, 200 stages x 2; %.2f x per worker; load %.1f on %.0f cores" %
+            ((one / many / n) if one and many else 0, load or 0, cores or 0))
     row("replay of 60 turns, process", get("Replay_60_Turns_Process/iterations:10/manual_time", "real_time"),
         "%.0f ms", "shapefall replay FILE headless, wall from outside")
     row("replay of 60 turns, size", get("Replay_60_Turns_Process/iterations:10/manual_time", "replay_bytes"),
