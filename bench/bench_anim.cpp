@@ -67,7 +67,7 @@ void BM_Draw_Cells_And_Monsters(benchmark::State& state) {
     Transform2D w2p{1, 0, 0, -1, 360, 640, 0};
     for (auto _ : state) {
         canvas.Begin(720, 1280, w2p, &atlas);
-        Draw_Scene(f.engine.Scene(), canvas, 0, f.engine.Text());
+        Draw_Scene(f.engine.Scene(), canvas, 0, {}); // no labels here
         canvas.Finish();
         benchmark::DoNotOptimize(canvas.Triangle_Count());
     }
@@ -119,7 +119,7 @@ void BM_Effects_100_Sets_20_Playing(benchmark::State& state) {
             if (!ps->Is_Playing()) ps->Play();
         p.engine.Frame(Frame);
         canvas.Begin(720, 1280, w2p, &atlas);
-        Draw_Scene(p.engine.Scene(), canvas, 0, p.engine.Text());
+        Draw_Scene(p.engine.Scene(), canvas, 0, {}); // no labels here
         canvas.Finish();
         alive = 0;
         for (auto& [node, ps] : p.playing)
