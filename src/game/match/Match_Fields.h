@@ -73,7 +73,8 @@ void Visit_Guides(L& guides, V& v) {
     constexpr bool Writable = !std::is_const_v<L>;
     int n = guides.Size();
     v.Count(n, Rules::Guide_List::Capacity, "too many guides");
-    const Rules::Guide_List before = guides;
+    // A walk that writes the list builds it anew from the guides it had (a reader starts from none).
+    std::conditional_t<Writable, const Rules::Guide_List, const Rules::Guide_List&> before = guides;
     if constexpr (Writable) guides.Clear();
     for (int k = 0; k < n; ++k) {
         Rules::Guide g = k < before.Size() ? before[k] : Rules::Guide{};
