@@ -206,6 +206,8 @@ struct Flick : host::Component {
 // Without a sound card the mix is still taken in time: a sound played once ends after its length, and
 // not while the window is unfocused (sound stops then, as a paused device takes nothing).
 struct Silent_Run : host::Component {
+    explicit Silent_Run(host::Engine& engine) : engine(engine) {}
+    host::Engine& engine;
     host::Audio_Player* player = nullptr;
     int frame = 0, stage = 0;
     float time = 0, since = 0;
@@ -213,7 +215,7 @@ struct Silent_Run : host::Component {
     float ended_after = -1; // seconds after the focus came back
     unsigned Phases() const override { return host::Phase_Update; }
     void Update(float dt) override {
-        host::Engine& e = *host::Engine::Current();
+        host::Engine& e = engine;
         time += dt;
         ++frame;
         if (stage == 0 && frame == 1) Push_Window_Event(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -237,10 +239,10 @@ TEST(Sdl_Backend_Without_Display, WithoutASoundCardASoundEndsAfterItsLength) {
     Env video("SDL_VIDEODRIVER", "dummy"), render("SDL_RENDER_DRIVER", "software"),
         audio("SDL_AUDIODRIVER", "dummy");
     host::Engine engine;
-    engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>();
+    engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>(engine.Input());
     host::Node& node = engine.Scene().Create_Child("Script");
-    auto& run = node.Add<Silent_Run>();
-    run.player = &node.Add<host::Audio_Player>();
+    auto& run = node.Add<Silent_Run>(engine);
+    run.player = &node.Add<host::Audio_Player>(engine.Audio());
     // A quarter of a second of a quiet tone.
     run.player->clip = host::Clip::From_Float(std::vector<float>(host::Mixer::Sample_Rate / 4 * 2, 0.1f));
     {
