@@ -354,6 +354,7 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     options.services = false;
     options.sounds = false;
     options.keep_match = false;
+    options.writes_in_frames = true;
     options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-sound-cache";
     Game_App app(engine, options);
     GM_ControlCenter& gm = app.Controller();
