@@ -398,6 +398,12 @@ void Sdl_Backend::Impl::Ready() {
     Set_Window_Icon(window, icon_pixels);
     Keep_Awake();
     submit = new Sdl_Submitter(renderer);
+    // The atlas' page lives in the renderer's texture from now on, at the size for this window (what the
+    // first frame baked meanwhile goes over).
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    engine.Texture_Atlas().Fit(pw, ph);
+    submit->Attach(engine.Texture_Atlas());
     Open_Audio();
 }
 
