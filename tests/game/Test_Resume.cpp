@@ -447,12 +447,13 @@ TEST(Resume, AResumedStageAndTheRunnersSetUpLookLikeTheStagePlayedToThatPoint) {
             for (int slot = 0; slot < played.Monster_Count; ++slot)
                 if (played.Monsters[static_cast<std::size_t>(slot)].Life <= 0) ++dead_shown;
 
-            // The runner finds the guides for the board it is given; after a monster's skill has changed
-            // the board, the played stage still shows those found when the piece came.
+            // The runner finds the guides for the board it is given, and so does the played stage after
+            // every monster's skill that changed the board.
             Match found = played;
             found.Guides.Clear();
             Match_Rules::Mark_Guides(found);
-            if (found.Guides == played.Guides) {
+            EXPECT_TRUE(found.Guides == played.Guides) << "the guides of the board the skills left";
+            {
                 Game_Fixture runner(c.seed + 100);
                 scenario::Set_Up(runner.gm(), Scenario_Of(played));
                 runner.backend.Run_Frames(1);

@@ -259,6 +259,10 @@ void Use_Skill(Match& m, int slot, int skill, int power, const Setup& setup) {
     const Skill_Effect e = Plan_Skill(m, slot, skill, power);
     Apply_Skill(m, slot, e);
     if (e.Resolves) Resolve_Turn(m, Turn_Kind::Skill, setup);
+    // Cells dropped on the board, or cleared by the runs a skill forms, move where the piece would land:
+    // the guides are found again on the board the skill left (a stage the skill decided keeps what it
+    // showed under the result).
+    if (!Decided(m.State)) Mark_Guides(m);
 }
 
 void Monster_Turn(Match& m, const Setup& setup) {

@@ -75,8 +75,9 @@ void Skill_Done(Match& m, int slot);
 
 // What a skill does, decided at its start with every draw it makes. The game's skill routine sends its
 // flights to these cells, waits, and plays it: the falls pass by pass (Skill_Fall, Column_Cell_Fall), the
-// other kinds at once (Apply_Skill), then the board's resolution when Resolves. Use_Skill takes it all
-// at once.
+// other kinds at once (Apply_Skill), then the board's resolution when Resolves, and last the landing
+// guides found again on the board it left (Mark_Guides; not when the skill decided the stage). Use_Skill
+// takes it all at once.
 struct Skill_Effect {
     enum class Kind {
         None,    // a skill number that does nothing

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/GM_ControlCenter.h"
+#include "game/rules/Piece.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
 #include "util/GeneralClass.h"
@@ -106,4 +107,11 @@ host::Routine GM_ControlCenter::Monster_Skill(int idx, int skillNumber, int skil
     }
 
     if (effect.Resolves) co_await Turn_Pass(Match_Rules::Turn_Kind::Skill);
+    // The guides follow the board the skill left, as the rules find them after every skill. Guides that
+    // stay where they were are left alone: redrawing them would restart those cells' idle loops.
+    if (m_Match.State != GameState::Game_Result_Win && m_Match.State != GameState::Game_Result_Lose) {
+        Rules::Guide_List fresh;
+        Rules::Find_Guides(m_Match.Board, m_Match.Piece, m_Match.Pivot, fresh);
+        if (!(fresh == m_Match.Guides)) Arrow_Indicate();
+    }
 }

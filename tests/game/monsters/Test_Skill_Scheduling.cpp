@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Skill_Stage.h"
+#include "game/match/Match_Rules.h"
+#include "game/rules/Piece.h"
+#include "platform/ui/Sprite.h"
 #include "views/Controller_Effect.h"
 #include "views/GM_UI.h"
 
@@ -191,6 +194,76 @@ TEST(Skill_Scheduling, AStageDecidedInsideASkillsResolutionStaysOnTheResult) {
             s.gm().m_Watch = {};
         }
         EXPECT_TRUE(decided) << "no seed let skill " << c.Skill << " form a run";
+    }
+}
+
+struct Landing_Case {
+    const char* name;
+    int skill;
+    int power;
+    bool landing_moves; // the skill puts cells in every column, so every guide must move
+};
+
+TEST(Skill_Scheduling, AfterTheMonstersTurnTheGuidesShowWhereThePieceLandsOnTheNewBoard) {
+    // The piece stands over columns 3 and 4 with its guides on the board; a monster's skill then drops
+    // cells on the board. When the player has the piece back, the guides (in the match and on the cells'
+    // overlays) are those a fresh search finds on the board the skill left, in the game's routine and in
+    // the rules taken at once alike.
+    const Rules::Board board = Board_From_Text({
+        ". . . C . . .",
+        ". . . T S . .",
+        "C S . C T . S",
+    });
+    const Rules::Piece piece = Piece_From_Text({". C T", ". S .", ". . ."});
+    const std::vector<Landing_Case> cases = {
+        {"a row of obstacles on every column", 0, 0, true},
+        {"obstacles in random columns", 2, 7, false},
+        {"a column of obstacles", 6, 4, false},
+        {"drops that may clear", 15, 6, false},
+    };
+    for (const Landing_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Skill_Stage s(3);
+        GM_ControlCenter& gm = s.gm();
+        s.Set_Board(board);
+        for (int i = 0; i < Rules::Piece::Size; ++i) {
+            GM_ControlCenter::Block_Property& cell = gm.Block_Current[static_cast<std::size_t>(i)];
+            cell.Block_GameObject->Get<Controller_Block>()->SetSkin(
+                GM_ControlCenter::Block_SpriteName(piece[i]));
+            cell.Block_GameObject->Set_Active(piece[i] != 0);
+        }
+        gm.m_Match.Piece = piece;
+        gm.m_Match.Pivot = 2;
+        gm.Arrow_Indicate();
+        const Rules::Guide_List before = gm.m_Match.Guides;
+        ASSERT_EQ(before.Size(), 3);
+        s.Set_Monster(0, {1, 50, 100, {c.skill}, {c.power}, {1}, 0});
+
+        Match rules = gm.m_Match;
+        Match_Rules::Monster_Turn(rules, gm.Rules_Setup());
+        ASSERT_TRUE(s.Finish(gm.Monster_Skill_Check(), 30));
+        ASSERT_EQ(gm.m_Match.State, GameState::Game_Playing_BlockSelect) << Grid_To_Text(gm.m_Match.Board);
+        EXPECT_EQ(gm.m_Match, rules);
+
+        Rules::Guide_List fresh;
+        Rules::Find_Guides(gm.m_Match.Board, gm.m_Match.Piece, gm.m_Match.Pivot, fresh);
+        EXPECT_TRUE(gm.m_Match.Guides == fresh) << Grid_To_Text(gm.m_Match.Board);
+        EXPECT_TRUE(rules.Guides == fresh);
+        if (c.landing_moves) {
+            for (int k = 0; k < fresh.Size(); ++k)
+                EXPECT_EQ(fresh[k].Index, before[k].Index - Rules::Board_Width) << "one row higher";
+        }
+        // The overlays show the fresh guides and nothing else: the old ones are gone from the cells.
+        for (int i = 0; i < Rules::Board_Cells; ++i) {
+            const host::Sprite& overlay = *gm.Block_All[static_cast<std::size_t>(i)]
+                                               .Block_GameObject->Get<Controller_Block>()
+                                               ->Block_sprite->Get<host::Sprite>();
+            const Rules::Guide* g = nullptr;
+            for (const Rules::Guide& k : fresh)
+                if (k.Index == i) g = &k;
+            EXPECT_EQ(overlay.name, g ? GM_ControlCenter::Block_SpriteName(g->Code) : std::string("Box"))
+                << "cell " << i;
+        }
     }
 }
 
