@@ -30,7 +30,7 @@ int main(int, char**) {
     SDL_SetRenderDrawColor(renderer, 10, 11, 22, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
-    host::Presented_First_Frame();
+    host::Presented_Frame(1);
     Start_Trace("frame 1: presented");
     SDL_DestroyRenderer(renderer);
     Start_Trace("renderer destroyed");

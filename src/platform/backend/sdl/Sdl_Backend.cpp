@@ -521,7 +521,12 @@ void Sdl_Backend::Impl::Draw() {
     if (first) Start_Trace("frame 1: update done, drawing");
     Screen_View view{};
     if (pw > 0 && ph > 0) view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
-    if (first) Start_Trace("frame 1: draw list built (fonts, art baked)");
+    if (first) {
+        char step[96];
+        std::snprintf(step, sizeof step, "frame 1: draw list built (%zu triangles, %zu batches)",
+                      canvas.Triangle_Count(), canvas.Batches().size());
+        Start_Trace(step);
+    }
     if (early) {
         Ready();
         int rw = 0, rh = 0;
@@ -654,7 +659,9 @@ int Sdl_Backend::Run() {
 
         const double now = Now();
         if (m_Impl->ready) m_Impl->Follow_Real_Size(now);
-        float dt = static_cast<float>(now - last);
+        // The first frame has no frame before it and takes no time (so the lobby's fade begins at its
+        // start: nothing of it shows yet).
+        float dt = presented == 0 ? 0.0f : static_cast<float>(now - last);
         last = now;
         if (m_Impl->options.before_frame) dt = m_Impl->options.before_frame(dt);
         if (presented == 0) Start_Trace("frame 1: events gathered");
@@ -681,10 +688,9 @@ int Sdl_Backend::Run() {
         }
         if (in.Key_Down(Key::F12)) m_Impl->Screenshot();
         SDL_RenderPresent(m_Impl->renderer);
-        if (presented == 0) {
-            Presented_First_Frame();
-            Start_Trace("frame 1: presented");
-        }
+        if (presented < 2) Presented_Frame(presented + 1);
+        if (presented == 0) Start_Trace("frame 1: presented");
+        if (presented == 1) Start_Trace("frame 2: presented");
         ++presented;
         if (m_Impl->options.after_frame) m_Impl->options.after_frame(presented);
         if (presented == m_Impl->options.exit_after_frames) break;
