@@ -397,13 +397,9 @@ void Sdl_Backend::Impl::Ready() {
     Start_Trace("window and renderer ready");
     Set_Window_Icon(window, icon_pixels);
     Keep_Awake();
+    // The atlas' page goes to the renderer's texture with the first frame that samples it (what was
+    // baked before goes over): see Sdl_Submitter::Submit.
     submit = new Sdl_Submitter(renderer);
-    // The atlas' page lives in the renderer's texture from now on, at the size for this window (what the
-    // first frame baked meanwhile goes over).
-    int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(renderer, &pw, &ph);
-    engine.Texture_Atlas().Fit(pw, ph);
-    submit->Attach(engine.Texture_Atlas());
     Open_Audio();
 }
 
