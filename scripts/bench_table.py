@@ -25,8 +25,12 @@ def run(build, name, extra):
         cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + cmd
     print("== " + name, flush=True)
     subprocess.run(cmd, check=True)
-    with open(out) as f:
-        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+    # A filter (ARGS=--benchmark_filter=...) that matches none of a program's benchmarks leaves no report.
+    try:
+        with open(out) as f:
+            return {b["name"]: b for b in json.load(f)["benchmarks"]}
+    except (OSError, ValueError):
+        return {}
 
 
 def main():
