@@ -39,7 +39,7 @@ Engine* Engine::Current() {
 }
 
 Atlas& Engine::Texture_Atlas() {
-    if (!m_Atlas) m_Atlas = std::make_unique<Atlas>();
+    if (!m_Atlas) m_Atlas = std::make_unique<Atlas>(m_Config.atlas_size);
     return *m_Atlas;
 }
 

@@ -97,14 +97,34 @@ Gl_Submitter::~Gl_Submitter() {
     glDeleteProgram(m_Program);
 }
 
-unsigned Gl_Submitter::Bind_Page(int id, const Atlas& atlas) {
+unsigned Gl_Submitter::Bind_Page(int id, Atlas& atlas) {
     Page& page = m_Pages[id];
-    Texture_Page source;
     if (id == 0) {
-        source = {atlas.Size(), atlas.Size(), atlas.Pixels().data(), atlas.Version()};
-    } else if (!pages || !pages(id, source)) {
-        return 0;
+        if (!page.texture) {
+            page.texture = Make_Texture();
+            glBindTexture(GL_TEXTURE_2D, page.texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.Size(), atlas.Size(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         atlas.Pixels().data());
+            atlas.Take_Dirty();
+            page.version = atlas.Version();
+            return page.texture;
+        }
+        glBindTexture(GL_TEXTURE_2D, page.texture);
+        if (page.version != atlas.Version()) { // only the texels that changed go up
+            const Atlas::Region r = atlas.Take_Dirty();
+            // In bands of rows, so that the copy stays small however much of the page changed.
+            Bands(r, Staging_Bytes, m_Bands);
+            for (const Atlas::Region& band : m_Bands) {
+                Pack_Region(atlas, band, m_Staging);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, band.x, band.y, band.w, band.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                                m_Staging.data());
+            }
+            page.version = atlas.Version();
+        }
+        return page.texture;
     }
+    Texture_Page source;
+    if (!pages || !pages(id, source)) return 0;
     if (!page.texture) page.texture = Make_Texture();
     glBindTexture(GL_TEXTURE_2D, page.texture);
     if (page.version != source.version) {
@@ -115,7 +135,7 @@ unsigned Gl_Submitter::Bind_Page(int id, const Atlas& atlas) {
     return page.texture;
 }
 
-void Gl_Submitter::Submit(const Canvas& canvas, const Atlas& atlas, const Screen_View& view) {
+void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view) {
     glViewport(0, 0, view.width, view.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(Bar_Color[0] / 255.0f, Bar_Color[1] / 255.0f, Bar_Color[2] / 255.0f, 1.0f);
@@ -159,12 +179,13 @@ void Gl_Submitter::Submit(const Canvas& canvas, const Atlas& atlas, const Screen
                      GL_STREAM_DRAW);
     }
     glActiveTexture(GL_TEXTURE0);
-    for (const Batch& b : canvas.Batches()) {
-        if (!Bind_Page(b.texture, atlas)) continue;
+    Draw_Ranges(canvas.Batches(), m_Ranges);
+    for (const Draw_Range& d : m_Ranges) {
+        if (!Bind_Page(d.texture, atlas)) continue;
         const std::size_t unit = m_Wide_Indices ? 4 : 2;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count),
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count),
                        m_Wide_Indices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<std::size_t>(b.first) * unit));
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(d.first) * unit));
         ++m_Batches;
     }
     glDisable(GL_SCISSOR_TEST);

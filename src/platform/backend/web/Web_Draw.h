@@ -1,13 +1,16 @@
 #pragma once
 // Drawing a frame's draw list with WebGL 1: the same triangles the desktop submits (positions in pixels
-// of the target, a colour and a texture coordinate per corner), one draw call per batch, each batch
-// sampling its texture page. Page 0 is the shared atlas, uploaded again whenever its pixels changed;
-// other pages come from the page source, so that baked art can join the atlas on the same path.
+// of the target, a colour and a texture coordinate per corner), one draw call per run of batches on the
+// same texture page. Page 0 is the shared atlas: uploaded whole once, then only the rectangle of texels
+// that changed since the last frame; other pages come from the page source and go up whole in each new
+// version.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backend/web/Web_Upload.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Png.h"
 #include "platform/ui/Ui_Camera.h"
@@ -37,8 +40,9 @@ public:
     std::function<bool(int id, Texture_Page& page)> pages;
 
     // Clears the target to the bar colour and draws the list clipped to the view's design area.
-    void Submit(const Canvas& canvas, const Atlas& atlas, const Screen_View& view);
-    int Last_Batches() const { return m_Batches; }
+    // Takes the atlas' changed texels (Atlas::Take_Dirty) to upload them.
+    void Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view);
+    int Last_Batches() const { return m_Batches; } // the draw calls of the last frame
 
     // The target's pixels as RGB rows from the top; read right after Submit, in the same frame.
     Image Read_Pixels(int width, int height) const;
@@ -48,13 +52,17 @@ private:
         unsigned texture = 0;
         std::uint64_t version = 0;
     };
-    unsigned Bind_Page(int id, const Atlas& atlas);
+    unsigned Bind_Page(int id, Atlas& atlas);
 
     unsigned m_Program = 0, m_Vertices = 0, m_Indices = 0;
     int m_Pos = -1, m_Color = -1, m_Uv = -1, m_Target = -1;
     bool m_Wide_Indices = false; // OES_element_index_uint: 32-bit indices
     std::unordered_map<int, Page> m_Pages;
     std::vector<std::uint16_t> m_Narrow; // indices as 16 bits where the extension is missing
+    std::vector<Draw_Range> m_Ranges;
+    static constexpr std::size_t Staging_Bytes = 1u << 20;
+    std::vector<std::uint8_t> m_Staging; // a band of the atlas' changed texels, packed
+    std::vector<Atlas::Region> m_Bands;
     int m_Batches = 0;
 };
 
