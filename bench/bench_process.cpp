@@ -3,8 +3,11 @@
 // process spends per frame of play, and the peak resident memory of both.
 //
 // Each figure includes everything the process does: the dynamic loader, SDL, the graphics driver (under
-// Xvfb: software OpenGL), the audio device or its absence, our own start-up and frames. Wall time is
-// measured around fork/exec/wait; CPU time and peak memory come from the child's rusage. The game runs
+// Xvfb: software OpenGL), the audio device or its absence, our own start-up and frames. Two moments are
+// timed from the fork: the first present, which both programs report through a pipe
+// (SHAPEFALL_PRESENT_FD, see platform/Start_Trace.h: the CLOCK_MONOTONIC time right after their first
+// SDL_RenderPresent returned), and the exit (wait4), which adds the whole shutdown. CPU time and peak
+// memory come from the child's rusage and cover the whole process, shutdown included. The game runs
 // with a data directory of the benchmark's own, its sound cache filled by the gallery (which loads every
 // sound at once), and a record whose tutorial is done, so that `--start-game` goes straight into play.
 //
@@ -13,8 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -34,18 +39,32 @@ std::string Game() {
 
 struct Child {
     double wall_s = 0, cpu_s = 0, peak_rss_mb = 0;
+    double present_s = -1; // fork to the first present (-1: none reported)
     int status = -1;
 };
+
+std::int64_t Monotonic_Ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The descriptor the child reports its first present on.
+constexpr int Present_Fd = 100;
 
 Child Run(const std::vector<std::string>& argv, const fs::path& data_dir) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
+    int report[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0) return {};
+    const std::int64_t start = Monotonic_Ns();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("SHAPEFALL_DATA_DIR", data_dir.c_str(), 1);
+        setenv("SHAPEFALL_PRESENT_FD", std::to_string(Present_Fd).c_str(), 1);
+        dup2(report[1], Present_Fd); // the copy stays open across exec
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) {
             dup2(null, 1);
@@ -54,10 +73,23 @@ Child Run(const std::vector<std::string>& argv, const fs::path& data_dir) {
         execv(args[0], args.data());
         _exit(127);
     }
+    close(report[1]);
     Child c;
+    // The report, or end of file when the child ends without presenting.
+    std::int64_t presented = 0;
+    std::size_t got = 0;
+    while (pid > 0 && got < sizeof presented) {
+        const ssize_t n = read(report[0], reinterpret_cast<char*>(&presented) + got, sizeof presented - got);
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(report[0]);
+    if (got == sizeof presented) c.present_s = static_cast<double>(presented - start) * 1e-9;
     rusage ru{};
     if (pid < 0 || wait4(pid, &c.status, 0, &ru) != pid) return c;
-    c.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    c.wall_s = static_cast<double>(Monotonic_Ns() - start) * 1e-9;
     c.cpu_s = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
     c.peak_rss_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
@@ -92,21 +124,25 @@ bool Have_Display(benchmark::State& state) {
     return false;
 }
 
+// The manual time is fork to exit, as it always was; present_ms is fork to the first present.
 void Measure_Start(benchmark::State& state, const std::vector<std::string>& argv) {
     if (!Have_Display(state)) return;
     const fs::path& data = Data_Dir();
-    double cpu = 0, rss = 0;
+    double cpu = 0, rss = 0, present = 0;
     for (auto _ : state) {
         const Child c = Run(argv, data);
-        if (!Ok(c)) {
-            state.SkipWithError("the program failed");
+        if (!Ok(c) || c.present_s < 0) {
+            state.SkipWithError("the program failed or did not report its first present");
             return;
         }
         state.SetIterationTime(c.wall_s);
         cpu += c.cpu_s;
+        present += c.present_s;
         rss = std::max(rss, c.peak_rss_mb);
     }
-    state.counters["cpu_ms"] = 1000.0 * cpu / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = 1000.0 * cpu / n;
+    state.counters["present_ms"] = 1000.0 * present / n;
     state.counters["peak_rss_MB"] = rss;
 }
 
@@ -119,6 +155,41 @@ void Exec_To_First_Frame_Bare_Sdl(benchmark::State& state) {
     Measure_Start(state, {BARE_SDL_BINARY});
 }
 BENCHMARK(Exec_To_First_Frame_Bare_Sdl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The game and the bare window by turns, so that both see the same machine (a shared one changes from
+// second to second): the means of each and their ratios, of fork to the first present, of fork to exit
+// and of the CPU time of the whole process. The manual time is the game's fork to first present.
+void Start_Game_And_Bare_Sdl(benchmark::State& state) {
+    if (!Have_Display(state)) return;
+    const fs::path& data = Data_Dir();
+    double gp = 0, bp = 0, ge = 0, be = 0, gc = 0, bc = 0;
+    for (auto _ : state) {
+        const Child b = Run({BARE_SDL_BINARY}, data);
+        const Child g = Run({Game(), "--exit-after-first-frame"}, data);
+        if (!Ok(g) || !Ok(b) || g.present_s < 0 || b.present_s < 0) {
+            state.SkipWithError("a program failed or did not report its first present");
+            return;
+        }
+        state.SetIterationTime(g.present_s);
+        gp += g.present_s;
+        bp += b.present_s;
+        ge += g.wall_s;
+        be += b.wall_s;
+        gc += g.cpu_s;
+        bc += b.cpu_s;
+    }
+    const double ms = 1000.0 / static_cast<double>(state.iterations());
+    state.counters["game_present_ms"] = gp * ms;
+    state.counters["bare_present_ms"] = bp * ms;
+    state.counters["present_ratio"] = bp > 0 ? gp / bp : 0;
+    state.counters["game_exit_ms"] = ge * ms;
+    state.counters["bare_exit_ms"] = be * ms;
+    state.counters["exit_ratio"] = be > 0 ? ge / be : 0;
+    state.counters["game_cpu_ms"] = gc * ms;
+    state.counters["bare_cpu_ms"] = bc * ms;
+    state.counters["cpu_ratio"] = bc > 0 ? gc / bc : 0;
+}
+BENCHMARK(Start_Game_And_Bare_Sdl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Play frames of a stage with three monsters: the CPU time of a run of `long` frames less that of a run
 // of `short` frames, per frame in between, so that start-up and the first frames are not counted.
@@ -148,13 +219,17 @@ void Process_Cpu_Per_Play_Frame(benchmark::State& state) {
 }
 BENCHMARK(Process_Cpu_Per_Play_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The balance report on J worker processes: the wall time of the same 48 stages × 2 runs, for the
-// speed-up of J workers over one (on a machine with J cores free; a shared machine shows less).
+// The balance report on J worker processes: the wall time of the same 200 stages × 2 runs (about 5 s of
+// one worker, so that the report's own start and its last stage weigh little), for the speed-up of J
+// workers over one. It needs J free cores; the machine's load when the run began is a counter, and a
+// shared machine shows less.
 void Bot_Report_Workers(benchmark::State& state) {
     const fs::path& data = Data_Dir();
     const std::string report = (data / "report").string();
+    double load[1] = {0};
+    getloadavg(load, 1);
     for (auto _ : state) {
-        const Child c = Run({Game(), "bot", "--stages", "1-48", "--runs", "2", "--seed", "1", "--jobs",
+        const Child c = Run({Game(), "bot", "--stages", "1-200", "--runs", "2", "--seed", "1", "--jobs",
                              std::to_string(state.range(0)), "--report", report},
                             data);
         if (!Ok(c)) {
@@ -165,6 +240,8 @@ void Bot_Report_Workers(benchmark::State& state) {
         state.counters["cpu_s"] = c.cpu_s;
     }
     state.counters["workers"] = static_cast<double>(state.range(0));
+    state.counters["load"] = load[0];
+    state.counters["cores"] = static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
 }
 BENCHMARK(Bot_Report_Workers)
     ->Arg(1)

@@ -53,11 +53,17 @@ def main():
     row("play frame, whole process CPU", get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time",
                                            "cpu_ms_per_frame"), "%.1f ms",
         "Xvfb, software OpenGL: driver, SDL and game")
-    game = get("Exec_To_First_Frame_Game/iterations:15/manual_time", "real_time")
-    bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "real_time")
-    row("exec to first frame, game", game, "%.0f ms", "wall, from outside, no sound card")
-    row("exec to first frame, bare SDL2", bare, "%.0f ms", "a window opened and presented once")
-    row("  ratio", game / bare if game and bare else None, "%.2f x", "")
+    # The game and the bare window run by turns: fork to the first present (reported by each through a
+    # pipe), fork to exit (shutdown included) and the CPU time of the whole process.
+    paired = "Start_Game_And_Bare_Sdl/iterations:20/manual_time"
+    for what, label, note in (("present", "exec to first present", "wall, by turns, no sound card"),
+                              ("exit", "exec to exit after it", "wall, shutdown included"),
+                              ("cpu", "CPU to exit after it", "user + system, whole process")):
+        game = get(paired, "game_%s_ms" % what)
+        bare = get(paired, "bare_%s_ms" % what)
+        row(label + ", game", game, "%.0f ms", note)
+        row(label + ", bare SDL2", bare, "%.0f ms", "a window opened and presented once")
+        row("  ratio", game / bare if game and bare else None, "%.2f x", "")
     rss_game = get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time", "peak_rss_MB")
     rss_bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "peak_rss_MB")
     row("peak memory playing, over bare SDL2", rss_game - rss_bare if rss_game and rss_bare else None,
@@ -73,8 +79,11 @@ def main():
     one = get("Bot_Report_Workers/1/iterations:2/manual_time", "real_time")
     for n in (2, 4, 8):
         many = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "real_time")
+        load = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "load")
+        cores = get("Bot_Report_Workers/%d/iterations:2/manual_time" % n, "cores")
         row("bot, %d workers over 1" % n, one / many if one and many else None, "%.2f x",
-            "wall; shared cores show less")
+            "wall, 200 stages x 2; %.2f x per worker; load %.1f on %.0f cores" %
+            ((one / many / n) if one and many else 0, load or 0, cores or 0))
     row("replay of 60 turns, process", get("Replay_60_Turns_Process/iterations:10/manual_time", "real_time"),
         "%.0f ms", "shapefall replay FILE headless, wall from outside")
     row("replay of 60 turns, size", get("Replay_60_Turns_Process/iterations:10/manual_time", "replay_bytes"),

@@ -1,28 +1,42 @@
 // The yardstick of the start-up benchmark: a bare SDL2 program that opens a window as the game does
 // (the same size, resizable, hi-DPI, the accelerated renderer with vsync, the software one as a fallback),
-// clears it, presents once and ends.
+// clears it, presents once and ends. It reports its steps and its first present as the game does
+// (SHAPEFALL_TRACE_START, SHAPEFALL_PRESENT_FD: platform/Start_Trace.h), so both are timed alike.
 #include <SDL.h>
 
+#include "platform/Start_Trace.h"
+
+using host::Start_Trace;
+
 int main(int, char**) {
+    Start_Trace("main entered");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
+    Start_Trace("SDL video initialised");
     SDL_Rect usable{0, 0, 720, 1280};
     SDL_GetDisplayUsableBounds(0, &usable);
     int h = usable.h * 9 / 10 < 1280 ? usable.h * 9 / 10 : 1280;
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           h * 720 / 1280, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return 1;
+    Start_Trace("window created");
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return 1;
+    Start_Trace("renderer created");
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
     }
     SDL_SetRenderDrawColor(renderer, 10, 11, 22, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    host::Presented_First_Frame();
+    Start_Trace("frame 1: presented");
     SDL_DestroyRenderer(renderer);
+    Start_Trace("renderer destroyed");
     SDL_DestroyWindow(window);
+    Start_Trace("window destroyed");
     SDL_Quit();
+    Start_Trace("SDL quit");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/anim/Skeleton.h"
 #include "platform/audio/Audio_Player.h"
 #include "platform/audio/Sound_Loader.h"
+#include "platform/Start_Trace.h"
 #include "platform/ui/Button.h"
 #include "services/Local_Services.h"
 #include "views/Controller_Tutorial.h"
@@ -34,12 +35,15 @@ void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& 
     if (!r.Has_Template("Block/Cell")) Register_Block_Templates(r);
     if (!r.Has_Template("Effect/Effect")) Register_Effect_Template(r);
     if (!r.Has_Template("Text/Text")) Register_Text_Template(r);
+    host::Start_Trace("templates registered");
     if (!r.Get_Object<host::Skeleton_Data>("Anim/Block")) host::Load_Skeletons(r, r.Asset_Root());
+    host::Start_Trace("skeletons loaded");
     if (!r.Get_Object<host::Sound_Loader>("Audio/Loader")) {
         auto loader = std::make_shared<host::Sound_Loader>(r, r.Asset_Root(), sound_cache);
         if (load_sounds) loader->Start_After_First_Frame(engine);
         r.Register_Object<host::Sound_Loader>("Audio/Loader", std::move(loader));
     }
+    host::Start_Trace("sound scores read");
 }
 
 Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine) {
@@ -48,6 +52,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     m_Scene = Build_Scene(engine.Scene());
     m_Service_Screens = Build_Service_Screens(m_Scene.ui->Owner());
     m_Settings_Screen = Build_Settings_Screen(m_Scene.ui->Owner(), *m_Scene.ui->Option_Page->Find("Panel"));
+    host::Start_Trace("scene built");
 
     host::Node& node = *m_Scene.controller;
     // The controller's sound player.
@@ -68,6 +73,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     m_Controller =
         &node.Add<GM_ControlCenter>(engine, m_Data, Save_Location::Desktop(options.data_dir.string()));
     GM_ControlCenter& gm = *m_Controller;
+    host::Start_Trace("controller made (tables loaded)");
     // The deployment's settings come after the tables, so that a broken table is what a player hears of
     // first; both stop the game with the file and what is wrong in it.
     m_Config = Service_Config::Load(Service_Config::Default_File(engine.Assets().Asset_Root()));
@@ -120,6 +126,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     }
     if (options.replays) gm.Replay_Keep_Files();
     Wire_Controls();
+    host::Start_Trace("services and controls");
 }
 
 Game_App::~Game_App() {

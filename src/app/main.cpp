@@ -19,6 +19,7 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Start_Trace.h"
 #include "platform/backend/sdl/Sdl_Backend.h"
 #include "platform/render/Software_Frame.h"
 
@@ -48,6 +49,7 @@ int Write_Icon(const std::vector<std::string>& args, const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
+    host::Start_Trace("main entered");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "save")
         return Run_Save_Tool(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
         config.asset_root = host::Resources::Find_Asset_Root(argv[0]);
         if (cl.seed) config.seed = *cl.seed;
         host::Engine engine(config);
+        host::Start_Trace("engine made");
         std::filesystem::path data_dir =
             cl.data_dir ? std::filesystem::path(*cl.data_dir) : host::Default_Data_Directory();
         if (std::optional<std::string> problem = host::Make_Directory(data_dir)) {
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
             // Building the game loads the tables: one the game cannot play throws with its line, column
             // and text, before a window opens (exit status 1 below).
             game = std::make_unique<Game_App>(engine, options);
+            host::Start_Trace("game built");
         }
         // The lobby's start control pressed once the first frame is shown, in a window or not.
         std::function<void(int)> start_at_once;
@@ -128,8 +132,15 @@ int main(int argc, char** argv) {
         options.data_dir = data_dir;
         options.exit_after_frames = cl.exit_after_frames;
         options.after_frame = start_at_once;
-        host::Sdl_Backend backend(engine, options);
-        return backend.Run();
+        int status = 0;
+        {
+            host::Sdl_Backend backend(engine, options);
+            status = backend.Run();
+        }
+        host::Start_Trace("window closed");
+        game.reset();
+        host::Start_Trace("game destroyed");
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "shapefall: %s\n", e.what());
         return 1;

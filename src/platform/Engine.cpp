@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include "platform/Log.h"
+#include "platform/Start_Trace.h"
 #include "platform/audio/Mixer.h"
 #include "platform/render/Atlas.h"
 #include "platform/text/Font.h"
@@ -102,6 +103,7 @@ void Engine::Frame(float dt) {
         g_Added = false;
         m_Seen_Changes = Node::Tree_Changes();
         Start_Pending(*m_Scene);
+        if (m_Frame == 1) Start_Trace("frame 1: components started");
     }
 
     m_Accumulator += dt;

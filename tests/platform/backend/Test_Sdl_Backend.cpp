@@ -199,6 +199,55 @@ struct Flick : host::Component {
     }
 };
 
+// Without a sound card the mix is still taken in time: a sound played once ends after its length, and
+// not while the window is unfocused (sound stops then, as a paused device takes nothing).
+struct Silent_Run : host::Component {
+    host::Audio_Player* player = nullptr;
+    int frame = 0, stage = 0;
+    float time = 0, since = 0;
+    bool playing_after_unfocused = false;
+    float ended_after = -1; // seconds after the focus came back
+    unsigned Phases() const override { return host::Phase_Update; }
+    void Update(float dt) override {
+        host::Engine& e = *host::Engine::Current();
+        time += dt;
+        ++frame;
+        if (stage == 0 && frame == 1) Push_Window_Event(SDL_WINDOWEVENT_FOCUS_LOST);
+        if (stage == 0 && frame == 3) {
+            player->Play();
+            since = time;
+            stage = 1;
+        } else if (stage == 1 && time - since > 0.6f) {
+            playing_after_unfocused = player->Is_Playing();
+            Push_Window_Event(SDL_WINDOWEVENT_FOCUS_GAINED);
+            since = time;
+            stage = 2;
+        } else if (stage == 2 && (!player->Is_Playing() || time - since > 5)) {
+            if (!player->Is_Playing()) ended_after = time - since;
+            e.Request_Quit();
+        }
+    }
+};
+
+TEST(Sdl_Backend_Without_Display, WithoutASoundCardASoundEndsAfterItsLength) {
+    Env video("SDL_VIDEODRIVER", "dummy"), render("SDL_RENDER_DRIVER", "software"),
+        audio("SDL_AUDIODRIVER", "dummy");
+    host::Engine engine;
+    engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>();
+    host::Node& node = engine.Scene().Create_Child("Script");
+    auto& run = node.Add<Silent_Run>();
+    run.player = &node.Add<host::Audio_Player>();
+    // A quarter of a second of a quiet tone.
+    run.player->clip = host::Clip::From_Float(std::vector<float>(host::Mixer::Sample_Rate / 4 * 2, 0.1f));
+    {
+        host::Sdl_Backend backend(engine, {});
+        ASSERT_EQ(backend.Run(), 0);
+    }
+    EXPECT_TRUE(run.playing_after_unfocused) << "nothing was taken while unfocused";
+    ASSERT_GE(run.ended_after, 0) << "the sound never ended";
+    EXPECT_GT(run.ended_after, 0.15f) << "taken faster than it plays";
+}
+
 TEST(Sdl_Backend_Without_Display, AFlickWithinOneFrameBeginsWhereItTouchedDown) {
     Env video("SDL_VIDEODRIVER", "dummy"), render("SDL_RENDER_DRIVER", "software"),
         audio("SDL_AUDIODRIVER", "dummy");

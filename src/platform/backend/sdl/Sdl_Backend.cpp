@@ -15,10 +15,12 @@
 #endif
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Start_Trace.h"
 #include "platform/Touch_Tracker.h"
 #include "platform/audio/Mixer.h"
 #include "platform/backend/sdl/Sdl_Draw.h"
@@ -145,6 +148,57 @@ bool Real_Window_Size(SDL_Window* window, int& w, int& h) {
 #endif
 }
 
+// Where no device plays the sound, the mix is still taken at the pace a device would take it (and thrown
+// away), so that sounds start, end and loop in time as they would be heard. SDL's dummy driver does the
+// same, but between pulls it sleeps a whole buffer that nothing can cut short, and closing the device
+// waits for that sleep (tens of milliseconds at exit); this one stops at once.
+class Silent_Output {
+public:
+    static constexpr int Frames = 1024; // a pull, as the device's buffer would be (21 ms)
+    explicit Silent_Output(Mixer& mixer) : m_Thread([this, &mixer] { Run(mixer); }) {}
+    ~Silent_Output() {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Stop = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+    }
+    Silent_Output(const Silent_Output&) = delete;
+    Silent_Output& operator=(const Silent_Output&) = delete;
+    // Paused, nothing is pulled (a paused device calls no callback).
+    void Pause(bool paused) {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Paused = paused;
+    }
+
+private:
+    void Run(Mixer& mixer) {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(Frames) / Mixer::Sample_Rate));
+        std::vector<float> buffer(static_cast<std::size_t>(Frames) * Mixer::Channels);
+        auto next = Clock::now();
+        std::unique_lock<std::mutex> lock(m_Lock);
+        while (!m_Stop) {
+            if (!m_Paused) {
+                lock.unlock();
+                mixer.Mix(buffer.data(), Frames);
+                lock.lock();
+            }
+            next += period;
+            const auto now = Clock::now();
+            if (next < now - period) next = now; // paused or held up: no burst of pulls to catch up
+            m_Wake.wait_until(lock, next, [this] { return m_Stop; });
+        }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    bool m_Stop = false, m_Paused = false;
+    std::thread m_Thread; // last: it starts once the rest is made
+};
+
 std::string Timestamp() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -163,9 +217,11 @@ struct Sdl_Backend::Impl {
     // The audio device is opened on a thread of its own, so that the first frame never waits for it
     // (finding that there is no sound card takes SDL a tenth of a second). `audio` is 0 until it is open;
     // the pause wanted meanwhile is applied when it opens. Both are guarded by audio_lock.
+    // Without a sound card the mix goes to a Silent_Output instead of a device.
     std::thread audio_opener;
     std::mutex audio_lock;
     SDL_AudioDeviceID audio = 0;
+    std::unique_ptr<Silent_Output> silent;
     Sdl_Submitter* submit = nullptr;
     Canvas canvas;
     Touch_Tracker fingers;
@@ -215,11 +271,12 @@ void Sdl_Backend::Impl::Follow_Real_Size(double now) {
 
 namespace {
 
-// Whether the system shows no way at all to play sound: no driver asked for, no ALSA device, no sound
-// server's socket. SDL would spend a tenth of a second finding that out (its ALSA backend starts a
-// watcher of devices, and giving the backend up waits for the watcher's sleep), so the dummy driver is
-// taken at once. Only where those are the ways (Linux); elsewhere SDL looks as usual.
+// Whether the system shows no way at all to play sound: SDL's dummy driver asked for, or no driver asked
+// for, no ALSA device, no sound server's socket. SDL would spend a tenth of a second finding that out (its
+// ALSA backend starts a watcher of devices, and giving the backend up waits for the watcher's sleep), so
+// the silent output is taken at once. Only where those are the ways (Linux); elsewhere SDL looks as usual.
 bool No_Sound_System() {
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && std::string(d) == "dummy") return true;
 #ifdef __linux__
     if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return false;
     if (std::getenv("PULSE_SERVER")) return false;
@@ -259,15 +316,16 @@ void Sdl_Backend::Impl::Open_Audio_Device(Mixer& mixer) {
     const bool none = No_Sound_System();
     if (!none && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) {
-        // No sound card: go on with SDL's dummy driver, without a word.
-        if (!none) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (SDL_AudioInit("dummy") == 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-            device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    }
+    // No sound card: go on silently, without a word.
+    if (device == 0 && !none) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     std::lock_guard<std::mutex> lock(audio_lock);
     audio = device;
-    if (audio) SDL_PauseAudioDevice(audio, audio_paused ? 1 : 0);
+    if (audio)
+        SDL_PauseAudioDevice(audio, audio_paused ? 1 : 0);
+    else {
+        silent = std::make_unique<Silent_Output>(mixer);
+        silent->Pause(audio_paused);
+    }
 }
 
 void Sdl_Backend::Impl::Set_Audio_Paused(bool paused) {
@@ -275,6 +333,7 @@ void Sdl_Backend::Impl::Set_Audio_Paused(bool paused) {
     if (paused == audio_paused) return;
     audio_paused = paused;
     if (audio) SDL_PauseAudioDevice(audio, paused ? 1 : 0);
+    if (silent) silent->Pause(paused);
 }
 
 namespace {
@@ -302,6 +361,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         delete m_Impl;
         throw std::runtime_error("cannot start SDL: " + err);
     }
+    Start_Trace("SDL video initialised");
     // A window that fits the display, in the design's portrait proportions.
     SDL_Rect usable{0, 0, Design_Width, Design_Height};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -317,8 +377,10 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         delete m_Impl;
         throw std::runtime_error("cannot open a window: " + err);
     }
+    Start_Trace("window created");
     SDL_SetWindowMinimumSize(m_Impl->window, 180, 320);
     Set_Window_Icon(m_Impl->window, engine);
+    Start_Trace("window icon drawn");
     m_Impl->renderer =
         SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_Impl->renderer) m_Impl->renderer = SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_SOFTWARE);
@@ -329,6 +391,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         delete m_Impl;
         throw std::runtime_error("cannot make a renderer: " + err);
     }
+    Start_Trace("renderer created");
     m_Impl->submit = new Sdl_Submitter(m_Impl->renderer);
     auto& label = m_Impl->overlay.Create_Child("Frame_Time").Add<Label>("", 22, Color{1, 1, 1, 1});
     label.pivot = Text_Align::Left;
@@ -339,6 +402,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
     m_Impl->overlay_label = &label;
     m_Impl->overlay.Set_Active(false);
     m_Impl->Open_Audio();
+    Start_Trace("audio thread started");
 
     Impl* impl = m_Impl;
     engine.Set_Draw_Hook([impl] { impl->Draw(); });
@@ -374,12 +438,19 @@ Sdl_Backend::~Sdl_Backend() {
     m_Impl->engine.Set_Draw_Hook({});
     m_Impl->engine.Services().capture_screen = [] { return Image{}; };
     m_Impl->engine.Services().copy_text = {};
+    Start_Trace("shutdown begun");
     if (m_Impl->audio_opener.joinable()) m_Impl->audio_opener.join();
+    Start_Trace("audio thread joined");
     if (m_Impl->audio) SDL_CloseAudioDevice(m_Impl->audio);
+    m_Impl->silent.reset();
+    Start_Trace("audio device closed");
     delete m_Impl->submit;
     SDL_DestroyRenderer(m_Impl->renderer);
+    Start_Trace("renderer destroyed");
     SDL_DestroyWindow(m_Impl->window);
+    Start_Trace("window destroyed");
     SDL_Quit();
+    Start_Trace("SDL quit");
     delete m_Impl;
 }
 
@@ -387,8 +458,12 @@ void Sdl_Backend::Impl::Draw() {
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(renderer, &pw, &ph);
     if (pw <= 0 || ph <= 0) return;
+    const bool first = engine.Frame_Count() == 1 && Start_Tracing();
+    if (first) Start_Trace("frame 1: update done, drawing");
     Screen_View view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+    if (first) Start_Trace("frame 1: draw list built (fonts, art baked)");
     submit->Submit(canvas, engine.Texture_Atlas(), view);
+    if (first) Start_Trace("frame 1: submitted (texture upload, geometry)");
 }
 
 void Sdl_Backend::Impl::Screenshot() {
@@ -507,7 +582,9 @@ int Sdl_Backend::Run() {
         float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
         if (m_Impl->options.before_frame) dt = m_Impl->options.before_frame(dt);
+        if (presented == 0) Start_Trace("frame 1: events gathered");
         engine.Frame(dt);
+        if (presented == 0) Start_Trace("frame 1: end of frame");
         double work_ms =
             static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / static_cast<double>(freq);
         m_Impl->frame_ms_sum += work_ms;
@@ -524,6 +601,10 @@ int Sdl_Backend::Run() {
         }
         if (in.Key_Down(Key::F12)) m_Impl->Screenshot();
         SDL_RenderPresent(m_Impl->renderer);
+        if (presented == 0) {
+            Presented_First_Frame();
+            Start_Trace("frame 1: presented");
+        }
         ++presented;
         if (m_Impl->options.after_frame) m_Impl->options.after_frame(presented);
         if (presented == m_Impl->options.exit_after_frames) break;

@@ -1,0 +1,21 @@
+#pragma once
+// The steps of start-up and shutdown, timed: with SHAPEFALL_TRACE_START set, each Start_Trace("step")
+// prints a line to standard error with the time since the program was entered (CLOCK_MONOTONIC) and
+// since the step before. When the variable holds a number, it is taken as the moment the program was
+// launched, in CLOCK_MONOTONIC nanoseconds (a launcher that timed its exec), and the times count from
+// there instead. Unset, a trace costs one test of a flag.
+//
+// Presented_First_Frame(): where SHAPEFALL_PRESENT_FD names an open file descriptor, the moment of the
+// first presented frame is written to it as 8 bytes (CLOCK_MONOTONIC nanoseconds, native order) and the
+// descriptor is closed, so that a benchmark times exec to the first frame from outside without counting
+// the exit. Later calls do nothing.
+#include <cstdint>
+
+namespace host {
+
+void Start_Trace(const char* step);
+bool Start_Tracing();
+void Presented_First_Frame();
+std::int64_t Monotonic_Ns();
+
+} // namespace host
