@@ -56,7 +56,7 @@ inline Play_Scene Build_Play_Scene(host::Engine& e) {
     auto effects = res.Get_Object<host::Effect_Library>("Effect/Settings");
 
     Node& cam = e.Scene().Create_Child("Camera");
-    cam.Add<host::Ui_Camera>();
+    cam.Add<host::Ui_Camera>(e.Input());
     Node& root = e.Scene().Create_Child("Play");
     root.Add<host::Sprite>("Background", 720.0f, 1280.0f, host::Palette::Background).order = -10;
     Node& board = root.Create_Child("Board");
@@ -87,7 +87,7 @@ inline Play_Scene Build_Play_Scene(host::Engine& e) {
         set.local_position = {-300.0f + 6.0f * static_cast<float>(i),
                               -100.0f + 3.0f * static_cast<float>(i % 50), 0};
         for (const host::Effect_Entry* entry : entries)
-            set.Add_Child(host::Make_Effect_Node(*entry, res)).Set_Active(false);
+            set.Add_Child(host::Make_Effect_Node(*entry, res, e.Audio())).Set_Active(false);
         if (i >= 20) continue;
         Node& n = set.Child(static_cast<std::size_t>(i * 7) % entries.size());
         n.Set_Active(true);

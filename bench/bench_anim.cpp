@@ -67,7 +67,7 @@ void BM_Draw_Cells_And_Monsters(benchmark::State& state) {
     Transform2D w2p{1, 0, 0, -1, 360, 640, 0};
     for (auto _ : state) {
         canvas.Begin(720, 1280, w2p, &atlas);
-        Draw_Scene(f.engine.Scene(), canvas, 0);
+        Draw_Scene(f.engine.Scene(), canvas, 0, {}); // no labels here
         canvas.Finish();
         benchmark::DoNotOptimize(canvas.Triangle_Count());
     }
@@ -94,7 +94,7 @@ struct Effect_Pool {
             Node& set = pool.Create_Child("Set");
             set.Set_Active(s < 20);
             for (const Effect_Entry* e : all) {
-                Node& n = set.Add_Child(Make_Effect_Node(*e, engine.Assets()));
+                Node& n = set.Add_Child(Make_Effect_Node(*e, engine.Assets(), engine.Audio()));
                 n.Set_Active(false);
             }
             if (s < 20) {
@@ -119,7 +119,7 @@ void BM_Effects_100_Sets_20_Playing(benchmark::State& state) {
             if (!ps->Is_Playing()) ps->Play();
         p.engine.Frame(Frame);
         canvas.Begin(720, 1280, w2p, &atlas);
-        Draw_Scene(p.engine.Scene(), canvas, 0);
+        Draw_Scene(p.engine.Scene(), canvas, 0, {}); // no labels here
         canvas.Finish();
         alive = 0;
         for (auto& [node, ps] : p.playing)

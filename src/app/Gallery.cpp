@@ -297,13 +297,13 @@ void Extras(Node& root, host::Engine& engine) {
     auto effects = res.Get_Object<host::Effect_Library>("Effect/Settings");
     for (const auto& kind : effects->kinds)
         for (const auto& entry : kind.entries) {
-            Node& n = stage.Add_Child(host::Make_Effect_Node(entry, res));
+            Node& n = stage.Add_Child(host::Make_Effect_Node(entry, res, engine.Audio()));
             n.Set_Name(kind.name + "/" + entry.name);
             n.Set_Active(false);
         }
     auto& shows = stage.Add<Effect_Stage>(host::Weak<host::Label>(&caption));
 
-    auto& music = extras.Add<host::Audio_Player>();
+    auto& music = extras.Add<host::Audio_Player>(engine.Audio());
     music.clip = res.Get_Object<host::Clip>("Audio/Music_0");
     music.loop = true;
     music.volume = 0.8f;
@@ -321,11 +321,14 @@ void Extras(Node& root, host::Engine& engine) {
 // The back key leaves the gallery (and, while the gallery is all there is, the program).
 class Back_Quits : public host::Component {
 public:
+    explicit Back_Quits(host::Engine& engine) : m_Engine(engine) {}
     unsigned Phases() const override { return host::Phase_Update; }
     void Update(float) override {
-        host::Engine& e = *host::Engine::Current();
-        if (e.Input().Key_Down(host::Key::Escape)) e.Request_Quit();
+        if (m_Engine.Input().Key_Down(host::Key::Escape)) m_Engine.Request_Quit();
     }
+
+private:
+    host::Engine& m_Engine;
 };
 
 } // namespace
@@ -336,9 +339,9 @@ Node& Build_Gallery(host::Engine& engine, const std::filesystem::path& sound_cac
     host::Load_Effects(res, res.Asset_Root());
     host::Load_Sounds(res, res.Asset_Root(), sound_cache);
     Node& camera = engine.Scene().Create_Child("Camera");
-    camera.Add<host::Ui_Camera>();
-    camera.Add<host::Ui_Input>();
-    camera.Add<Back_Quits>();
+    camera.Add<host::Ui_Camera>(engine.Input());
+    camera.Add<host::Ui_Input>(engine.Input(), engine.Scene());
+    camera.Add<Back_Quits>(engine);
     Node& root = engine.Scene().Create_Child("Gallery");
     Add_Sprite(root, "Background", {0, 0, 0}, host::Ui_Camera::Design_Width, host::Ui_Camera::Design_Height,
                Palette::Background, -10);

@@ -33,7 +33,7 @@ void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& 
                              bool load_sounds) {
     host::Resources& r = engine.Assets();
     if (!r.Has_Template("Block/Cell")) Register_Block_Templates(r);
-    if (!r.Has_Template("Effect/Effect")) Register_Effect_Template(r);
+    if (!r.Has_Template("Effect/Effect")) Register_Effect_Template(r, engine.Audio());
     if (!r.Has_Template("Text/Text")) Register_Text_Template(r);
     host::Start_Trace("templates registered");
     if (!r.Get_Object<host::Skeleton_Data>("Anim/Block")) host::Load_Skeletons(r, r.Asset_Root());
@@ -49,7 +49,7 @@ void Register_Game_Resources(host::Engine& engine, const std::filesystem::path& 
 Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine) {
     Register_Game_Resources(engine, options.sound_cache.empty() ? options.data_dir : options.sound_cache,
                             options.sounds);
-    m_Scene = Build_Scene(engine.Scene());
+    m_Scene = Build_Scene(engine);
     m_Service_Screens = Build_Service_Screens(m_Scene.ui->Owner());
     m_Settings_Screen = Build_Settings_Screen(m_Scene.ui->Owner(), *m_Scene.ui->Option_Page->Find("Panel"));
     host::Start_Trace("scene built");
@@ -57,15 +57,16 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     host::Node& node = *m_Scene.controller;
     // The controller's sound player.
     auto& sound = node.Add<GM_Sound>();
-    sound.m_Audio_BG_Player = &node.Create_Child("Music").Add<host::Audio_Player>();
+    sound.m_Audio_BG_Player = &node.Create_Child("Music").Add<host::Audio_Player>(engine.Audio());
     sound.m_Audio_BG_Player->bus = host::Bus::Music;
-    sound.m_Audio_Effect_Player = &node.Create_Child("Effect_Sound").Add<host::Audio_Player>();
+    sound.m_Audio_Effect_Player = &node.Create_Child("Effect_Sound").Add<host::Audio_Player>(engine.Audio());
     for (const char* name : {"Audio/Music_0", "Audio/Music_1", "Audio/Music_2"})
         sound.m_AudioList_BG.push_back(engine.Assets().Get_Object<host::Clip>(name));
     for (const char* name : {"Audio/Jingle_Win", "Audio/Jingle_Lose"})
         sound.m_AudioList_Jingle.push_back(engine.Assets().Get_Object<host::Clip>(name));
     sound.m_AudioList_Effect.push_back(engine.Assets().Get_Object<host::Clip>("Audio/Effect_0"));
-    sound.m_Audio_Warning_Player = &node.Create_Child("Warning_Sound").Add<host::Audio_Player>();
+    sound.m_Audio_Warning_Player =
+        &node.Create_Child("Warning_Sound").Add<host::Audio_Player>(engine.Audio());
     sound.m_Warning_Clip = engine.Assets().Get_Object<host::Clip>("Audio/Warning_Tick");
 
     // Creating the controller loads the tables (its creation entry); the scene references, the settings

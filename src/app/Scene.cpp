@@ -51,7 +51,7 @@ void Blocker(Node& parent) {
 
 // ---- Lobby ------------------------------------------------------------------------------------------
 
-void Build_Lobby(Node& ui_root, Scene_Refs& refs) {
+void Build_Lobby(Node& ui_root, Scene_Refs& refs, const Resources& assets) {
     Node& lobby = Screen(ui_root, "Lobby", Layer::Lobby);
     auto& c = lobby.Add<Controller_Lobby>();
     refs.ui->Lobby = &c;
@@ -72,8 +72,7 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs) {
                2);
 
     // The three monsters, idling below the title (when their skeletons are loaded).
-    if (auto data = Engine::Current() ? Engine::Current()->Assets().Get_Object<Skeleton_Data>("Anim/Tile")
-                                      : nullptr) {
+    if (auto data = assets.Get_Object<Skeleton_Data>("Anim/Tile")) {
         const char* skins[3] = {"Circle", "Triangle", "Square"};
         for (int i = 0; i < 3; ++i) {
             Node& m = fade.Create_Child(std::string("Monster_") + skins[i]);
@@ -429,14 +428,14 @@ void Build_Toast(Node& ui_root, Scene_Refs& refs) {
 
 } // namespace
 
-Scene_Refs Build_Scene(Node& parent) {
+Scene_Refs Build_Scene(Engine& engine) {
     Scene_Refs refs;
-    Node& root = parent.Create_Child("Scene");
+    Node& root = engine.Scene().Create_Child("Scene");
     refs.root = &root;
 
     Node& camera = root.Create_Child("UI_Camera");
-    refs.ui_camera = &camera.Add<Ui_Camera>();
-    camera.Add<Ui_Input>();
+    refs.ui_camera = &camera.Add<Ui_Camera>(engine.Input());
+    camera.Add<Ui_Input>(engine.Input(), engine.Scene());
     refs.camera = &camera;
 
     Node& ui_root = root.Create_Child("UI");
@@ -445,7 +444,7 @@ Scene_Refs Build_Scene(Node& parent) {
     Build_Start(ui_root, refs);
     Build_Result(ui_root, refs);
     Build_Option(ui_root, refs);
-    Build_Lobby(ui_root, refs);
+    Build_Lobby(ui_root, refs, engine.Assets());
     Build_Confirm(ui_root, refs);
     Build_Toast(ui_root, refs);
     Build_Lesson(ui_root, refs);

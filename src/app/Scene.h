@@ -11,6 +11,7 @@
 #include "views/GM_UI.h"
 
 namespace host {
+class Engine;
 class Ui_Camera;
 class Button;
 } // namespace host
@@ -64,5 +65,6 @@ struct Scene_Refs {
     Tutorial_Refs tutorial;
 };
 
-// Builds the scene under `parent` (the engine's scene root).
-Scene_Refs Build_Scene(host::Node& parent);
+// Builds the scene under the engine's scene root: its camera follows the engine's input, and the lobby's
+// monsters are the engine's skeletons (when they are loaded).
+Scene_Refs Build_Scene(host::Engine& engine);

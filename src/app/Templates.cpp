@@ -131,10 +131,10 @@ void Register_Block_Templates(Resources& resources) {
 
 // An effect set: every entry of every kind on its own hidden node, in the settings' order, so that
 // number n of a kind is element n - 1 of its array. The set's own node flies with a position tween.
-void Register_Effect_Template(Resources& resources) {
+void Register_Effect_Template(Resources& resources, Mixer& mixer) {
     if (!resources.Get_Object<Effect_Library>("Effect/Settings"))
         Load_Effects(resources, resources.Asset_Root());
-    resources.Register_Template("Effect/Effect", [&resources] {
+    resources.Register_Template("Effect/Effect", [&resources, &mixer] {
         auto library = resources.Get_Object<Effect_Library>("Effect/Settings");
         auto root = std::make_unique<Node>("Effect");
         auto& set = root->Add<Controller_Effect>();
@@ -150,7 +150,7 @@ void Register_Effect_Template(Resources& resources) {
             const std::vector<Effect_Entry>* entries = library->Find(k.kind);
             if (!entries) continue;
             for (const Effect_Entry& entry : *entries) {
-                Node& n = root->Add_Child(Make_Effect_Node(entry, resources));
+                Node& n = root->Add_Child(Make_Effect_Node(entry, resources, mixer));
                 n.Set_Active(false);
                 if (k.list)
                     k.list->push_back(n.Get<Particle_System>());

@@ -1,6 +1,6 @@
-// The match's bytes: a typed writer and a typed reader that mirror each other field by field, and the
-// tables' hash. The payload's order is the order of Hash(Match); Write_Match and Read_Match below are the
-// one place that says it, and must change together (and with Match_Bytes_Version) when a field is added.
+// The match's bytes: a typed writer and a typed reader, both visitors of Visit_Fields (the walk that the
+// hash takes too, game/match/Match_Fields.h), and the tables' hash. The walk is the one place that says
+// which fields there are and in which order; a change of it changes Match_Bytes_Version.
 //
 // The reader trusts nothing: every length is bounded before anything is allocated, every code and count
 // must be one a game can hold, and the checksum over the whole file is tested before the payload is
@@ -11,16 +11,13 @@
 #include <cstring>
 
 #include "data/GM_DataLoad.h"
+#include "game/match/Match_Fields.h"
 
 namespace {
 
 constexpr std::string_view Magic = "SFMATCH\n";
 constexpr std::size_t Header_Bytes = 8 + 4 + 8 + 4;
 constexpr std::size_t Checksum_Bytes = 8;
-// A monster kind's skill lists: far more than any table holds, few enough to refuse nonsense at once.
-constexpr std::uint32_t Max_Skills = 64;
-// Bounds of the values a game can reach: lives and scores stay far inside them.
-constexpr std::int32_t Max_Life = 100'000'000;
 
 class Fnv {
 public:
@@ -55,21 +52,29 @@ public:
         std::memcpy(&bits, &f, sizeof bits);
         U32(bits);
     }
+
+    // The visitor of Visit_Fields: integers as four bytes, lengths as four unsigned, a flag as one byte.
     template <int W, int H>
-    void Grid(const Rules::Grid<W, H>& g) {
+    void Grid(const Rules::Grid<W, H>& g, const char*) {
         for (std::uint8_t c : g.Cells)
             U8(c);
     }
-    void List(const std::vector<int>& v) {
+    void Int(int v, int, int, const char*) { I32(v); }
+    void Float(float f, float, const char*) { F32(f); }
+    void Flag(bool b, const char*) { U8(b ? 1 : 0); }
+    void Count(int n, int, const char*) { U32(static_cast<std::uint32_t>(n)); }
+    void List(const std::vector<int>& v, int, const char*) {
         U32(static_cast<std::uint32_t>(v.size()));
         for (int x : v)
             I32(x);
     }
-    void Damage(const Rules::Shape_Damage& d) {
-        I32(d.Circle);
-        I32(d.Triangle);
-        I32(d.Square);
+    void Random(const host::Random& r) {
+        U64(r.State());
+        U64(r.Increment());
     }
+    template <class Test>
+    void Require(const Test&, const char*) {}
+
     std::string& Out() { return m_Out; }
 
 private:
@@ -103,18 +108,19 @@ public:
         return v;
     }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    // The visitor of Visit_Fields: every value is tested as it is read, and refused with its byte.
     // An integer that must lie in lo .. hi.
-    int Int(int lo, int hi, const char* name) {
+    void Int(int& out, int lo, int hi, const char* name) {
         const std::size_t at = m_At;
         const std::int32_t v = I32();
         if (v < lo || v > hi) {
             m_At = at;
             Fail(std::string(name) + " " + std::to_string(v) + " is out of range");
         }
-        return v;
+        out = v;
     }
     // A float that must be finite and lie in 0 .. hi.
-    float F32(float hi, const char* name) {
+    void Float(float& out, float hi, const char* name) {
         const std::size_t at = m_At;
         const std::uint32_t bits = U32();
         float f = 0;
@@ -123,7 +129,12 @@ public:
             m_At = at;
             Fail(std::string(name) + " is out of range");
         }
-        return f;
+        out = f;
+    }
+    void Flag(bool& out, const char* name) {
+        const std::uint8_t b = U8();
+        if (b > 1) Fail(std::string(name) + " is neither 0 nor 1");
+        out = b == 1;
     }
     template <int W, int H>
     void Grid(Rules::Grid<W, H>& g, const char* name) {
@@ -135,22 +146,32 @@ public:
             }
         }
     }
-    std::vector<int> List(const char* name) {
+    void Count(int& n, int most, const char* what) {
+        const std::uint32_t v = U32();
+        if (v > static_cast<std::uint32_t>(most)) Fail(what);
+        n = static_cast<int>(v);
+    }
+    void List(std::vector<int>& out, int most, const char* name) {
         const std::uint32_t n = U32();
-        if (n > Max_Skills) {
+        if (n > static_cast<std::uint32_t>(most)) {
             m_At -= 4;
             Fail(std::string(name) + " has " + std::to_string(n) + " entries");
         }
-        std::vector<int> v(n);
-        for (int& x : v)
+        out.assign(n, 0);
+        for (int& x : out)
             x = I32();
-        return v;
     }
-    void Damage(Rules::Shape_Damage& d) {
-        d.Circle = Int(0, Max_Life, "damage");
-        d.Triangle = Int(0, Max_Life, "damage");
-        d.Square = Int(0, Max_Life, "damage");
+    void Random(host::Random& r) {
+        const std::uint64_t state = U64();
+        const std::uint64_t increment = U64();
+        if ((increment & 1u) == 0) Fail("the generator's increment is even");
+        r.Restore(state, increment);
     }
+    template <class Test>
+    void Require(const Test& test, const char* what) {
+        if (!test()) Fail(what);
+    }
+
     bool At_End() const { return m_At == m_In.size(); }
     std::size_t At() const { return m_At; }
 
@@ -159,99 +180,6 @@ private:
     std::size_t m_At = 0;
     std::size_t m_Base; // where m_In begins in the file, for the byte numbers of the errors
 };
-
-// ---- The payload, in the order of Hash(Match) ---------------------------------------------------------
-
-void Write_Match(Writer& w, const Match& m) {
-    w.Grid(m.Board);
-    w.Grid(m.Piece);
-    w.Grid(m.Preview);
-    w.I32(m.Pivot);
-    w.U32(static_cast<std::uint32_t>(m.Guides.Size()));
-    for (const Rules::Guide& g : m.Guides) {
-        w.I32(g.Piece_Cell);
-        w.I32(g.Index);
-        w.I32(g.Code);
-    }
-    for (const Monster_Slot& s : m.Monsters) {
-        w.I32(s.Type);
-        w.I32(s.Life_Max);
-        w.I32(s.Life);
-        w.List(s.Skill);
-        w.List(s.Skill_Power);
-        w.List(s.Skill_Turn);
-        w.I32(s.Select_Number);
-        w.I32(s.CoolTime);
-    }
-    w.I32(m.Monster_Count);
-    w.I32(m.Target);
-    w.Damage(m.Account);
-    w.Damage(m.Turn_Damage);
-    w.I32(m.Check_Combo);
-    w.I32(m.Stage_Score);
-    w.I32(m.Total_Score);
-    w.F32(m.Drop_Limit);
-    w.F32(m.Drop_Count);
-    w.I32(static_cast<int>(m.State));
-    w.I32(m.Stage);
-    w.U8(m.Continue_Offer ? 1 : 0);
-    w.U64(m.Random.State());
-    w.U64(m.Random.Increment());
-}
-
-Match Read_Match(Reader& r, const Match_Expect& expect) {
-    constexpr int Most = 2'000'000'000;
-    Match m;
-    r.Grid(m.Board, "the board");
-    r.Grid(m.Piece, "the piece");
-    r.Grid(m.Preview, "the preview");
-    m.Pivot = r.Int(-2, Rules::Board_Width - 1, "the pivot");
-    for (int i = 0; i < Rules::Piece::Size; ++i)
-        if (m.Piece[i] != Rules::Empty) {
-            const int column = m.Pivot + i % Rules::Piece::Width;
-            if (column < 0 || column >= Rules::Board_Width) r.Fail("the piece stands off the board");
-        }
-    const std::uint32_t guides = r.U32();
-    if (guides > static_cast<std::uint32_t>(Rules::Guide_List::Capacity)) r.Fail("too many guides");
-    for (std::uint32_t k = 0; k < guides; ++k) {
-        Rules::Guide g;
-        g.Piece_Cell = r.Int(0, Rules::Piece::Size - 1, "a guide's piece cell");
-        g.Index = r.Int(0, Rules::Board_Cells - 1, "a guide's board cell");
-        g.Code = r.Int(0, Rules::Disturb, "a guide's code");
-        m.Guides.Push(g);
-    }
-    for (Monster_Slot& s : m.Monsters) {
-        s.Type = r.Int(0, Rules::Square, "a monster's type");
-        s.Life_Max = r.Int(0, Max_Life, "a monster's life");
-        s.Life = r.Int(0, Max_Life, "a monster's life");
-        s.Skill = r.List("a monster's skills");
-        s.Skill_Power = r.List("a monster's skill powers");
-        s.Skill_Turn = r.List("a monster's skill turns");
-        if (s.Skill_Power.size() != s.Skill.size() || s.Skill_Turn.size() != s.Skill.size())
-            r.Fail("a monster's skill lists differ in length");
-        s.Select_Number = r.Int(-1, static_cast<int>(Max_Skills), "a monster's skill in preparation");
-        s.CoolTime = r.Int(0, Most, "a monster's count");
-    }
-    m.Monster_Count = r.Int(0, Monster_Slots, "the number of monsters");
-    m.Target = r.Int(0, Monster_Slots - 1, "the target");
-    r.Damage(m.Account);
-    r.Damage(m.Turn_Damage);
-    m.Check_Combo = r.Int(0, Most, "the runs of the turn");
-    m.Stage_Score = r.Int(0, Most, "the stage score");
-    m.Total_Score = r.Int(0, Most, "the run's score");
-    m.Drop_Limit = r.F32(1e6f, "the time for a piece");
-    m.Drop_Count = r.F32(1e6f, "the time counted");
-    m.State = static_cast<Game_State>(r.Int(0, static_cast<int>(Game_State::Game_Result_Win), "the state"));
-    m.Stage = r.Int(0, expect.stages - 1, "the stage");
-    const std::uint8_t offer = r.U8();
-    if (offer > 1) r.Fail("the continue's mark is neither 0 nor 1");
-    m.Continue_Offer = offer == 1;
-    const std::uint64_t state = r.U64();
-    const std::uint64_t increment = r.U64();
-    if ((increment & 1u) == 0) r.Fail("the generator's increment is even");
-    m.Random.Restore(state, increment);
-    return m;
-}
 
 // ---- The tables' hash ---------------------------------------------------------------------------------
 
@@ -301,7 +229,7 @@ std::uint64_t Tables_Hash(const GM_DataLoad& data) {
 
 std::string Match_To_Bytes(const Match& match, std::uint64_t tables_hash) {
     Writer payload;
-    Write_Match(payload, match);
+    Visit_Fields(match, payload);
     Writer w;
     w.Out() = Magic;
     w.U32(Match_Bytes_Version);
@@ -341,7 +269,8 @@ Match Match_From_Bytes(std::string_view bytes, const Match_Expect& expect) {
     if (tables != expect.tables_hash)
         throw Match_Bytes_Error(Kind::Other_Tables, "the match was played on other stage and monster tables");
     Reader payload(bytes.substr(Header_Bytes, length), Header_Bytes);
-    Match m = Read_Match(payload, expect);
+    Match m;
+    Visit_Fields(m, payload, expect.stages);
     if (!payload.At_End()) payload.Fail("bytes follow the match");
     return m;
 }

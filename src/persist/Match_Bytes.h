@@ -16,11 +16,11 @@
 //   version                u32 (Match_Bytes_Version)
 //   tables hash            u64 (Tables_Hash of the tables the match was played on)
 //   payload length         u32
-//   payload                the fields in the order of Hash(Match), see Match_Bytes.cpp
+//   payload                the fields in the order of Visit_Fields (game/match/Match_Fields.h)
 //   checksum               u64, FNV-1a of every byte before it
 // A reader refuses a file of another version or other tables before it looks at the payload, and any
 // file whose checksum, lengths or values do not hold (a byte flipped, a file cut short, a value no game
-// can reach). Mirror-image code writes and reads the payload (Match_Bytes.cpp).
+// can reach). One walk of the fields writes and reads the payload, the walk the hash takes too.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

@@ -9,7 +9,6 @@
 namespace host {
 
 namespace {
-thread_local Engine* g_Engine = nullptr;
 thread_local int g_Unstarted = 0;
 // A component was added since the last look for components to start.
 thread_local bool g_Added = false;
@@ -20,8 +19,7 @@ constexpr double Step_Epsilon = 1e-7;
 
 Engine::Engine(Engine_Config config)
     : m_Config(std::move(config)), m_Resources(m_Config.asset_root), m_Random(m_Config.seed),
-      m_Scene(std::make_unique<Node>("Scene")), m_Previous(g_Engine) {
-    g_Engine = this;
+      m_Scene(std::make_unique<Node>("Scene")) {
     m_Services.open_address = [](const std::string& a) {
         Log::Info("open address: " + a);
         return false; // no browser here
@@ -32,11 +30,6 @@ Engine::Engine(Engine_Config config)
 
 Engine::~Engine() {
     m_Scene.reset();
-    g_Engine = m_Previous;
-}
-
-Engine* Engine::Current() {
-    return g_Engine;
 }
 
 Atlas& Engine::Texture_Atlas() {

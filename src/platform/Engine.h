@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/render/Png.h"
+#include "platform/text/Text_Context.h"
 
 namespace host {
 
@@ -59,9 +60,6 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine running on this thread (the latest one created and not yet destroyed).
-    static Engine* Current();
-
     const Engine_Config& Config() const { return m_Config; }
     Node& Scene() { return *m_Scene; }
     Scheduler& Routines() { return m_Scheduler; }
@@ -77,6 +75,8 @@ public:
     // Every label's text is drawn this many times its font size (1; larger for the player who asks).
     float Text_Scale() const { return m_Text_Scale; }
     void Set_Text_Scale(float scale) { m_Text_Scale = scale; }
+    // What labels are laid out and drawn with: the fonts (made on first use) and the text scale.
+    Text_Context Text() { return {&Fonts(), m_Text_Scale}; }
 
     // Game time in seconds since the engine started, the length of the current frame, the fixed step.
     double Time() const { return m_Time; }
@@ -141,7 +141,6 @@ private:
     std::uint64_t m_Seen_Changes = ~std::uint64_t{0}; // Node::Tree_Changes() at the last look for starts
     bool m_Quit = false;
     float m_Text_Scale = 1;
-    Engine* m_Previous;
 };
 
 } // namespace host

@@ -107,15 +107,14 @@ host::Vec3 GeneralClass::Vertical_Vector3(host::Vec3 start, host::Vec3 end) {
     return host::Normalized(host::Cross(host::Cross(start, end), end - start));
 }
 
-host::Routine GeneralClass::ScreenCapture(std::string Name) {
+host::Routine GeneralClass::ScreenCapture(host::App_Services& services, std::string Name) {
     co_await host::End_Of_Frame();
-    host::Engine& engine = *host::Engine::Current();
     {
-        host::Image image = engine.Services().capture_screen();
+        host::Image image = services.capture_screen();
         host::File_Result written = host::Write_Png(Name, image);
         if (!written.ok) throw std::runtime_error("ScreenCapture: " + written.error);
     }
     Announce_To_Media_Scanner(Name);
-    engine.Services().open_address(Name);
+    services.open_address(Name);
     co_await host::Next_Frame();
 }

@@ -14,8 +14,9 @@
 #include "platform/Value.h"
 
 namespace host {
+struct App_Services;
 class Button;
-}
+} // namespace host
 
 class GeneralClass {
 public:
@@ -85,9 +86,9 @@ public:
 
     // After this frame has been drawn: the screen as a PNG at the full path `Name` (replacing any file),
     // announced to the media scanner (Android only; nothing elsewhere) and opened with the system's
-    // opener; ends one frame later. A screen that cannot be read or a file that cannot be written is an
-    // error of the routine.
-    static host::Routine ScreenCapture(std::string Name);
+    // opener; ends one frame later. The screen and the opener are the engine's `services`, which outlive
+    // the routine. A screen that cannot be read or a file that cannot be written is an error of the routine.
+    static host::Routine ScreenCapture(host::App_Services& services, std::string Name);
 
 private:
     // The cell, or null past the end of the line; throws for a negative index.

@@ -38,8 +38,8 @@ Box Sprite_Box(const host::Node& n, const host::Sprite& s) {
     return World_Box(n, -s.width / 2, -s.height / 2, s.width / 2, s.height / 2);
 }
 
-Box Label_Box(const host::Node& n, host::Label& l) {
-    const host::Text_Layout& t = l.Layout();
+Box Label_Box(const host::Node& n, host::Label& l, const host::Text_Context& text) {
+    const host::Text_Layout& t = l.Layout(text);
     const float left = l.pivot == host::Text_Align::Left    ? 0
                        : l.pivot == host::Text_Align::Right ? -t.width
                                                             : -t.width / 2;
@@ -53,13 +53,13 @@ std::string Path(const host::Node& n) {
 // The labels on controls and panels that do not fit them. A label belongs to the nearest control or
 // panel above it; a label beside a panel (a sibling of it, or below one) whose centre lies on the panel
 // belongs to that panel.
-std::vector<std::string> Misfits(const host::Node& root) {
+std::vector<std::string> Misfits(const host::Node& root, const host::Text_Context& text) {
     std::vector<std::string> out;
     std::function<void(const host::Node&, const host::Node*)> walk = [&](const host::Node& n,
                                                                          const host::Node* box) {
         if (Box_Sprite(n)) box = &n;
         if (auto* label = n.Get<host::Label>(); label && !label->text.empty()) {
-            const Box lb = Label_Box(n, *label);
+            const Box lb = Label_Box(n, *label, text);
             const host::Node* owner = box;
             if (!owner && n.Parent()) {
                 for (const auto& sib : n.Parent()->Children()) {
@@ -115,26 +115,26 @@ void Check_Every_Label(float text_scale) {
     gm.Ask_Confirm("GameStart");                             // the longest question
     gm.Show_Toast("No web browser could open the page.\nIt is at "
                   ".../share/shapefall/docs/TermsofService.html"); // as long as a notice gets
-    EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "in the lobby";
+    EXPECT_EQ(Lines(Misfits(*f.scene().root, f.engine.Text())), "") << "in the lobby";
     gm.Confirm_Answer(false);
 
     gm.GameStart();
     gm.Game_StagePlay_Ready(200, GM_ControlCenter::Stage_Monsters::Fresh); // "Stage 201"
     f.backend.Run_Seconds(0.2);
-    EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "the last stage's banner";
-    EXPECT_EQ(ui.Start->StartLabel->Get<host::Label>()->Layout().line_width.size(), 1u)
+    EXPECT_EQ(Lines(Misfits(*f.scene().root, f.engine.Text())), "") << "the last stage's banner";
+    EXPECT_EQ(ui.Start->StartLabel->Get<host::Label>()->Layout(f.engine.Text()).line_width.size(), 1u)
         << "the banner's word and number on one line";
 
     gm.Google_LogOut();
     gm.m_PlayerProperty.Level_Max = 0;
     gm.Game_Result(true); // "Clear all Stage", the notes of a new best and of a win not reported
     gm.Ask_Confirm("Back_Stage_Result");
-    EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "the last stage won";
+    EXPECT_EQ(Lines(Misfits(*f.scene().root, f.engine.Text())), "") << "the last stage won";
     gm.Confirm_Answer(false);
     gm.m_Match.Continue_Offer = true;
     gm.Game_Result(false); // three controls
     ASSERT_TRUE(f.backend.Run_Until([&] { return f.scene().ui->Result->Owner().Active_Self(); }, 2));
-    EXPECT_EQ(Lines(Misfits(*f.scene().root)), "") << "a stage lost";
+    EXPECT_EQ(Lines(Misfits(*f.scene().root, f.engine.Text())), "") << "a stage lost";
 }
 
 } // namespace

@@ -19,7 +19,7 @@ void For_Each_Node(host::Node& n, const std::function<void(host::Node&)>& f) {
 
 TEST(Scene, FillsEverySlotTheControllerReaches) {
     host::Engine engine;
-    Scene_Refs s = Build_Scene(engine.Scene());
+    Scene_Refs s = Build_Scene(engine);
     ASSERT_NE(s.ui, nullptr);
     ASSERT_NE(s.ui->Lobby, nullptr);
     ASSERT_NE(s.ui->Ingame, nullptr);
@@ -63,7 +63,7 @@ TEST(Scene, FillsEverySlotTheControllerReaches) {
 
 TEST(Scene, ControlsAreLargeEnoughForAThumb) {
     host::Engine engine;
-    Scene_Refs s = Build_Scene(engine.Scene());
+    Scene_Refs s = Build_Scene(engine);
     int controls = 0;
     For_Each_Node(*s.root, [&](host::Node& n) {
         auto* b = n.Get<host::Button>();
@@ -78,7 +78,7 @@ TEST(Scene, ControlsAreLargeEnoughForAThumb) {
 
 TEST(Scene, BoardParentRestsAtTheOrigin) {
     host::Engine engine;
-    Scene_Refs s = Build_Scene(engine.Scene());
+    Scene_Refs s = Build_Scene(engine);
     EXPECT_EQ(s.pools->Block_Tris->World_Position(), host::Vec3(0, 0, 0));
     EXPECT_EQ(s.pools->Effect->World_Transform().tx, 0.0f);
     EXPECT_EQ(s.pools->Text->World_Transform().ty, 0.0f);

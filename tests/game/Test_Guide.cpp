@@ -382,14 +382,14 @@ TEST(Guide_Texts, EveryHintAndCardLineFitsItsPanelAtBothTextSizes) {
         f.engine.Set_Text_Scale(scale);
         for (const std::string& h : hints) {
             in.Hint_Text->text = h;
-            EXPECT_LE(in.Hint_Text->Layout().width, hint_room) << h << " at " << scale;
+            EXPECT_LE(in.Hint_Text->Layout(f.engine.Text()).width, hint_room) << h << " at " << scale;
         }
         for (const std::string& l : lines) {
             in.Card_Skill->text = l + "\nin 9 turns";
-            EXPECT_LE(in.Card_Skill->Layout().width, card_room) << l << " at " << scale;
+            EXPECT_LE(in.Card_Skill->Layout(f.engine.Text()).width, card_room) << l << " at " << scale;
         }
         in.Card_Title->text = "[b]Triangle[/b]   Life 9999 / 9999   (aimed at)";
-        EXPECT_LE(in.Card_Title->Layout().width, card_room) << "at " << scale;
+        EXPECT_LE(in.Card_Title->Layout(f.engine.Text()).width, card_room) << "at " << scale;
     }
 }
 

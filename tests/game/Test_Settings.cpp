@@ -146,7 +146,7 @@ TEST(Settings, EachSettingIsInForceAtOnceAndAfterARelaunch) {
          [](Game_Fixture& f) {
              host::Label& stage = *f.gm().m_UI->Ingame->Stage_Level;
              return f.engine.Text_Scale() > 1.1f &&
-                    stage.Drawn_Size() > 1.1f * static_cast<float>(stage.font_size);
+                    stage.Drawn_Size(f.engine.Text()) > 1.1f * static_cast<float>(stage.font_size);
          }},
     };
     for (const Setting_Case& c : cases) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "data/GM_DataLoad.h"
+#include "game/match/Match_Fields.h"
 #include "persist/Match_Bytes.h"
 
 namespace {
@@ -55,6 +58,106 @@ TEST(Match_Bytes, AMatchComesBackWhole) {
         EXPECT_EQ(a.Random.Range(0, 1000), b.Random.Range(0, 1000));
     const Match fresh;
     EXPECT_EQ(Match_From_Bytes(Match_To_Bytes(fresh, Tables), Expect), fresh);
+}
+
+// Changes the value at one place of the walk (the target-th value visited), within what a match may
+// hold, and leaves every other value as it was.
+class Nudge {
+public:
+    explicit Nudge(int target) : m_Target(target) {}
+    bool Changed() const { return m_Changed; }
+    bool Past_End() const { return m_Visited <= m_Target; }
+
+    template <int W, int H>
+    void Grid(Rules::Grid<W, H>& g, const char*) {
+        if (Here()) Set(g.Cells[0], static_cast<std::uint8_t>((g.Cells[0] + 1) % (Rules::Disturb + 1)));
+    }
+    void Int(int& v, int lo, int, const char*) {
+        if (Here()) Set(v, v > lo ? v - 1 : v + 1);
+    }
+    void Float(float& f, float, const char*) {
+        if (Here()) Set(f, f > 0 ? f * 0.5f : 1.0f);
+    }
+    void Flag(bool& b, const char*) {
+        if (Here()) Set(b, !b);
+    }
+    void Count(int& n, int, const char*) {
+        if (Here()) Set(n, n > 0 ? n - 1 : n + 1);
+    }
+    void List(std::vector<int>& v, int, const char*) {
+        if (Here() && !v.empty()) Set(v[0], v[0] + 1);
+    }
+    void Random(host::Random& r) {
+        if (Here()) {
+            r.Restore(r.State() + 1, r.Increment());
+            m_Changed = true;
+        }
+    }
+    template <class Test>
+    void Require(const Test&, const char*) {}
+
+private:
+    bool Here() { return m_Visited++ == m_Target; }
+    template <class T>
+    void Set(T& place, T value) {
+        place = value;
+        m_Changed = true;
+    }
+    int m_Target;
+    int m_Visited = 0;
+    bool m_Changed = false;
+};
+
+// Which members of two values differ, one bit per member in the order of declaration. The bindings name
+// every member: a member added to Match or Monster_Slot must be added here too, or this fails to compile.
+template <class T, std::size_t... I>
+unsigned Differing(const T& a, const T& b, std::index_sequence<I...>) {
+    return ((std::get<I>(a) == std::get<I>(b) ? 0u : 1u << I) | ...);
+}
+unsigned Differing_Members(const Match& a, const Match& b) {
+    const auto tie = [](const Match& m) {
+        const auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18] = m;
+        return std::tie(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18);
+    };
+    return Differing(tie(a), tie(b), std::make_index_sequence<19>{});
+}
+unsigned Differing_Members(const Monster_Slot& a, const Monster_Slot& b) {
+    const auto tie = [](const Monster_Slot& s) {
+        const auto& [f0, f1, f2, f3, f4, f5, f6, f7] = s;
+        return std::tie(f0, f1, f2, f3, f4, f5, f6, f7);
+    };
+    return Differing(tie(a), tie(b), std::make_index_sequence<8>{});
+}
+
+// The hash and the bytes walk the same fields: each value changed alone changes the match, its hash and
+// its bytes, and the bytes read back to the changed match; and every member of a match and of a monster
+// slot is one that some change reaches.
+TEST(Match_Fields, EveryValueChangedAloneChangesTheHashAndTheBytesAndComesBack) {
+    const Match base = Sample();
+    const std::uint64_t base_hash = Hash(base);
+    const std::string base_bytes = Match_To_Bytes(base, Tables);
+    unsigned members = 0, slot_members = 0;
+    int changes = 0;
+    for (int at = 0;; ++at) {
+        Match m = base;
+        Nudge nudge(at);
+        Visit_Fields(m, nudge);
+        if (nudge.Past_End()) break;
+        if (!nudge.Changed()) continue; // an empty list: nothing to change in place
+        SCOPED_TRACE("value " + std::to_string(at));
+        ++changes;
+        ASSERT_NE(m, base);
+        EXPECT_NE(Hash(m), base_hash);
+        const std::string bytes = Match_To_Bytes(m, Tables);
+        EXPECT_NE(bytes, base_bytes);
+        EXPECT_EQ(Match_From_Bytes(bytes, Expect), m);
+        members |= Differing_Members(m, base);
+        for (int s = 0; s < Monster_Slots; ++s)
+            slot_members |= Differing_Members(m.Monsters[s], base.Monsters[s]);
+    }
+    EXPECT_GT(changes, 30);
+    EXPECT_EQ(members, (1u << 19) - 1) << "a member of Match that no value of the walk changes";
+    EXPECT_EQ(slot_members, (1u << 8) - 1) << "a member of Monster_Slot that no value of the walk changes";
 }
 
 Match_Bytes_Error::Kind Refusal(const std::string& bytes, const Match_Expect& expect = Expect) {

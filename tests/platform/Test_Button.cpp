@@ -19,8 +19,8 @@ protected:
     std::vector<std::string> clicks;
 
     void SetUp() override {
-        camera.Add<host::Ui_Camera>();
-        camera.Add<host::Ui_Input>();
+        camera.Add<host::Ui_Camera>(engine.Input());
+        camera.Add<host::Ui_Input>(engine.Input(), engine.Scene());
         backend.Set_Screen(720, 1280); // one pixel per unit; world (0, 0) is pixel (360, 640)
     }
     host::Button& Make(host::Node& parent, const std::string& name, Vec3 at, float w, float h,

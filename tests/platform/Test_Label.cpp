@@ -100,13 +100,13 @@ TEST_F(Label_Layout, ATextWiderThanItsLimitIsDrawnSmallerToFitAtAnyTextScale) {
         engine.Set_Text_Scale(scale);
         host::Label label("Continue", 30);
         label.bold = true;
-        const float natural = label.Layout().width;
+        const float natural = label.Layout(engine.Text()).width;
         label.max_width = natural + 1;
-        EXPECT_EQ(label.Fitted_Size(), 30 * scale) << "fits: its own size";
+        EXPECT_EQ(label.Fitted_Size(engine.Text()), 30 * scale) << "fits: its own size";
         label.max_width = 0.6f * natural;
-        EXPECT_LE(label.Layout().width, label.max_width);
-        EXPECT_GT(label.Layout().width, 0.95f * label.max_width) << "no smaller than it must be";
-        EXPECT_LT(label.Fitted_Size(), 30 * scale);
+        EXPECT_LE(label.Layout(engine.Text()).width, label.max_width);
+        EXPECT_GT(label.Layout(engine.Text()).width, 0.95f * label.max_width) << "no smaller than it must be";
+        EXPECT_LT(label.Fitted_Size(engine.Text()), 30 * scale);
     }
     engine.Set_Text_Scale(1);
 }

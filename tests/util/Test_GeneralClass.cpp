@@ -200,7 +200,7 @@ TEST_F(Screen_Capture, WritesThePngAfterTheFrameIsDrawnThenOpensItAndEndsAFrameL
     };
     const std::string file = (dir / "shot.png").string();
     { std::ofstream(file) << "old"; }
-    host::Routine r = GeneralClass::ScreenCapture(file);
+    host::Routine r = GeneralClass::ScreenCapture(engine.Services(), file);
     EXPECT_FALSE(r.Done());
     engine.Frame(1.0f / 60);
     std::ifstream in(file, std::ios::binary);
@@ -216,7 +216,7 @@ TEST_F(Screen_Capture, WritesThePngAfterTheFrameIsDrawnThenOpensItAndEndsAFrameL
 TEST_F(Screen_Capture, AScreenThatCannotBeReadFailsTheFrameAndWritesNothing) {
     host::Engine engine; // no backend: the capture gives an empty image
     const auto file = dir / "none.png";
-    GeneralClass::ScreenCapture(file.string());
+    GeneralClass::ScreenCapture(engine.Services(), file.string());
     EXPECT_THROW(engine.Frame(1.0f / 60), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "game/match/Match_Fields.h"
+
 bool Monster_Slot::Skill_Ready() const {
     if (Select_Number < 0) return false;
     const auto u = static_cast<std::size_t>(Select_Number);
@@ -11,6 +13,8 @@ bool Monster_Slot::Skill_Ready() const {
 
 namespace {
 
+// FNV-1a over the fields as Visit_Fields walks them: integers as eight bytes (sign-extended), floats by
+// their bits, lengths as integers, the generator by its state and increment.
 class Fnv {
 public:
     void Byte(std::uint8_t b) {
@@ -22,26 +26,33 @@ public:
             Byte(static_cast<std::uint8_t>(v >> (8 * k)));
     }
     void Int(int v) { U64(static_cast<std::uint64_t>(static_cast<std::int64_t>(v))); }
-    void Float(float f) {
+
+    // The visitor of Visit_Fields.
+    template <int W, int H>
+    void Grid(const Rules::Grid<W, H>& g, const char*) {
+        for (std::uint8_t c : g.Cells)
+            Byte(c);
+    }
+    void Int(int v, int, int, const char*) { Int(v); }
+    void Float(float f, float, const char*) {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
         U64(bits);
     }
-    template <int W, int H>
-    void Grid(const Rules::Grid<W, H>& g) {
-        for (std::uint8_t c : g.Cells)
-            Byte(c);
-    }
-    void List(const std::vector<int>& v) {
+    void Flag(bool b, const char*) { Int(b ? 1 : 0); }
+    void Count(int n, int, const char*) { Int(n); }
+    void List(const std::vector<int>& v, int, const char*) {
         Int(static_cast<int>(v.size()));
         for (int x : v)
             Int(x);
     }
-    void Damage(const Rules::Shape_Damage& d) {
-        Int(d.Circle);
-        Int(d.Triangle);
-        Int(d.Square);
+    void Random(const host::Random& r) {
+        U64(r.State());
+        U64(r.Increment());
     }
+    template <class Test>
+    void Require(const Test&, const char*) {}
+
     std::uint64_t Value() const { return m_Hash; }
 
 private:
@@ -52,39 +63,6 @@ private:
 
 std::uint64_t Hash(const Match& m) {
     Fnv h;
-    h.Grid(m.Board);
-    h.Grid(m.Piece);
-    h.Grid(m.Preview);
-    h.Int(m.Pivot);
-    h.Int(m.Guides.Size());
-    for (const Rules::Guide& g : m.Guides) {
-        h.Int(g.Piece_Cell);
-        h.Int(g.Index);
-        h.Int(g.Code);
-    }
-    for (const Monster_Slot& s : m.Monsters) {
-        h.Int(s.Type);
-        h.Int(s.Life_Max);
-        h.Int(s.Life);
-        h.List(s.Skill);
-        h.List(s.Skill_Power);
-        h.List(s.Skill_Turn);
-        h.Int(s.Select_Number);
-        h.Int(s.CoolTime);
-    }
-    h.Int(m.Monster_Count);
-    h.Int(m.Target);
-    h.Damage(m.Account);
-    h.Damage(m.Turn_Damage);
-    h.Int(m.Check_Combo);
-    h.Int(m.Stage_Score);
-    h.Int(m.Total_Score);
-    h.Float(m.Drop_Limit);
-    h.Float(m.Drop_Count);
-    h.Int(static_cast<int>(m.State));
-    h.Int(m.Stage);
-    h.Int(m.Continue_Offer ? 1 : 0);
-    h.U64(m.Random.State());
-    h.U64(m.Random.Increment());
+    Visit_Fields(m, h);
     return h.Value();
 }

@@ -79,6 +79,6 @@ struct Match {
     bool operator==(const Match&) const = default;
 };
 
-// A hash of every field, the same on every machine and build (FNV-1a over the fields in a fixed order,
-// integers little-endian, floats by their bits).
+// A hash of every field, the same on every machine and build (FNV-1a over the fields in the order of
+// Visit_Fields in game/match/Match_Fields.h, integers little-endian, floats by their bits).
 std::uint64_t Hash(const Match& m);

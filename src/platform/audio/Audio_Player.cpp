@@ -1,20 +1,6 @@
 #include "platform/audio/Audio_Player.h"
 
-#include <stdexcept>
-
-#include "platform/Engine.h"
-
 namespace host {
-
-namespace {
-Mixer& Current_Mixer() {
-    Engine* e = Engine::Current();
-    if (!e) throw std::logic_error("an audio player needs a running engine or a mixer");
-    return e->Audio();
-}
-} // namespace
-
-Audio_Player::Audio_Player() : Audio_Player(Current_Mixer()) {}
 
 Audio_Player::Audio_Player(Mixer& mixer) : m_Mixer(&mixer), m_Voice(mixer.Add_Voice()) {}
 

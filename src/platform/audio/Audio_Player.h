@@ -15,8 +15,7 @@ public:
     float volume = 1;
     Bus bus = Bus::Effects; // whose volume it follows
 
-    // On the running engine's mixer, or on `mixer`.
-    Audio_Player();
+    // Plays on `mixer` (the engine's, Engine::Audio()), which outlives the player.
     explicit Audio_Player(Mixer& mixer);
     ~Audio_Player() override;
 

@@ -182,12 +182,12 @@ void Load_Effects(Resources& resources, const std::filesystem::path& asset_root)
         "Effect/Settings", std::make_shared<Effect_Library>(Parse_Effects(*text, file.string())));
 }
 
-std::unique_ptr<Node> Make_Effect_Node(const Effect_Entry& entry, const Resources& resources) {
+std::unique_ptr<Node> Make_Effect_Node(const Effect_Entry& entry, const Resources& resources, Mixer& mixer) {
     auto node = std::make_unique<Node>(entry.name);
     auto& ps = node->Add<Particle_System>(entry.emitters);
     ps.order = entry.order;
     if (auto clip = resources.Get_Object<Clip>("Audio/" + entry.sound); clip && !entry.sound.empty())
-        node->Add<Audio_Player>().clip = std::move(clip);
+        node->Add<Audio_Player>(mixer).clip = std::move(clip);
     return node;
 }
 

@@ -30,6 +30,7 @@
 
 namespace host {
 
+class Mixer;
 class Resources;
 
 struct Emitter_Settings {
@@ -115,7 +116,7 @@ private:
 };
 
 // A node for one effect entry: its Particle_System and, when its sound exists among the resources, an
-// Audio_Player with that clip. The node is named after the entry.
-std::unique_ptr<Node> Make_Effect_Node(const Effect_Entry& entry, const Resources& resources);
+// Audio_Player with that clip on `mixer`. The node is named after the entry.
+std::unique_ptr<Node> Make_Effect_Node(const Effect_Entry& entry, const Resources& resources, Mixer& mixer);
 
 } // namespace host

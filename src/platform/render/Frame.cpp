@@ -15,8 +15,9 @@ Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, N
     engine.Fonts().Begin_Frame();
     const float time = static_cast<float>(engine.Time());
     canvas.Begin(width, height, world_to_pixels, &engine.Texture_Atlas());
-    Draw_Scene(engine.Scene(), canvas, time);
-    if (overlay) Draw_Scene(*overlay, canvas, time);
+    const Text_Context text = engine.Text();
+    Draw_Scene(engine.Scene(), canvas, time, text);
+    if (overlay) Draw_Scene(*overlay, canvas, time, text);
     canvas.Finish();
     return view;
 }

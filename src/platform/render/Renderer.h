@@ -7,6 +7,7 @@
 // on a node multiplies the opacity of everything drawn at or below it and raises their drawing order.
 #include "platform/Math.h"
 #include "platform/Node.h"
+#include "platform/text/Text_Context.h"
 
 namespace host {
 
@@ -16,7 +17,8 @@ struct Draw_State {
     Transform2D world; // the node's local space -> world
     float alpha = 1;   // opacity from the Draw_Groups above
     int order_offset = 0;
-    float time = 0; // game time, for art that moves by itself
+    float time = 0;    // game time, for art that moves by itself
+    Text_Context text; // the fonts and the text scale the labels are drawn with
 };
 
 class Renderer : public Component {
@@ -66,7 +68,7 @@ void Walk_Renderers(Node& node, const Draw_State& parent, F&& f) {
 }
 
 // Draws the tree under `root` (root's parents are taken into account) into the canvas, which the caller
-// has begun; the caller finishes it.
-void Draw_Scene(Node& root, Canvas& canvas, float time);
+// has begun; the caller finishes it. Labels are drawn with `text` (the engine's, Engine::Text()).
+void Draw_Scene(Node& root, Canvas& canvas, float time, const Text_Context& text);
 
 } // namespace host

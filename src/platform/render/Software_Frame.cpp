@@ -501,7 +501,7 @@ Raster Render_App_Icon(Engine& engine, int size) {
     Atlas& atlas = engine.Texture_Atlas();
     Canvas canvas;
     canvas.Begin(size, size, Ui_Camera::World_To_Pixels(view), &atlas);
-    Draw_Scene(icon, canvas, 0);
+    Draw_Scene(icon, canvas, 0, {}); // sprites only: no fonts needed
     canvas.Finish();
     Raster raster;
     raster.Resize(size, size);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Engine.h"
 #include "platform/render/Canvas.h"
 #include "platform/text/Font.h"
 
@@ -81,17 +80,17 @@ Text_Layout Layout_Text(const Font_Library& fonts, const std::string& text, floa
     return out;
 }
 
-float Label::Drawn_Size() const {
-    const Engine* e = Engine::Current();
-    return static_cast<float>(font_size) * (e ? e->Text_Scale() : 1.0f);
+float Label::Drawn_Size(const Text_Context& context) const {
+    return static_cast<float>(font_size) * context.scale;
 }
 
-const Text_Layout& Label::Layout() {
-    if (m_Laid_Size != Drawn_Size() || m_Laid_Text != text || m_Laid_Bold != bold ||
+const Text_Layout& Label::Layout(const Text_Context& context) {
+    const float drawn = Drawn_Size(context);
+    if (m_Laid_Size != drawn || m_Laid_Fonts != context.fonts || m_Laid_Text != text || m_Laid_Bold != bold ||
         m_Laid_Align != alignment || m_Laid_Pivot != pivot || m_Laid_Spacing != line_spacing ||
         m_Laid_Max_Width != max_width) {
-        const Font_Library& fonts = Engine::Current()->Fonts();
-        float size = Drawn_Size();
+        const Font_Library& fonts = *context.fonts;
+        float size = drawn;
         m_Layout = Layout_Text(fonts, text, size, bold, alignment, pivot, line_spacing);
         // Too wide for its control: smaller, in proportion (glyph widths follow the size but for
         // rounding, so a second try at most closes the gap).
@@ -102,7 +101,8 @@ const Text_Layout& Label::Layout() {
         m_Fitted_Size = size;
         m_Laid_Max_Width = max_width;
         m_Laid_Text = text;
-        m_Laid_Size = Drawn_Size();
+        m_Laid_Size = drawn;
+        m_Laid_Fonts = context.fonts;
         m_Laid_Bold = bold;
         m_Laid_Align = alignment;
         m_Laid_Pivot = pivot;
@@ -111,15 +111,15 @@ const Text_Layout& Label::Layout() {
     return m_Layout;
 }
 
-float Label::Fitted_Size() {
-    Layout();
+float Label::Fitted_Size(const Text_Context& context) {
+    Layout(context);
     return m_Fitted_Size;
 }
 
-void Label::Draw(Canvas& canvas, const Draw_State&) {
-    if (text.empty() || font_size <= 0) return;
-    Font_Library& fonts = Engine::Current()->Fonts();
-    Layout();
+void Label::Draw(Canvas& canvas, const Draw_State& state) {
+    if (text.empty() || font_size <= 0 || !state.text.fonts) return;
+    Font_Library& fonts = *state.text.fonts;
+    Layout(state.text);
     if (outline.a > 0 && outline_width > 0) Draw_Pass(canvas, fonts, 0, 0, outline, outline_width);
     if (shadow.a > 0) Draw_Pass(canvas, fonts, 0, -shadow_offset, shadow);
     Draw_Pass(canvas, fonts, 0, 0, color);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/render/Renderer.h"
+#include "platform/text/Text_Context.h"
 
 namespace host {
 
@@ -54,11 +55,12 @@ public:
     explicit Label(std::string t, int size = 32, Color c = {1, 1, 1, 1})
         : text(std::move(t)), font_size(size), color(c) {}
 
-    // The layout of the current text (recomputed when the text or its settings changed), at the drawn
-    // size: the font size times the engine's text scale, made smaller where max_width calls for it.
-    const Text_Layout& Layout();
-    float Drawn_Size() const; // the font size times the engine's text scale
-    float Fitted_Size();      // the size the text is drawn at
+    // The layout of the current text with `text`'s fonts (recomputed when the text, its settings or the
+    // scale changed), at the drawn size: the font size times the text scale, made smaller where max_width
+    // calls for it. Drawing lays the text out with the Draw_State's text; `text.fonts` must be set.
+    const Text_Layout& Layout(const Text_Context& text);
+    float Drawn_Size(const Text_Context& text) const; // the font size times the text scale
+    float Fitted_Size(const Text_Context& text);      // the size the text is drawn at
     void Draw(Canvas& canvas, const Draw_State& state) override;
 
 private:
@@ -68,6 +70,7 @@ private:
     Text_Layout m_Layout;
     std::string m_Laid_Text;
     float m_Laid_Size = -1;
+    const Font_Library* m_Laid_Fonts = nullptr;
     bool m_Laid_Bold = false;
     Text_Align m_Laid_Align = Text_Align::Automatic, m_Laid_Pivot = Text_Align::Center;
     float m_Laid_Spacing = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Ui_Camera.h"
@@ -138,8 +138,7 @@ void Ui_Input::Forget_Press() {
 }
 
 void Ui_Input::Update(float) {
-    Engine& e = *Engine::Current();
-    const Input_State& in = e.Input();
+    const Input_State& in = m_Input;
     Button* pressed = m_Pressed.Get();
     if (in.touches.empty()) return;
     const Touch& t = in.touches.front();
@@ -147,7 +146,7 @@ void Ui_Input::Update(float) {
     Screen_View fallback = Ui_Camera::Fit(in.screen_width, in.screen_height);
     Vec3 world =
         cam ? cam->Screen_To_World({t.x, t.y, 0}) : Ui_Camera::Screen_To_World(fallback, {t.x, t.y, 0});
-    Button* under = Find_Button_At(e.Scene(), world);
+    Button* under = Find_Button_At(m_Scene, world);
     switch (t.phase) {
     case Touch_Phase::Began:
         if (pressed) pressed->Set_Pressed(false);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Input.h"
 #include "platform/Value.h"
 #include "platform/render/Renderer.h"
 
@@ -68,8 +69,11 @@ private:
 // The top-most shown button under the world point, or nullptr.
 Button* Find_Button_At(Node& root, Vec3 world);
 
+// Turns the touches of `input` into presses and clicks of the buttons shown under `scene` (the engine's
+// input and scene), through the Ui_Camera on its own node.
 class Ui_Input : public Component {
 public:
+    Ui_Input(const Input_State& input, Node& scene) : m_Input(input), m_Scene(scene) {}
     unsigned Phases() const override { return Phase_Update; }
     void Update(float dt) override;
     Button* Pressed_Button() const { return m_Pressed.Get(); }
@@ -78,6 +82,8 @@ public:
     void Forget_Press();
 
 private:
+    const Input_State& m_Input;
+    Node& m_Scene;
     Weak<Button> m_Pressed;
 };
 

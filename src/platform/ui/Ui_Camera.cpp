@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
+#include "platform/Input.h"
 
 namespace host {
 
@@ -25,13 +25,12 @@ Screen_View Ui_Camera::Fit(int width, int height) {
 }
 
 void Ui_Camera::Awake() {
-    if (Engine* e = Engine::Current()) Set_Screen(e->Input().screen_width, e->Input().screen_height);
+    Set_Screen(m_Input.screen_width, m_Input.screen_height);
 }
 
 void Ui_Camera::Update(float) {
-    const Input_State& in = Engine::Current()->Input();
-    if (in.screen_width != m_View.width || in.screen_height != m_View.height)
-        Set_Screen(in.screen_width, in.screen_height);
+    if (m_Input.screen_width != m_View.width || m_Input.screen_height != m_View.height)
+        Set_Screen(m_Input.screen_width, m_Input.screen_height);
 }
 
 Vec3 Ui_Camera::World_To_Screen(const Screen_View& v, Vec3 w) {

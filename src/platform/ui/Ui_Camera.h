@@ -8,6 +8,8 @@
 
 namespace host {
 
+struct Input_State;
+
 struct Screen_View {
     int width = 720, height = 1280; // pixels
     float scale = 1;                // pixels per world unit
@@ -24,7 +26,8 @@ public:
 
     static Screen_View Fit(int width, int height);
 
-    // Follows the screen size of the engine's input each frame; Set_Screen sets it at once.
+    // Follows the screen size of `input` (the engine's) each frame; Set_Screen sets it at once.
+    explicit Ui_Camera(const Input_State& input) : m_Input(input) {}
     unsigned Phases() const override { return Phase_Update; }
     void Awake() override;
     void Update(float) override;
@@ -43,6 +46,7 @@ public:
     static Transform2D World_To_Pixels(const Screen_View& v);
 
 private:
+    const Input_State& m_Input;
     Screen_View m_View;
 };
 

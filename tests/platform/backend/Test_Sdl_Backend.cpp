@@ -55,6 +55,8 @@ SDL_Window* The_Window() {
 
 // What the run saw, frame by frame: the script of the test, played from inside the game's own frames.
 struct Script : host::Component {
+    explicit Script(host::Engine& engine) : engine(engine) {}
+    host::Engine& engine;
     int frame = 0;
     float time = 0; // seconds of the run (frames may come faster than the display's rate offscreen)
     int stage = 0;
@@ -62,7 +64,7 @@ struct Script : host::Component {
     int wide_w = 0, wide_h = 0;
     unsigned Phases() const override { return host::Phase_Update; }
     void Update(float dt) override {
-        host::Engine& e = *host::Engine::Current();
+        host::Engine& e = engine;
         ++frame;
         time += dt;
         const float at[] = {0.6f, 1.4f, 1.7f, 1.8f, 2.2f};
@@ -105,12 +107,12 @@ TEST(Sdl_Backend_Without_Display, SoundStopsWhileUnfocusedAndTheWindowLetterboxe
         audio("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw.string());
     host::Engine engine;
     host::Node& cam = engine.Scene().Create_Child("Camera");
-    cam.Add<host::Ui_Camera>();
+    cam.Add<host::Ui_Camera>(engine.Input());
     host::Node& bg = engine.Scene().Create_Child("Background");
     bg.Add<host::Sprite>("Rect", host::Ui_Camera::Design_Width, host::Ui_Camera::Design_Height,
                          host::Color{1, 1, 1, 1});
-    auto& script = bg.Add<Script>();
-    auto& player = bg.Add<host::Audio_Player>();
+    auto& script = bg.Add<Script>(engine);
+    auto& player = bg.Add<host::Audio_Player>(engine.Audio());
     player.clip = Tone();
     player.loop = true;
     player.Play();
@@ -177,11 +179,13 @@ TEST(Sdl_Backend_Without_Display, SoundStopsWhileUnfocusedAndTheWindowLetterboxe
 // A flick whose events all come within one frame, pushed as the display would send them: the frame
 // after reports the touch-down point, the one after that the lift.
 struct Flick : host::Component {
+    explicit Flick(host::Engine& engine) : engine(engine) {}
+    host::Engine& engine;
     int frame = 0;
     std::vector<host::Touch> seen[3];
     unsigned Phases() const override { return host::Phase_Update; }
     void Update(float) override {
-        host::Engine& e = *host::Engine::Current();
+        host::Engine& e = engine;
         if (frame >= 1 && frame <= 3) seen[frame - 1] = e.Input().touches;
         if (frame == 0) {
             const Uint32 types[3] = {SDL_FINGERDOWN, SDL_FINGERMOTION, SDL_FINGERUP};
@@ -202,6 +206,8 @@ struct Flick : host::Component {
 // Without a sound card the mix is still taken in time: a sound played once ends after its length, and
 // not while the window is unfocused (sound stops then, as a paused device takes nothing).
 struct Silent_Run : host::Component {
+    explicit Silent_Run(host::Engine& engine) : engine(engine) {}
+    host::Engine& engine;
     host::Audio_Player* player = nullptr;
     int frame = 0, stage = 0;
     float time = 0, since = 0;
@@ -209,7 +215,7 @@ struct Silent_Run : host::Component {
     float ended_after = -1; // seconds after the focus came back
     unsigned Phases() const override { return host::Phase_Update; }
     void Update(float dt) override {
-        host::Engine& e = *host::Engine::Current();
+        host::Engine& e = engine;
         time += dt;
         ++frame;
         if (stage == 0 && frame == 1) Push_Window_Event(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -233,10 +239,10 @@ TEST(Sdl_Backend_Without_Display, WithoutASoundCardASoundEndsAfterItsLength) {
     Env video("SDL_VIDEODRIVER", "dummy"), render("SDL_RENDER_DRIVER", "software"),
         audio("SDL_AUDIODRIVER", "dummy");
     host::Engine engine;
-    engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>();
+    engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>(engine.Input());
     host::Node& node = engine.Scene().Create_Child("Script");
-    auto& run = node.Add<Silent_Run>();
-    run.player = &node.Add<host::Audio_Player>();
+    auto& run = node.Add<Silent_Run>(engine);
+    run.player = &node.Add<host::Audio_Player>(engine.Audio());
     // A quarter of a second of a quiet tone.
     run.player->clip = host::Clip::From_Float(std::vector<float>(host::Mixer::Sample_Rate / 4 * 2, 0.1f));
     {
@@ -252,8 +258,8 @@ TEST(Sdl_Backend_Without_Display, AFlickWithinOneFrameBeginsWhereItTouchedDown) 
     Env video("SDL_VIDEODRIVER", "dummy"), render("SDL_RENDER_DRIVER", "software"),
         audio("SDL_AUDIODRIVER", "dummy");
     host::Engine engine;
-    engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>();
-    auto& flick = engine.Scene().Create_Child("Script").Add<Flick>();
+    engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>(engine.Input());
+    auto& flick = engine.Scene().Create_Child("Script").Add<Flick>(engine);
     {
         host::Sdl_Backend backend(engine, {});
         ASSERT_EQ(backend.Run(), 0);
@@ -272,11 +278,13 @@ TEST(Sdl_Backend_Without_Display, AFlickWithinOneFrameBeginsWhereItTouchedDown) 
 // An X server without a window manager refuses every request for full screen (nobody grants it):
 // after F11 the picture must still be drawn for the window's real size.
 struct Full_Screen_Key : host::Component {
+    explicit Full_Screen_Key(host::Engine& engine) : engine(engine) {}
+    host::Engine& engine;
     int frame = 0;
     int first_w = 0, first_h = 0; // the screen before F11
     unsigned Phases() const override { return host::Phase_Update; }
     void Update(float) override {
-        host::Engine& e = *host::Engine::Current();
+        host::Engine& e = engine;
         if (frame == 5) {
             first_w = e.Input().screen_width;
             first_h = e.Input().screen_height;
@@ -315,8 +323,8 @@ TEST(Sdl_Backend_On_X11, TheFullScreenKeyRefusedLeavesThePictureAtTheWindowsReal
         Env x("DISPLAY", name), video("SDL_VIDEODRIVER", "x11"), render("SDL_RENDER_DRIVER", "software"),
             audio("SDL_AUDIODRIVER", "dummy");
         host::Engine engine;
-        engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>();
-        auto& script = engine.Scene().Create_Child("Script").Add<Full_Screen_Key>();
+        engine.Scene().Create_Child("Camera").Add<host::Ui_Camera>(engine.Input());
+        auto& script = engine.Scene().Create_Child("Script").Add<Full_Screen_Key>(engine);
         {
             host::Sdl_Backend backend(engine, {});
             ASSERT_EQ(backend.Run(), 0);

@@ -140,7 +140,7 @@ TEST(Effect_Settings, ShippedEffectsCoverEveryKindWithArtAndASound) {
         for (const Effect_Entry& e : *entries) {
             for (const Emitter_Settings& s : e.emitters)
                 EXPECT_TRUE(Has_Art(s.art)) << e.name << " " << s.art;
-            auto node = Make_Effect_Node(e, engine.Assets());
+            auto node = Make_Effect_Node(e, engine.Assets(), engine.Audio());
             auto* player = node->Get<Audio_Player>();
             ASSERT_NE(player, nullptr) << e.name << " has no sound " << e.sound;
             EXPECT_GT(player->clip->Frames(), 0u) << e.name;
