@@ -14,6 +14,7 @@ Atlas::Atlas(int size)
     : m_Size(size), m_Pixels(static_cast<std::size_t>(size) * size * 4, 0),
       m_White_UV((White_Block * 0.5f) / static_cast<float>(size)), m_Dirty_X0(0), m_Dirty_Y0(0),
       m_Dirty_X1(0), m_Dirty_Y1(0) {
+    m_Dirty.reserve(Max_Dirty_Regions + 1);
     Clear();
 }
 
@@ -28,12 +29,14 @@ void Atlas::Clear() {
     m_Shelves.assign(1, Shelf{0, White_Block + Border, White_Block + Border});
     m_Shelves_End = White_Block + Border;
     m_Clear_Requested = false;
+    m_Dirty.clear(); // the whole page stands for everything that changed before
     Mark_Dirty(0, 0, m_Size, m_Size);
     ++m_Generation;
     ++m_Version;
 }
 
 void Atlas::Mark_Dirty(int x0, int y0, int x1, int y1) {
+    m_Dirty.push_back({x0, y0, x1 - x0, y1 - y0});
     if (m_Dirty_X0 >= m_Dirty_X1) {
         m_Dirty_X0 = x0;
         m_Dirty_Y0 = y0;
@@ -45,6 +48,8 @@ void Atlas::Mark_Dirty(int x0, int y0, int x1, int y1) {
     m_Dirty_Y0 = std::min(m_Dirty_Y0, y0);
     m_Dirty_X1 = std::max(m_Dirty_X1, x1);
     m_Dirty_Y1 = std::max(m_Dirty_Y1, y1);
+    if (m_Dirty.size() > Max_Dirty_Regions)
+        m_Dirty.assign(1, {m_Dirty_X0, m_Dirty_Y0, m_Dirty_X1 - m_Dirty_X0, m_Dirty_Y1 - m_Dirty_Y0});
 }
 
 Atlas::Region Atlas::Take_Dirty() {
@@ -52,7 +57,13 @@ Atlas::Region Atlas::Take_Dirty() {
     if (m_Dirty_X0 < m_Dirty_X1)
         r = {m_Dirty_X0, m_Dirty_Y0, m_Dirty_X1 - m_Dirty_X0, m_Dirty_Y1 - m_Dirty_Y0};
     m_Dirty_X0 = m_Dirty_X1 = 0;
+    m_Dirty.clear();
     return r;
+}
+
+void Atlas::Take_Dirty(std::vector<Region>& out) {
+    out.assign(m_Dirty.begin(), m_Dirty.end());
+    Take_Dirty();
 }
 
 bool Atlas::Allocate(int w, int h, Region& out) {

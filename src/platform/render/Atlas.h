@@ -4,6 +4,7 @@
 // the size it is shown, in colour with straight alpha), packed on shelves as they are first needed. Keeping
 // everything on one page lets the backend submit a whole frame in a single batch. Backends sample it
 // multiplied by the vertex colour.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
     // The texels changed since the last Take_Dirty (empty when none), for a backend that uploads only
     // what changed.
     Region Take_Dirty();
+    // The same as the rectangles that changed, one for each piece put in (overlapping where pieces did),
+    // or their bounding rectangle when there were more than Max_Dirty_Regions; empty when none. For a
+    // backend to which the rows between two pieces far apart on the page would cost as much as the pieces.
+    static constexpr std::size_t Max_Dirty_Regions = 16;
+    void Take_Dirty(std::vector<Region>& out);
     // Forgets every glyph (keeps the white block). Callers that cached regions must drop them.
     void Clear();
     // Bumped by Clear, so caches can tell their regions went stale.
@@ -60,6 +66,7 @@ private:
     int m_Shelves_End = 0; // the first row below every shelf
     bool m_Clear_Requested = false;
     int m_Dirty_X0, m_Dirty_Y0, m_Dirty_X1, m_Dirty_Y1; // end exclusive; empty when x0 >= x1
+    std::vector<Region> m_Dirty;                        // within the bounds above; at most Max_Dirty_Regions
     void Mark_Dirty(int x0, int y0, int x1, int y1);
 };
 

@@ -48,38 +48,41 @@ TEST(Web_Upload, Batches_On_One_Page_Are_One_Draw_Call) {
 }
 
 // The card's copy of the page, kept as the renderer keeps it: the whole page once, then in every frame
-// the rectangle of what changed, in packed bands of rows (small ones here, so that a change takes several),
-// each put at its place.
+// each rectangle that changed, in packed bands of rows (small ones here, so that a piece takes several),
+// put at its place.
 struct Card_Copy {
     int size;
     std::vector<std::uint8_t> texels;
     std::vector<std::uint8_t> packed;
-    std::vector<Atlas::Region> bands;
+    std::vector<Atlas::Region> dirty, bands;
     std::size_t uploaded = 0; // bytes after the first upload
 
     explicit Card_Copy(Atlas& atlas) : size(atlas.Size()), texels(atlas.Pixels()) { atlas.Take_Dirty(); }
 
     void Frame(Atlas& atlas) {
-        const Atlas::Region r = atlas.Take_Dirty();
-        host::web::Bands(r, 30 * 4 * 3, bands);
-        int rows = 0;
-        for (const Atlas::Region& band : bands) {
-            ASSERT_EQ(band.x, r.x);
-            ASSERT_EQ(band.w, r.w);
-            ASSERT_EQ(band.y, r.y + rows) << "bands follow one another";
-            ASSERT_LE(static_cast<std::size_t>(band.w) * band.h * 4,
-                      std::max<std::size_t>(30 * 4 * 3, band.w * 4));
-            rows += band.h;
-            host::web::Pack_Region(atlas, band, packed);
-            ASSERT_EQ(packed.size(), static_cast<std::size_t>(band.w) * band.h * 4);
-            uploaded += packed.size();
-            for (int y = 0; y < band.h; ++y)
-                std::memcpy(&texels[(static_cast<std::size_t>(band.y + y) * size + band.x) * 4],
-                            &packed[static_cast<std::size_t>(y) * band.w * 4],
-                            static_cast<std::size_t>(band.w) * 4);
+        atlas.Take_Dirty(dirty);
+        for (const Atlas::Region& r : dirty) {
+            host::web::Bands(r, Band_Bytes, bands);
+            int rows = 0;
+            for (const Atlas::Region& band : bands) {
+                ASSERT_EQ(band.x, r.x);
+                ASSERT_EQ(band.w, r.w);
+                ASSERT_EQ(band.y, r.y + rows) << "bands follow one another";
+                ASSERT_LE(static_cast<std::size_t>(band.w) * band.h * 4,
+                          std::max<std::size_t>(Band_Bytes, static_cast<std::size_t>(band.w) * 4));
+                rows += band.h;
+                host::web::Pack_Region(atlas, band, packed);
+                ASSERT_EQ(packed.size(), static_cast<std::size_t>(band.w) * band.h * 4);
+                uploaded += packed.size();
+                for (int y = 0; y < band.h; ++y)
+                    std::memcpy(&texels[(static_cast<std::size_t>(band.y + y) * size + band.x) * 4],
+                                &packed[static_cast<std::size_t>(y) * band.w * 4],
+                                static_cast<std::size_t>(band.w) * 4);
+            }
+            ASSERT_EQ(rows, r.h) << "the bands cover the rectangle";
         }
-        ASSERT_EQ(rows, r.w > 0 ? r.h : 0) << "the bands cover the rectangle";
     }
+    static constexpr std::size_t Band_Bytes = 30 * 4 * 3;
 };
 
 std::vector<std::uint8_t> Pattern(int w, int h, std::uint8_t seed) {
@@ -100,7 +103,8 @@ TEST(Web_Upload, Changed_Texels_Keep_The_Card_Equal_To_The_Atlas) {
     atlas.Put_Rgba(b, Pattern(7, 9, 50).data(), 7 * 4);
     card.Frame(atlas);
     EXPECT_EQ(card.texels, atlas.Pixels());
-    EXPECT_LT(card.uploaded, atlas.Pixels().size() / 4) << "a few pieces of art send a small rectangle";
+    EXPECT_EQ(card.uploaded, (10 * 6 + 7 * 9) * 4u)
+        << "two pieces send their own texels, not the rows between";
     const std::size_t after_two = card.uploaded;
     card.Frame(atlas);
     EXPECT_EQ(card.uploaded, after_two) << "nothing changed, nothing sent";
@@ -110,10 +114,20 @@ TEST(Web_Upload, Changed_Texels_Keep_The_Card_Equal_To_The_Atlas) {
     atlas.Put(c, glyph.data(), 40);
     card.Frame(atlas);
     EXPECT_EQ(card.texels, atlas.Pixels());
-    // A cleared page goes up whole.
+    // More pieces in a frame than the atlas keeps apart: their bounding rectangle goes up.
+    for (int i = 0; i < static_cast<int>(Atlas::Max_Dirty_Regions) + 3; ++i) {
+        Atlas::Region r;
+        ASSERT_TRUE(atlas.Allocate(2, 2, r));
+        atlas.Put_Rgba(r, Pattern(2, 2, static_cast<std::uint8_t>(i)).data(), 2 * 4);
+    }
+    card.Frame(atlas);
+    EXPECT_EQ(card.texels, atlas.Pixels());
+    // A cleared page goes up whole, once.
+    const std::size_t before_clear = card.uploaded;
     atlas.Clear();
     card.Frame(atlas);
     EXPECT_EQ(card.texels, atlas.Pixels());
+    EXPECT_EQ(card.uploaded - before_clear, atlas.Pixels().size());
 }
 
 TEST(Web_Upload, The_Atlas_Grows_With_The_Screens_Side) {

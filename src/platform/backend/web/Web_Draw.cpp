@@ -111,13 +111,16 @@ unsigned Gl_Submitter::Bind_Page(int id, Atlas& atlas) {
         }
         glBindTexture(GL_TEXTURE_2D, page.texture);
         if (page.version != atlas.Version()) { // only the texels that changed go up
-            const Atlas::Region r = atlas.Take_Dirty();
-            // In bands of rows, so that the copy stays small however much of the page changed.
-            Bands(r, Staging_Bytes, m_Bands);
-            for (const Atlas::Region& band : m_Bands) {
-                Pack_Region(atlas, band, m_Staging);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, band.x, band.y, band.w, band.h, GL_RGBA, GL_UNSIGNED_BYTE,
-                                m_Staging.data());
+            // Each piece's rectangle, in bands of rows, so that the copy stays small however much of the
+            // page changed.
+            atlas.Take_Dirty(m_Dirty);
+            for (const Atlas::Region& r : m_Dirty) {
+                Bands(r, Staging_Bytes, m_Bands);
+                for (const Atlas::Region& band : m_Bands) {
+                    Pack_Region(atlas, band, m_Staging);
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, band.x, band.y, band.w, band.h, GL_RGBA,
+                                    GL_UNSIGNED_BYTE, m_Staging.data());
+                }
             }
             page.version = atlas.Version();
         }

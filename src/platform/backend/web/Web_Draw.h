@@ -1,7 +1,7 @@
 #pragma once
 // Drawing a frame's draw list with WebGL 1: the same triangles the desktop submits (positions in pixels
 // of the target, a colour and a texture coordinate per corner), one draw call per run of batches on the
-// same texture page. Page 0 is the shared atlas: uploaded whole once, then only the rectangle of texels
+// same texture page. Page 0 is the shared atlas: uploaded whole once, then only the rectangles of texels
 // that changed since the last frame; other pages come from the page source and go up whole in each new
 // version.
 #include <cstddef>
@@ -62,7 +62,7 @@ private:
     std::vector<Draw_Range> m_Ranges;
     static constexpr std::size_t Staging_Bytes = 1u << 20;
     std::vector<std::uint8_t> m_Staging; // a band of the atlas' changed texels, packed
-    std::vector<Atlas::Region> m_Bands;
+    std::vector<Atlas::Region> m_Dirty, m_Bands;
     int m_Batches = 0;
 };
 
