@@ -74,6 +74,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     m_Controller =
         &node.Add<GM_ControlCenter>(engine, m_Data, Save_Location::Desktop(options.data_dir.string()));
     GM_ControlCenter& gm = *m_Controller;
+    if (options.writes_in_frames) gm.Writer().Set_Mode(File_Writer::Mode::Inline);
     host::Start_Trace("controller made (tables loaded)");
     // The deployment's settings come after the tables, so that a broken table is what a player hears of
     // first; both stop the game with the file and what is wrong in it.

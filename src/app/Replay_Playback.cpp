@@ -11,11 +11,6 @@
 
 #include "persist/Match_Bytes.h"
 #include "platform/Engine.h"
-#include "platform/text/Label.h"
-#include "platform/ui/Sprite.h"
-#include "util/GeneralClass.h"
-#include "views/Controller_Block.h"
-#include "views/Controller_Tile.h"
 #include "views/GM_UI.h"
 
 namespace Replay {
@@ -23,50 +18,6 @@ namespace Replay {
 namespace {
 
 using GameState = GM_ControlCenter::GameState;
-
-void Skin(const GM_ControlCenter::Block_Property& cell, int code, bool hide_empty) {
-    cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(code));
-    if (hide_empty) cell.Block_GameObject->Set_Active(code != 0);
-}
-
-void Mark(GM_ControlCenter& gm, int slot, const host::Color& color, bool target) {
-    const auto k = static_cast<std::size_t>(slot);
-    if (auto* sprite = gm.m_UI->Ingame->Monster_PosList[k]->Get<host::Sprite>()) sprite->color = color;
-    gm.m_UI->Ingame->Monster_PosEffectList[k]->Set_Active(target);
-}
-
-// Every view of the play screen shows `m` (just put in as the match), as the stage's own steps would
-// have left them: the cells, the piece where it stands, the preview, the guides and the monsters.
-void Show_Match(GM_ControlCenter& gm) {
-    const Match& m = gm.m_Match;
-    for (int i = 0; i < Rules::Board::Size; ++i)
-        Skin(gm.Block_All[static_cast<std::size_t>(i)], m.Board[i], false);
-    for (int i = 0; i < Rules::Piece::Size; ++i)
-        Skin(gm.Block_Current[static_cast<std::size_t>(i)], m.Piece[i], true);
-    for (int i = 0; i < 3; ++i)
-        Skin(gm.Block_Next[static_cast<std::size_t>(i)], m.Preview[i], true);
-    gm.Show_Pivot();
-    gm.Show_Guides();
-    const host::Color grey{0.5f, 0.5f, 0.5f, 1};
-    for (int k = 0; k < Monster_Slots; ++k) {
-        const Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
-        host::Node& view = *gm.Block_Stage_GameObjectList[static_cast<std::size_t>(k)];
-        const bool alive = k < m.Monster_Count && slot.Life > 0;
-        view.Set_Active(alive);
-        Mark(gm, k, alive ? GeneralClass::HexToColor("FFF800FF") : grey, false);
-        if (!alive) continue;
-        auto* tile = view.Get<Controller_Tile>();
-        const std::string name = GM_ControlCenter::Block_SpriteName(slot.Type);
-        tile->Background_Effect_Switch(name);
-        tile->m_character->ReplaceSkel(name);
-        tile->Character_Life->text = std::to_string(slot.Life);
-        tile->Character_Skill_Count->Owner().Set_Active(slot.Skill_Ready());
-        if (slot.Skill_Ready())
-            tile->Character_Skill_Count->text =
-                std::to_string(slot.Skill_Turn[static_cast<std::size_t>(slot.Select_Number)] - slot.CoolTime);
-    }
-    Mark(gm, m.Target, GeneralClass::HexToColor("8700FFFF"), true);
-}
 
 } // namespace
 
@@ -132,10 +83,9 @@ void Playback::Start() {
     gm.m_Replay = nullptr; // the preparation is not part of the replay
     gm.Match_Keep = false; // nor is the stage the player's to resume
     gm.Stage_Prepare(m_File.header.stage, GM_ControlCenter::Stage_Monsters::Fresh);
-    gm.Arrow_Init(); // the prepared piece's guides go before the recorded ones show
     const int stages = static_cast<int>(gm.DataLoad().Stage_PropertyList.size());
     gm.m_Match = Match_From_Bytes(m_File.header.start, {gm.Tables_Hash_Value(), stages});
-    Show_Match(gm);
+    gm.Match_Show();
     gm.Music_For_Stage();
     gm.m_Replay = m_Sink.get();
     gm.m_Input_Feed = [this] { Feed(); };

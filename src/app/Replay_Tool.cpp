@@ -218,6 +218,7 @@ int Run_Replay_Tool(const std::vector<std::string>& args, const std::filesystem:
         options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-sound-cache";
         options.sounds = o.window; // headless, nobody hears them
         options.keep_match = false;
+        options.writes_in_frames = !o.window; // headless: frames run faster than a clock
         Game_App app(engine, options);
         GM_ControlCenter& gm = app.Controller();
         if (headless) headless->Run_Frame(); // the start: the lobby

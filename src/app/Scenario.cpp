@@ -4,8 +4,9 @@
 //
 // The stage is prepared as a fresh stage is (its row, its monsters, its board, the preview and the
 // piece) but without the banner or the tutorial: play starts at once. The overrides then replace what
-// the preparation drew, in the order board, piece, preview, pivot, monsters, target, state, and the
-// landing guides are drawn again for the final board and piece. The data directory is a fresh one that
+// the preparation drew in the match, in the order board, piece, preview, pivot, monsters, target, state,
+// the landing guides are found again for the final board and piece, and the match is shown whole
+// (Match_Show), as a resumed stage is. The data directory is a fresh one that
 // goes at the end, so a scenario neither reads nor changes the player's own record.
 #include "app/Scenario.h"
 #include "app/Scenario_File.h"
@@ -33,7 +34,6 @@
 #include "platform/text/Label.h"
 #include "platform/ui/Sprite.h"
 #include "services/Local_Services.h"
-#include "views/Controller_Block.h"
 #include "views/Controller_Tile.h"
 #include "views/GM_UI.h"
 
@@ -56,89 +56,11 @@ int Code_Of(char ch) {
     return static_cast<int>(std::string_view(Cell_Chars).find(ch));
 }
 
-void Show_Cell(GM_ControlCenter::Block_Property& cell, int code, bool hide_empty) {
-    cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(code));
-    if (hide_empty) cell.Block_GameObject->Set_Active(code != 0);
-}
-
-void Set_Marker(GM_ControlCenter& gm, int slot, host::Color color, bool target) {
-    const auto k = static_cast<std::size_t>(slot);
-    if (auto* sprite = gm.m_UI->Ingame->Monster_PosList[k]->Get<host::Sprite>()) sprite->color = color;
-    gm.m_UI->Ingame->Monster_PosEffectList[k]->Set_Active(target);
-}
-
-void Apply_Overrides(GM_ControlCenter& gm, const Scenario& s) {
-    gm.Arrow_Init();
-    Match& m = gm.m_Match;
-    if (s.board)
-        for (int i = 0; i < 91; ++i) {
-            m.Board[i] = static_cast<std::uint8_t>(
-                Code_Of((*s.board)[static_cast<std::size_t>(i / 7)][static_cast<std::size_t>(i % 7)]));
-            Show_Cell(gm.Block_All[static_cast<std::size_t>(i)], m.Board[i], false);
-        }
-    if (s.piece)
-        for (int i = 0; i < 9; ++i) {
-            m.Piece[i] = static_cast<std::uint8_t>(
-                Code_Of((*s.piece)[static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)]));
-            Show_Cell(gm.Block_Current[static_cast<std::size_t>(i)], m.Piece[i], true);
-        }
-    if (s.preview)
-        for (int i = 0; i < 6; ++i) {
-            m.Preview[i] = static_cast<std::uint8_t>(
-                Code_Of((*s.preview)[static_cast<std::size_t>(i / 2)][static_cast<std::size_t>(i % 2)]));
-            Show_Cell(gm.Block_Next[static_cast<std::size_t>(i)], m.Preview[i], true);
-        }
-    if (s.pivot) {
-        m.Pivot = *s.pivot;
-        gm.Show_Pivot();
-    }
-    const host::Color grey{0.5f, 0.5f, 0.5f, 1};
-    const host::Color living{1, 248.0f / 255, 0, 1};
-    const host::Color violet{135.0f / 255, 0, 1, 1};
-    if (s.monsters) {
-        gm.m_Match.Monster_Count = static_cast<int>(s.monsters->size());
-        gm.m_Match.Target = 0;
-        for (int k = 0; k < 3; ++k) {
-            Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
-            host::Node& view = *gm.Block_Stage_GameObjectList[static_cast<std::size_t>(k)];
-            auto* tile = view.Get<Controller_Tile>();
-            if (k >= static_cast<int>(s.monsters->size())) {
-                slot.Life = 0;
-                view.Set_Active(false);
-                Set_Marker(gm, k, grey, false);
-                continue;
-            }
-            const Monster& given = (*s.monsters)[static_cast<std::size_t>(k)];
-            slot.Type = given.type;
-            slot.Life = given.life;
-            slot.Life_Max = given.life_max;
-            slot.Skill = given.skill;
-            slot.Skill_Power = given.skill_power;
-            slot.Skill_Turn = given.skill_turn;
-            slot.Select_Number = given.select;
-            slot.CoolTime = given.cooltime;
-            const std::string name = GM_ControlCenter::Block_SpriteName(given.type);
-            tile->Background_Effect_Switch(name);
-            tile->m_character->ReplaceSkel(name);
-            tile->Character_Life->text = std::to_string(given.life);
-            const bool skilled = given.skill[0] != -1;
-            tile->Character_Skill_Count->Owner().Set_Active(skilled);
-            if (skilled)
-                tile->Character_Skill_Count->text =
-                    std::to_string(given.skill_turn[static_cast<std::size_t>(given.select)] - given.cooltime);
-            view.Set_Active(given.life > 0);
-            Set_Marker(gm, k, given.life > 0 ? living : grey, false);
-        }
-        if (!s.target) Set_Marker(gm, 0, violet, true);
-    }
-    if (s.target) {
-        Set_Marker(gm, gm.m_Match.Target,
-                   m.Monsters[static_cast<std::size_t>(m.Target)].Life > 0 ? living : grey, false);
-        gm.m_Match.Target = *s.target;
-        Set_Marker(gm, *s.target, violet, true);
-    }
-    gm.Arrow_Indicate();
-    if (s.state) gm.m_Match.State = *s.state;
+template <int W, int H>
+void Lay_Grid(Rules::Grid<W, H>& cells, const std::vector<std::string>& rows) {
+    for (int i = 0; i < W * H; ++i)
+        cells[i] = static_cast<std::uint8_t>(
+            Code_Of(rows[static_cast<std::size_t>(i / W)][static_cast<std::size_t>(i % W)]));
 }
 
 // ---- Reporting --------------------------------------------------------------------------------------
@@ -354,6 +276,7 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
     options.services = false;
     options.sounds = false;
     options.keep_match = false;
+    options.writes_in_frames = true;
     options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-sound-cache";
     Game_App app(engine, options);
     GM_ControlCenter& gm = app.Controller();
@@ -386,12 +309,7 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
 
     if (s.screen) backend.Set_Screen(s.screen->first, s.screen->second);
     backend.Run_Frame(); // the start: the lobby
-    gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-    gm.m_UI->Lobby->Owner().Set_Active(false);
-    gm.m_UI->Ingame->Owner().Set_Active(true);
-    gm.Stage_Prepare(s.stage, GM_ControlCenter::Stage_Monsters::Fresh);
-    gm.m_Match.State = GameState::Game_Playing_BlockSelect;
-    Apply_Overrides(gm, s);
+    Set_Up(gm, s);
 
     GameState last = gm.m_Match.State;
     auto frame = [&] {
@@ -488,6 +406,51 @@ int Play(const Scenario& s, const std::filesystem::path& asset_root, bool trace,
 }
 
 } // namespace
+
+Match scenario::Scenario_Match(Match m, const Scenario& s) {
+    if (s.board) Lay_Grid(m.Board, *s.board);
+    if (s.piece) Lay_Grid(m.Piece, *s.piece);
+    if (s.preview) Lay_Grid(m.Preview, *s.preview);
+    if (s.pivot) m.Pivot = *s.pivot;
+    if (s.monsters) {
+        m.Monster_Count = static_cast<int>(s.monsters->size());
+        for (int k = 0; k < Monster_Slots; ++k) {
+            Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
+            if (k >= m.Monster_Count) {
+                slot.Life = 0;
+                continue;
+            }
+            const Monster& given = (*s.monsters)[static_cast<std::size_t>(k)];
+            slot.Type = given.type;
+            slot.Life = given.life;
+            slot.Life_Max = given.life_max;
+            slot.Skill = given.skill;
+            slot.Skill_Power = given.skill_power;
+            slot.Skill_Turn = given.skill_turn;
+            slot.Select_Number = given.select;
+            slot.CoolTime = given.cooltime;
+        }
+        // The mark on the living monster of lowest slot, where a stage played to here would have it
+        // (slot 0 when none lives, as a stage won leaves it).
+        m.Target = std::max(Match_Rules::Next_Living(m), 0);
+    }
+    if (s.target) m.Target = *s.target;
+    if (s.state) m.State = *s.state;
+    m.Guides.Clear();
+    Match_Rules::Mark_Guides(m);
+    return m;
+}
+
+void scenario::Set_Up(GM_ControlCenter& gm, const Scenario& s) {
+    gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
+    gm.m_UI->Lobby->Owner().Set_Active(false);
+    gm.m_UI->Ingame->Owner().Set_Active(true);
+    gm.Stage_Prepare(s.stage, GM_ControlCenter::Stage_Monsters::Fresh);
+    Match m = gm.m_Match;
+    m.State = GameState::Game_Playing_BlockSelect;
+    gm.m_Match = Scenario_Match(std::move(m), s);
+    gm.Match_Show();
+}
 
 struct Live_Report::Seen {
     std::deque<json> results, effects, texts;

@@ -7,7 +7,8 @@
 // The file: `seed` and `stage` (prepared as a fresh stage is, play starting at once with the piece in
 // the player's hands), optional overrides `board` (13 strings of 7 of ". C T S X", row 0 first), `piece`
 // (3 strings of 3), `preview` (3 strings of 2), `pivot`, `monsters` (per slot: type, life, life_max,
-// skill, skill_power, skill_turn, select, cooltime), `target`, `state`, `screen` ([w, h] pixels),
+// skill, skill_power, skill_turn, select, cooltime), `target` (without it, given monsters are aimed at
+// the living one of lowest slot), `state`, `screen` ([w, h] pixels),
 // `signed_in` (the games service's answer to the sign-in, true when left out), and
 // `commands`: "Left", "Right", "Rotation", "Down", "Target k",
 // "Key Right|Left|Down|LeftShift|Up|Space|P|1|2|3|Escape", "Touch began|moved|stationary|ended X Y", "Frames

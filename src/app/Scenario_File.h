@@ -58,4 +58,13 @@ struct Scenario {
 // The scenario in `j`, for a game of `stages` stages.
 Scenario Read_Scenario(const nlohmann::json& j, int stages);
 
+// The match a scenario plays: `prepared` (the stage as Stage_Prepare left it) with the scenario's
+// overrides laid over it and the landing guides found again. A given list of monsters fills the slots
+// from 0 and empties the others, and aims at the living one of lowest slot unless `target` says
+// otherwise.
+Match Scenario_Match(Match prepared, const Scenario& s);
+// The runner's start in `gm`, a game whose first frame has run: the play screen, the stage prepared
+// fresh, the piece in the player's hands, the scenario's match put in place and shown whole.
+void Set_Up(GM_ControlCenter& gm, const Scenario& s);
+
 } // namespace scenario

@@ -20,7 +20,7 @@
 //
 //   game/controller/  Startup.cpp, Input.cpp, Stage_Flow.cpp, Stage_Result.cpp, Sound.cpp, Options.cpp,
 //                     Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Games_Service.cpp, Effect_Pool.cpp,
-//                     Floating_Texts.cpp, Progress.cpp, Controls.cpp
+//                     Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp
 //   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp,
 //                     Piece_Landing.cpp
 //   game/match/       Line_Detection.cpp, Clearing.cpp, Damage.cpp, Turn_Resolution.cpp (and the match
@@ -381,8 +381,14 @@ public:
     // The lobby's Continue with a match to resume: the play screen shows the match; after the banner the
     // piece is the player's, or the result screen of the lost stage comes back.
     void Match_Resume();
-    // Every view of play shown from the match: cells, piece, preview, guides, monsters, markers.
+
+    // ---- The whole match shown: game/controller/Match_View.cpp ---------------------------------------
+    // Every view of play brought to what the match holds, as the stage played to this point leaves them:
+    // the stage's title, the cells and the guides, the piece, the preview, the monsters, their labels and
+    // markers. A resumed stage, a replay's start and the scenario runner's set-up show their match so.
     void Match_Show();
+    // One monster slot's view, labels and marker (part of Match_Show).
+    void Monster_Show(int slot);
 
     // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
     // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.
@@ -506,6 +512,9 @@ public:
     // ---- Piece generation and preview: game/board/Piece_Generation.cpp ---------------------------------
     void Block_NextMake();
     void Block_Make();
+    // The piece's cells and the preview's as the match holds them: a cell shows while it holds a shape.
+    void Show_Piece();
+    void Show_Preview();
 
     // ---- Piece movement, rotation and guides: game/board/Piece_Movement.cpp ----------------------------
     // A step right or left, the drop, a quarter turn; acts only in Game_Playing_BlockSelect.

@@ -35,6 +35,13 @@ File_Writer::~File_Writer() {
             host::Log::Write(l.level, l.text);
 }
 
+bool File_Writer::Set_Mode(Mode mode) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Submitted != 0 || m_Thread.joinable()) return mode == m_Mode;
+    m_Mode = mode;
+    return true;
+}
+
 void File_Writer::Run(Entry& e) {
     host::Log::Capture capture; // this thread's lines, for Deliver to log on the game's thread
     try {

@@ -68,6 +68,10 @@ public:
     // Jobs handed over whose results have not been delivered yet.
     bool Busy() const;
     Mode Current_Mode() const { return m_Mode; }
+    // Chooses the mode before the first job is handed over (false, and no change, after it). The tools
+    // that run frames faster than a clock (the scenario runner, the bot, the replay check) write inline,
+    // so that a wait for a write lasts the same number of frames on any disk and under any load.
+    bool Set_Mode(Mode mode);
 
 private:
     struct Entry {
@@ -80,7 +84,7 @@ private:
     void Run_Thread();
     static void Run(Entry& e);
 
-    const Mode m_Mode;
+    Mode m_Mode;
     mutable std::mutex m_Lock;
     std::condition_variable m_Wake; // the thread: a job is waiting, or it is time to stop
     std::condition_variable m_Idle; // Flush: a job has finished

@@ -52,8 +52,9 @@ void Start_Trace(const char* step) {
     Trace_State& s = State();
     if (!s.on) return;
     const std::int64_t now = Monotonic_Ns();
-    std::fprintf(stderr, "[start] %8.2f ms  %+7.2f  %s\n", static_cast<double>(now - s.origin) * 1e-6,
-                 static_cast<double>(now - s.last) * 1e-6, step);
+    // The monotonic clock's own reading too, to be laid beside a profiler's samples (perf -k 1).
+    std::fprintf(stderr, "[start] %8.2f ms  %+7.2f  %-48s %.6f\n", static_cast<double>(now - s.origin) * 1e-6,
+                 static_cast<double>(now - s.last) * 1e-6, step, static_cast<double>(now) * 1e-9);
     s.last = now;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The steps of start-up and shutdown, timed: with SHAPEFALL_TRACE_START set, each Start_Trace("step")
-// prints a line to standard error with the time since the program was entered (CLOCK_MONOTONIC) and
-// since the step before. When the variable holds a number, it is taken as the moment the program was
-// launched, in CLOCK_MONOTONIC nanoseconds (a launcher that timed its exec), and the times count from
-// there instead. Unset, a trace costs one test of a flag.
+// prints a line to standard error with the time since the program was entered (CLOCK_MONOTONIC), since
+// the step before, and the clock's own reading in seconds (to set beside a profile's samples). When the
+// variable holds a number, it is taken as the moment the program was launched, in CLOCK_MONOTONIC
+// nanoseconds (a launcher that timed its exec), and the times count from there instead. Unset, a trace
+// costs one test of a flag.
 //
 // Presented_First_Frame(): where SHAPEFALL_PRESENT_FD names an open file descriptor, the moment of the
 // first presented frame is written to it as 8 bytes (CLOCK_MONOTONIC nanoseconds, native order) and the

@@ -2,6 +2,7 @@
 // dropped), started again on the files it left, resumed from the lobby, and given the same moves; every
 // later state and the end are those of the game played without the interruption. And a match file that
 // cannot be resumed is set aside with one sentence on the lobby, the record untouched, the game playable.
+// A resumed stage, and the scenario runner's set-up of the same match, look like the stage played there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,14 +10,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/Replay_Playback.h"
+#include "app/Scenario_File.h"
 #include "game/bot/Planner.h"
 #include "persist/Match_File.h"
 #include "persist/Player_Stream.h"
 #include "persist/Replay_Store.h"
 #include "platform/text/Label.h"
+#include "support/Play_Views.h"
 #include "support/Relaunch.h"
 #include "views/GM_UI.h"
 
@@ -395,6 +399,79 @@ TEST(Resume, ADamagedLastTurnResumesFromTheTurnBefore) {
     EXPECT_EQ(*f->gm().m_Resume_Match, expected);
     EXPECT_NE(f->scene().ui->Lobby->Notice->text.find("Continue resumes the stage from the turn before"),
               std::string::npos);
+}
+
+// The scenario that sets up `m` in the runner: its stage, grids, pivot, monsters and target.
+scenario::Scenario Scenario_Of(const Match& m) {
+    scenario::Scenario s;
+    s.stage = m.Stage;
+    auto rows = [](const auto& grid) {
+        const int width = std::remove_cvref_t<decltype(grid)>::Width;
+        std::vector<std::string> out;
+        for (int i = 0; i < std::remove_cvref_t<decltype(grid)>::Size; i += width) {
+            std::string row;
+            for (int c = 0; c < width; ++c)
+                row += scenario::Cell_Chars[grid[i + c]];
+            out.push_back(row);
+        }
+        return out;
+    };
+    s.board = rows(m.Board);
+    s.piece = rows(m.Piece);
+    s.preview = rows(m.Preview);
+    s.pivot = m.Pivot;
+    std::vector<scenario::Monster> monsters;
+    for (int k = 0; k < m.Monster_Count; ++k) {
+        const Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(k)];
+        monsters.push_back({slot.Type, slot.Life, slot.Life_Max, slot.Skill, slot.Skill_Power,
+                            slot.Skill_Turn, slot.Select_Number, slot.CoolTime});
+    }
+    s.monsters = monsters;
+    s.target = m.Target;
+    return s;
+}
+
+TEST(Resume, AResumedStageAndTheRunnersSetUpLookLikeTheStagePlayedToThatPoint) {
+    // Stages with three monsters, played by the planner until monsters have died and acted: at every
+    // point the game is ended and started again on its files, and the stage resumed; and the runner
+    // sets up the same match in a game of its own. Each shows what the played stage showed.
+    int dead_shown = 0, points = 0, runner_points = 0;
+    for (const Config& c : {Config{2, 8, false}, Config{3, 35, false}}) {
+        auto f = Start(c.seed, c.stage);
+        for (int k = 0; k < 12 && f->gm().m_Match.State == State::Game_Playing_BlockSelect; ++k) {
+            SCOPED_TRACE("seed " + std::to_string(c.seed) + ", point " + std::to_string(k));
+            const Match played = f->gm().m_Match;
+            f->backend.Run_Frames(1); // what each frame shows of the match (the skills' badges)
+            const std::string shown = Play_Views(f->gm());
+            ++points;
+            for (int slot = 0; slot < played.Monster_Count; ++slot)
+                if (played.Monsters[static_cast<std::size_t>(slot)].Life <= 0) ++dead_shown;
+
+            // The runner finds the guides for the board it is given; after a monster's skill has changed
+            // the board, the played stage still shows those found when the piece came.
+            Match found = played;
+            found.Guides.Clear();
+            Match_Rules::Mark_Guides(found);
+            if (found.Guides == played.Guides) {
+                Game_Fixture runner(c.seed + 100);
+                scenario::Set_Up(runner.gm(), Scenario_Of(played));
+                runner.backend.Run_Frames(1);
+                EXPECT_EQ(Play_Views(runner.gm()), shown) << "the runner's set-up";
+                ++runner_points;
+            }
+
+            f = Relaunch(std::move(f));
+            f->gm().Game_Start_Continue();
+            Settle(*f);
+            ASSERT_EQ(f->gm().m_Match, played);
+            f->backend.Run_Frames(1);
+            EXPECT_EQ(Play_Views(f->gm()), shown) << "the resumed stage";
+            Step(*f, Choose(f->gm().m_Match));
+        }
+    }
+    EXPECT_GT(points, 12);
+    EXPECT_GT(runner_points, 8);
+    EXPECT_GT(dead_shown, 0) << "a dead monster was among what was compared";
 }
 
 } // namespace

@@ -132,3 +132,33 @@ INSTANTIATE_TEST_SUITE_P(Both, File_Writer_Modes, ::testing::Values(Mode::Thread
                          });
 
 } // namespace
+
+namespace {
+
+// The tools whose frames outrun a clock make their writer inline before the first write: the job then
+// runs in the next Deliver on the caller's own thread, so a routine that waits for it waits one frame
+// whatever the disk. Once a job was handed over the mode no longer changes.
+TEST(File_Writer, TheModeIsChosenBeforeTheFirstJobOnly) {
+    File_Writer writer(Mode::Threaded);
+    ASSERT_TRUE(writer.Set_Mode(Mode::Inline));
+    EXPECT_EQ(writer.Current_Mode(), Mode::Inline);
+    std::thread::id ran_on;
+    bool delivered = false;
+    writer.Submit(
+        "x",
+        [&] {
+            ran_on = std::this_thread::get_id();
+            return host::File_Result{true, ""};
+        },
+        [&](const host::File_Result&) { delivered = true; });
+    EXPECT_FALSE(delivered);
+    writer.Deliver();
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+
+    EXPECT_FALSE(writer.Set_Mode(Mode::Threaded));
+    EXPECT_EQ(writer.Current_Mode(), Mode::Inline);
+    EXPECT_TRUE(writer.Set_Mode(Mode::Inline)); // asking for the mode it has is no change
+}
+
+} // namespace

@@ -9,60 +9,25 @@
 // Resuming: the match found at start-up (or the last one kept in this run, after going back to the
 // lobby) becomes the controller's match whole: board, piece, preview, monsters, target, scores, the time
 // counted for the piece and the generator, so every later draw is the one the stage would have made. The
-// stage's table row follows from its index. The views are then shown from the match (Match_Show), and the
-// stage opens as after any other way in: the banner, after which the piece is the player's. A match kept
-// at a loss opens on its result screen instead, with its continue.
+// stage's table row follows from its index. The views are then shown from the match (Match_Show,
+// game/controller/Match_View.cpp), and the stage opens as after any other way in: the banner, after which the
+// piece is the player's. A match kept at a loss opens on its result screen instead, with its continue.
 //
 // The subtle point is what a resumed stage must not redo: no fresh board, no new monsters, no new piece.
 // Nothing of Stage_Prepare runs but the taking of the row.
-#include <algorithm>
+#include <filesystem>
 
 #include "game/GM_ControlCenter.h"
 #include "persist/Match_File.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/text/Label.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
-#include "util/GeneralClass.h"
-#include "views/Controller_Block.h"
-#include "views/Controller_Tile.h"
 #include "views/GM_UI.h"
 
 namespace {
 
 Match_Expect Expect_Of(const GM_DataLoad& data) {
     return {Tables_Hash(data), static_cast<int>(data.Stage_PropertyList.size())};
-}
-
-void Show_Monster(GM_ControlCenter& gm, int k) {
-    const Monster_Slot& s = gm.m_Match.Monsters[static_cast<std::size_t>(k)];
-    host::Node& view = *gm.Block_Stage_GameObjectList[static_cast<std::size_t>(k)];
-    Controller_Ingame& ingame = *gm.m_UI->Ingame;
-    const bool living = k < gm.m_Match.Monster_Count && s.Life > 0;
-    const bool target = k == gm.m_Match.Target;
-    if (auto* marker = ingame.Monster_PosList[static_cast<std::size_t>(k)]->Get<host::Sprite>())
-        marker->color = living && target ? GeneralClass::HexToColor("8700FFFF")
-                        : living         ? GeneralClass::HexToColor("FFF800FF")
-                                         : host::Color{0.5f, 0.5f, 0.5f, 1};
-    ingame.Monster_PosEffectList[static_cast<std::size_t>(k)]->Set_Active(target);
-    view.Set_Active(living);
-    if (k >= gm.m_Match.Monster_Count) return; // an empty slot keeps whatever it last showed, hidden
-    // A dead monster's labels say what they said when it died.
-    auto* tile = view.Get<Controller_Tile>();
-    tile->Character_Life->text = std::to_string(s.Life);
-    const bool skilled = !s.Skill.empty() && s.Skill[0] != -1;
-    tile->Character_Skill_Count->Owner().Set_Active(skilled);
-    if (skilled && s.Skill_Ready())
-        tile->Character_Skill_Count->text =
-            std::to_string(s.Skill_Turn[static_cast<std::size_t>(s.Select_Number)] - s.CoolTime);
-    if (!living) return;
-    const std::string name = GM_ControlCenter::Block_SpriteName(s.Type);
-    tile->Background_Effect_Switch(name);
-    tile->m_character->ReplaceSkel(name);
-    GeneralClass::AddOnClickEvent(&gm, *view.Get<host::Button>(), "Change_Tile_Pivot", host::Value(k),
-                                  host::Value_Type::Int, 0);
 }
 
 } // namespace
@@ -103,33 +68,6 @@ void GM_ControlCenter::Match_Remove() {
     if (!Match_Keep || !Release_Version_Game) return;
     if (kept || std::filesystem::symlink_status(Match_Path()).type() != std::filesystem::file_type::not_found)
         Submit_Match_Removal(m_Writer, Match_Path());
-}
-
-void GM_ControlCenter::Match_Show() {
-    m_UI->Ingame->Stage_Level->text = "Stage " + std::to_string(m_Match.Stage + 1);
-    for (std::size_t i = 0; i < Block_All.size(); ++i) {
-        auto* view = Block_All[i].Block_GameObject->Get<Controller_Block>();
-        view->SetSkin(Block_SpriteName(m_Match.Board[static_cast<int>(i)]));
-        if (view->Block_sprite)
-            if (auto* overlay = view->Block_sprite->Get<host::Sprite>()) {
-                overlay->name = "Box";
-                overlay->alpha = 1;
-            }
-    }
-    Show_Guides();
-    for (std::size_t i = 0; i < Block_Current.size(); ++i) {
-        const int code = m_Match.Piece[static_cast<int>(i)];
-        Block_Current[i].Block_GameObject->Get<Controller_Block>()->SetSkin(Block_SpriteName(code));
-        Block_Current[i].Block_GameObject->Set_Active(code != Rules::Empty);
-    }
-    Show_Pivot();
-    for (std::size_t i = 0; i < Block_Next.size(); ++i) {
-        const int code = m_Match.Preview[static_cast<int>(i)];
-        Block_Next[i].Block_GameObject->Get<Controller_Block>()->SetSkin(Block_SpriteName(code));
-        Block_Next[i].Block_GameObject->Set_Active(i < 3);
-    }
-    for (int k = 0; k < Monster_Slots; ++k)
-        Show_Monster(*this, k);
 }
 
 void GM_ControlCenter::Match_Resume() {

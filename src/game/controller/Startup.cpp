@@ -17,8 +17,10 @@
 #include "platform/Engine.h"
 #include "platform/anim/Skeleton.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
+#include "util/GeneralClass.h"
 #include "views/Controller_Block.h"
 #include "views/Controller_Shake.h"
 #include "views/GM_Sound.h"
@@ -133,6 +135,9 @@ void GM_ControlCenter::Game_Init() {
         if (auto* character = slot.Get_In_Children<Controller_Character>())
             character->Anim_Data = m_DataLoad.spine_Tile_Anim;
         slot.Set_Active(false);
+        // Touching a living monster aims at it: the slot's one handler, whichever monster it holds.
+        GeneralClass::AddOnClickEvent(this, *slot.Get<host::Button>(), "Change_Tile_Pivot", host::Value(k),
+                                      host::Value_Type::Int, 0);
         Block_Stage_GameObjectList.push_back(&slot);
     }
 

@@ -4,7 +4,9 @@
 // A stage fills slots 0 .. Monster_Count - 1, each with a kind drawn from the stage's cumulative
 // thresholds, a life drawn above the stage's basic life, and its own copies of the kind's skill lists.
 // Every slot has a marker under it: violet under the target, yellow under a living monster, grey under an
-// empty slot or a dead one; the bobbing arrow shows only over the target.
+// empty slot or a dead one; the bobbing arrow shows only over the target. Each slot's view is a button
+// that aims at it (bound once, when the slots are made: Game_Init); Change_Tile_Pivot refuses a slot
+// without a living monster.
 //
 // The damage step is Rules::Hit_Target on the turn's account; what is shown follows from its answer: the
 // new life, the "-D" text in the colour of the monster's shape and, when the target dies, its death
@@ -14,7 +16,6 @@
 #include "game/rules/Damage.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "util/GeneralClass.h"
 #include "views/Controller_Block.h"
@@ -86,9 +87,6 @@ void GM_ControlCenter::Tile_Setting(int Tileidx) {
     auto* tile = view.Get<Controller_Tile>();
     tile->Background_Effect_Switch(name);
     tile->m_character->ReplaceSkel(name);
-
-    GeneralClass::AddOnClickEvent(this, *view.Get<host::Button>(), "Change_Tile_Pivot", host::Value(Tileidx),
-                                  host::Value_Type::Int, 0);
 
     s.Skill = GeneralClass::CopyList(&K.Skill_Idx);
     s.Skill_Power = GeneralClass::CopyList(&K.Skill_Power);

@@ -199,6 +199,12 @@ private:
     std::thread m_Thread; // last: it starts once the rest is made
 };
 
+// Seconds of the steady clock (not SDL's counter: the first frame begins while SDL is still starting on
+// another thread).
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::string Timestamp() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -214,6 +220,25 @@ struct Sdl_Backend::Impl {
     Sdl_Options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // SDL's video, the window and the renderer are made on a thread of their own, while the main thread
+    // lays out the first frame (SDL and the graphics driver take most of a start). The main thread waits
+    // for the window to exist (then SDL's event queue exists too: events may be pushed), makes no other
+    // SDL call until Ready() has joined the thread, and the first frame's events are gathered with the
+    // second's. open_w × open_h is the window's size in pixels as it opened; opened is set with it, or
+    // open_error (the thread has ended then). All four are guarded by open_lock.
+    std::thread window_opener;
+    std::mutex open_lock;
+    std::condition_variable open_changed;
+    bool opened = false;
+    int open_w = 0, open_h = 0;
+    std::string open_error;
+    bool ready = false;                      // joined, and the rest set up on the main thread
+    std::vector<std::uint8_t> icon_pixels;   // drawn meanwhile, handed to the window once it is ready
+    int awake = -1;                          // the screen saver: 1 kept off, 0 allowed, -1 never asked
+    void Keep_Awake() {
+        if (awake == 1) SDL_DisableScreenSaver();
+        if (awake == 0) SDL_EnableScreenSaver();
+    }
     // The audio device is opened on a thread of its own, so that the first frame never waits for it
     // (finding that there is no sound card takes SDL a tenth of a second). `audio` is 0 until it is open;
     // the pause wanted meanwhile is applied when it opens. Both are guarded by audio_lock.
@@ -233,6 +258,9 @@ struct Sdl_Backend::Impl {
     int frame_count = 0;
 
     Impl(Engine& e, Sdl_Options o) : engine(e), options(std::move(o)) {}
+    void Open_Window();
+    bool Wait_For_Window(int& w, int& h);
+    void Ready();
     void Open_Audio();
     void Open_Audio_Device(Mixer& mixer);
     void Set_Audio_Paused(bool paused);
@@ -243,7 +271,7 @@ struct Sdl_Backend::Impl {
     double mismatch_since = -1; // seconds: when SDL's size and the real one began to differ; -1 agreed
     // Asking the X server costs a round trip (about 50 us): every frame while a full-screen request may
     // be settling or the sizes differ, otherwise every 15th frame.
-    double watch_until = 0;
+    double watch_until = 0; // seconds of Now()
     unsigned size_check_frame = 0;
 };
 
@@ -339,12 +367,11 @@ void Sdl_Backend::Impl::Set_Audio_Paused(bool paused) {
 namespace {
 
 // The window's icon, drawn by our own rasteriser from the vector art, so that no image file is needed.
-void Set_Window_Icon(SDL_Window* window, Engine& engine) {
-    constexpr int Size = 64;
-    Raster raster = Render_App_Icon(engine, Size);
-    std::vector<std::uint8_t> pixels = raster.Pixels();
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Size, Size, 32, Size * 4, SDL_PIXELFORMAT_RGBA32);
+constexpr int Icon_Size = 64;
+
+void Set_Window_Icon(SDL_Window* window, std::vector<std::uint8_t>& pixels) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Icon_Size, Icon_Size, 32,
+                                                              Icon_Size * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
@@ -352,63 +379,94 @@ void Set_Window_Icon(SDL_Window* window, Engine& engine) {
 
 } // namespace
 
-Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(engine, std::move(options))) {
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::string err = SDL_GetError();
-        delete m_Impl;
-        throw std::runtime_error("cannot start SDL: " + err);
-    }
-    Start_Trace("SDL video initialised");
+// On the window's own thread.
+void Sdl_Backend::Impl::Open_Window() {
+    auto fail = [this](const char* what) {
+        std::lock_guard<std::mutex> lock(open_lock);
+        open_error = std::string(what) + SDL_GetError();
+        open_changed.notify_all();
+    };
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL: ");
     // A window that fits the display, in the design's portrait proportions.
     SDL_Rect usable{0, 0, Design_Width, Design_Height};
     SDL_GetDisplayUsableBounds(0, &usable);
     int h = std::min(Design_Height, usable.h * 9 / 10);
     int w = h * Design_Width / Design_Height;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (m_Impl->options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_Impl->window = SDL_CreateWindow(m_Impl->options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!m_Impl->window) {
-        std::string err = SDL_GetError();
-        SDL_Quit();
-        delete m_Impl;
-        throw std::runtime_error("cannot open a window: " + err);
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* made = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        w, h, flags);
+    if (!made) return fail("cannot open a window: ");
+    SDL_SetWindowMinimumSize(made, 180, 320);
+    SDL_GetWindowSizeInPixels(made, &w, &h);
+    {
+        std::lock_guard<std::mutex> lock(open_lock);
+        window = made;
+        open_w = w;
+        open_h = h;
+        opened = true;
     }
-    Start_Trace("window created");
-    SDL_SetWindowMinimumSize(m_Impl->window, 180, 320);
-    Set_Window_Icon(m_Impl->window, engine);
+    open_changed.notify_all();
+    SDL_Renderer* r = SDL_CreateRenderer(made, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(made, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) return fail("cannot make a renderer: ");
+    // The renderer's GL context is made current on this thread; it is let go here, and SDL makes it
+    // current on the main thread at the renderer's first call there.
+    if (SDL_GetWindowFlags(made) & SDL_WINDOW_OPENGL) SDL_GL_MakeCurrent(made, nullptr);
+    std::lock_guard<std::mutex> lock(open_lock);
+    renderer = r;
+}
+
+// The window's size in pixels once it exists; false when it could not be made.
+bool Sdl_Backend::Impl::Wait_For_Window(int& w, int& h) {
+    std::unique_lock<std::mutex> lock(open_lock);
+    open_changed.wait(lock, [this] { return opened || !open_error.empty(); });
+    w = open_w;
+    h = open_h;
+    return open_error.empty();
+}
+
+void Sdl_Backend::Impl::Ready() {
+    if (ready) return;
+    if (window_opener.joinable()) window_opener.join();
+    if (!open_error.empty()) throw std::runtime_error(open_error);
+    ready = true;
+    Start_Trace("window and renderer ready");
+    Set_Window_Icon(window, icon_pixels);
+    Keep_Awake();
+    submit = new Sdl_Submitter(renderer);
+    Open_Audio();
+}
+
+Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(engine, std::move(options))) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    Impl* impl = m_Impl;
+    impl->window_opener = std::thread([impl] {
+        impl->Open_Window();
+        SDL_TLSCleanup(); // SDL's per-thread data; a thread SDL did not start must free it itself
+    });
+    Start_Trace("window thread started");
+    impl->icon_pixels = Render_App_Icon(engine, Icon_Size).Pixels();
     Start_Trace("window icon drawn");
-    m_Impl->renderer =
-        SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_Impl->renderer) m_Impl->renderer = SDL_CreateRenderer(m_Impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_Impl->renderer) {
-        std::string err = SDL_GetError();
-        SDL_DestroyWindow(m_Impl->window);
-        SDL_Quit();
-        delete m_Impl;
-        throw std::runtime_error("cannot make a renderer: " + err);
-    }
-    Start_Trace("renderer created");
-    m_Impl->submit = new Sdl_Submitter(m_Impl->renderer);
-    auto& label = m_Impl->overlay.Create_Child("Frame_Time").Add<Label>("", 22, Color{1, 1, 1, 1});
+    auto& label = impl->overlay.Create_Child("Frame_Time").Add<Label>("", 22, Color{1, 1, 1, 1});
     label.pivot = Text_Align::Left;
     label.shadow = Color{0, 0, 0, 0.8f};
     label.shadow_offset = 2;
     label.order = 1000000;
-    m_Impl->overlay.Child(0).local_position = {-350, 620, 0};
-    m_Impl->overlay_label = &label;
-    m_Impl->overlay.Set_Active(false);
-    m_Impl->Open_Audio();
-    Start_Trace("audio thread started");
+    impl->overlay.Child(0).local_position = {-350, 620, 0};
+    impl->overlay_label = &label;
+    impl->overlay.Set_Active(false);
 
-    Impl* impl = m_Impl;
     engine.Set_Draw_Hook([impl] { impl->Draw(); });
-    engine.Services().capture_screen = [impl] { return Read_Pixels(impl->renderer); };
+    engine.Services().capture_screen = [impl] {
+        impl->Ready();
+        return Read_Pixels(impl->renderer);
+    };
     // Only addresses that the game's settings name reach here; the system's browser opens them.
-    engine.Services().open_address = [](const std::string& address) {
+    engine.Services().open_address = [impl](const std::string& address) {
+        impl->Ready();
         // SDL hands the address to xdg-open and cannot tell whether it opened anything: without the
         // opener there is no browser to be had.
         if (!Browser_Opener_Present()) {
@@ -421,16 +479,16 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         }
         return true;
     };
-    engine.Services().copy_text = [](const std::string& text) {
+    engine.Services().copy_text = [impl](const std::string& text) {
+        impl->Ready();
         if (SDL_SetClipboardText(text.c_str()) == 0) return true;
         Log::Warning(std::string("cannot copy to the clipboard: ") + SDL_GetError());
         return false;
     };
-    engine.Services().keep_display_awake = [](bool awake) {
-        if (awake)
-            SDL_DisableScreenSaver();
-        else
-            SDL_EnableScreenSaver();
+    // Asked before the window is ready (the game's start asks at once), it is done once it is.
+    engine.Services().keep_display_awake = [impl](bool awake) {
+        impl->awake = awake ? 1 : 0;
+        if (impl->ready) impl->Keep_Awake();
     };
 }
 
@@ -438,16 +496,19 @@ Sdl_Backend::~Sdl_Backend() {
     m_Impl->engine.Set_Draw_Hook({});
     m_Impl->engine.Services().capture_screen = [] { return Image{}; };
     m_Impl->engine.Services().copy_text = {};
+    m_Impl->engine.Services().open_address = [](const std::string&) { return false; };
+    m_Impl->engine.Services().keep_display_awake = [](bool) {};
     Start_Trace("shutdown begun");
+    if (m_Impl->window_opener.joinable()) m_Impl->window_opener.join();
     if (m_Impl->audio_opener.joinable()) m_Impl->audio_opener.join();
     Start_Trace("audio thread joined");
     if (m_Impl->audio) SDL_CloseAudioDevice(m_Impl->audio);
     m_Impl->silent.reset();
     Start_Trace("audio device closed");
     delete m_Impl->submit;
-    SDL_DestroyRenderer(m_Impl->renderer);
+    if (m_Impl->renderer) SDL_DestroyRenderer(m_Impl->renderer);
     Start_Trace("renderer destroyed");
-    SDL_DestroyWindow(m_Impl->window);
+    if (m_Impl->window) SDL_DestroyWindow(m_Impl->window);
     Start_Trace("window destroyed");
     SDL_Quit();
     Start_Trace("SDL quit");
@@ -456,12 +517,30 @@ Sdl_Backend::~Sdl_Backend() {
 
 void Sdl_Backend::Impl::Draw() {
     int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(renderer, &pw, &ph);
-    if (pw <= 0 || ph <= 0) return;
+    // The first frame is laid out for the size the window opened at, while the renderer is still being
+    // made; should the renderer's size differ, it is laid out again for that.
+    const bool early = !ready;
+    if (early)
+        Wait_For_Window(pw, ph);
+    else
+        SDL_GetRendererOutputSize(renderer, &pw, &ph);
     const bool first = engine.Frame_Count() == 1 && Start_Tracing();
     if (first) Start_Trace("frame 1: update done, drawing");
-    Screen_View view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+    Screen_View view{};
+    if (pw > 0 && ph > 0) view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
     if (first) Start_Trace("frame 1: draw list built (fonts, art baked)");
+    if (early) {
+        Ready();
+        int rw = 0, rh = 0;
+        SDL_GetRendererOutputSize(renderer, &rw, &rh);
+        if (rw != pw || rh != ph) {
+            pw = rw;
+            ph = rh;
+            if (pw > 0 && ph > 0)
+                view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+        }
+    }
+    if (pw <= 0 || ph <= 0) return;
     submit->Submit(canvas, engine.Texture_Atlas(), view);
     if (first) Start_Trace("frame 1: submitted (texture upload, geometry)");
 }
@@ -557,36 +636,47 @@ void Sdl_Backend::Impl::Gather_Events(bool& running) {
 
 int Sdl_Backend::Run() {
     Engine& engine = m_Impl->engine;
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(m_Impl->renderer, &info);
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    double last = Now();
+    bool vsync = false;
     bool running = true;
     int presented = 0;
     while (running && !engine.Quit_Requested()) {
         Input_State& in = engine.Input();
         in.End_Frame();
-        m_Impl->Gather_Events(running);
-        m_Impl->Set_Audio_Paused(!in.focused);
+        if (m_Impl->ready) {
+            m_Impl->Gather_Events(running);
+            m_Impl->Set_Audio_Paused(!in.focused);
+        } else {
+            // The first frame: laid out for the window's size as it opened; its events come with the
+            // next frame's.
+            int w = 0, h = 0;
+            if (!m_Impl->Wait_For_Window(w, h)) m_Impl->Ready(); // throws what went wrong
+            in.screen_width = w;
+            in.screen_height = h;
+            last = Now(); // the wait is not the first frame's time
+        }
         if (in.Key_Down(Key::F11)) {
             bool full = (SDL_GetWindowFlags(m_Impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(m_Impl->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            m_Impl->watch_until =
-                static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq) + 2;
+            m_Impl->watch_until = Now() + 2;
         }
         if (in.Key_Down(Key::F3)) m_Impl->overlay.Set_Active(!m_Impl->overlay.Active_Self());
 
-        Uint64 now = SDL_GetPerformanceCounter();
-        m_Impl->Follow_Real_Size(static_cast<double>(now) / static_cast<double>(freq));
-        float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
+        const double now = Now();
+        if (m_Impl->ready) m_Impl->Follow_Real_Size(now);
+        float dt = static_cast<float>(now - last);
         last = now;
         if (m_Impl->options.before_frame) dt = m_Impl->options.before_frame(dt);
         if (presented == 0) Start_Trace("frame 1: events gathered");
         engine.Frame(dt);
-        if (presented == 0) Start_Trace("frame 1: end of frame");
-        double work_ms =
-            static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / static_cast<double>(freq);
+        if (presented == 0) {
+            Start_Trace("frame 1: end of frame");
+            m_Impl->Ready(); // when the frame drew nothing
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(m_Impl->renderer, &info);
+            vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        }
+        double work_ms = (Now() - now) * 1000.0;
         m_Impl->frame_ms_sum += work_ms;
         if (++m_Impl->frame_count == 30) { // the overlay shows the mean of the last 30 frames
             char text[96];
@@ -610,7 +700,7 @@ int Sdl_Backend::Run() {
         if (presented == m_Impl->options.exit_after_frames) break;
         if (!vsync || !in.focused) {
             // No display to pace us (or nobody looking): keep to about 60 frames a second.
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+            double spent = Now() - now;
             if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }
     }

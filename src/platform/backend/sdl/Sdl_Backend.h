@@ -25,12 +25,15 @@ struct Sdl_Options {
 
 class Sdl_Backend {
 public:
+    // Starts SDL, the window and its renderer on a thread of their own and returns at once: the first
+    // frame is laid out meanwhile (the window's size is waited for, the renderer only to submit).
     Sdl_Backend(Engine& engine, Sdl_Options options);
     ~Sdl_Backend();
     Sdl_Backend(const Sdl_Backend&) = delete;
     Sdl_Backend& operator=(const Sdl_Backend&) = delete;
 
-    // Runs frames until the window closes or the game asks to quit. Returns the process exit status.
+    // Runs frames until the window closes or the game asks to quit. Returns the process exit status;
+    // throws when SDL, the window or the renderer could not be made.
     int Run();
 
 private:
