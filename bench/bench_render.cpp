@@ -12,7 +12,10 @@
 
 #include "Play_Scene.h"
 #include "app/Gallery.h"
+#include "app/Game_App.h"
+#include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
+#include "platform/backend/headless/Headless_Backend.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/Frame.h"
 #include "platform/render/Software_Frame.h"
@@ -54,19 +57,64 @@ void Frame_Play_Scene(benchmark::State& state) {
         scene.Restart();
         e.Frame(1.0f / 60);
     }
-    std::int64_t news = 0;
+    // A particle that reaches a size no particle of its kind had before gets a bitmap baked for it (once:
+    // rasterised, put into the atlas, kept in the canvas' table, which allocates); such frames are
+    // counted apart, and the allocations of every other frame are the steady frame's.
+    std::int64_t news = 0, baking = 0, baking_news = 0;
     for (auto _ : state) {
         scene.Restart();
         const std::int64_t before = g_News.load(std::memory_order_relaxed);
+        const std::uint64_t version = e.Texture_Atlas().Version();
         e.Frame(1.0f / 60);
-        news += g_News.load(std::memory_order_relaxed) - before;
+        const std::int64_t made = g_News.load(std::memory_order_relaxed) - before;
+        if (e.Texture_Atlas().Version() != version) {
+            ++baking;
+            baking_news += made;
+        } else {
+            news += made;
+        }
     }
     state.counters["allocations_per_frame"] =
-        static_cast<double>(news) / static_cast<double>(state.iterations());
+        static_cast<double>(news) / static_cast<double>(state.iterations() - baking);
+    state.counters["frames_baking"] = static_cast<double>(baking);
+    state.counters["allocations_baking"] = static_cast<double>(baking_news);
     state.counters["triangles"] = static_cast<double>(canvas.Triangle_Count());
     state.counters["batches"] = static_cast<double>(canvas.Batches().size());
 }
 BENCHMARK(Frame_Play_Scene)->Unit(benchmark::kMillisecond);
+
+// The real game's play screen at rest (stage 36: three monsters, the piece waiting for the player, the
+// timer bar, the monsters breathing), a frame as the window's loop makes it: the engine's frame and the
+// draw list, without SDL's submission. Counted over 3,000 frames after the stage's opening has played.
+void Frame_Steady_Play(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "shapefall-bench-steady-play";
+    std::filesystem::create_directories(dir);
+    host::Engine e;
+    host::Headless_Backend backend(e);
+    Game_Options options;
+    options.data_dir = dir;
+    options.services = false;
+    options.test_stage = 35;
+    options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-test-sound-cache";
+    Game_App game(e, options);
+    host::Canvas canvas;
+    e.Set_Draw_Hook([&] { host::Build_Frame(e, canvas, 720, 1280); });
+    backend.Run_Frames(1);
+    game.Controller().GameStart();
+    backend.Run_Frames(600); // the stage's opening, every bitmap baked, every buffer at its size
+    std::int64_t news = 0, frames = 0;
+    for (auto _ : state) {
+        const std::int64_t before = g_News.load(std::memory_order_relaxed);
+        backend.Run_Frames(3000);
+        news += g_News.load(std::memory_order_relaxed) - before;
+        frames += 3000;
+    }
+    state.counters["allocations"] = static_cast<double>(news);
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["triangles"] = static_cast<double>(canvas.Triangle_Count());
+    state.counters["state"] = static_cast<double>(game.Controller().m_Match.State);
+}
+BENCHMARK(Frame_Steady_Play)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void Draw_List_Play_Scene(benchmark::State& state) {
     host::Engine e;

@@ -73,6 +73,8 @@ def main():
     row("play scene batches", get("Frame_Play_Scene", "batches"), "%.0f", "draw calls")
     row("play scene allocations", get("Frame_Play_Scene", "allocations_per_frame"), "%.3f a frame",
         "operator new in a steady frame")
+    row("game at rest, allocations", get("Frame_Steady_Play/iterations:1", "allocations"), "%.0f",
+        "operator new in 3,000 frames of stage 36 waiting for a move")
     row("play scene draw list", get("Draw_List_Play_Scene", "real_time"), "%.3f ms", "the game's own work")
     row("bot, one worker", get("Bot_Turns/iterations:5/real_time", "turns_per_s"), "%.0f turns/s",
         "whole headless game, every wait played")

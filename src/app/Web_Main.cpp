@@ -28,7 +28,6 @@
 #include "platform/audio/Sound_Loader.h"
 #include "platform/backend/web/Web_Backend.h"
 #include "platform/backend/web/Web_Storage.h"
-#include "platform/backend/web/Web_Upload.h"
 #include "platform/render/Atlas.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
@@ -54,15 +53,6 @@ EM_JS(void, web_mark, (const char* step), {
 EM_JS(int, web_frame_limit, (), {
     try { return Math.max(0, parseInt(new URLSearchParams(location.search).get("frames") || "0", 10) || 0); }
     catch (e) { return 0; }
-});
-
-// The screen's device pixels (the window's CSS size times its pixel ratio), the largest of its two
-// orientations' areas.
-EM_JS(double, web_screen_pixels, (), {
-    var r = window.devicePixelRatio || 1;
-    var w = Math.max(window.innerWidth || 0, (window.screen && window.screen.width) || 0);
-    var h = Math.max(window.innerHeight || 0, (window.screen && window.screen.height) || 0);
-    return w * r * h * r;
 });
 
 // ?stage=N: new games start at stage N and nothing is saved, as the desktop's --test-stage (0: off).
@@ -334,7 +324,6 @@ int main() {
     try {
         host::Engine_Config config;
         config.asset_root = SHAPEFALL_SOURCE_DIR "/assets";
-        config.atlas_size = host::web::Atlas_Size_For(web_screen_pixels());
         page.engine = std::make_unique<host::Engine>(config);
         page.backend = std::make_unique<host::web::Web_Backend>(*page.engine);
         web_mark("engine");

@@ -100,6 +100,14 @@ void File_Writer::Run_Thread() {
 }
 
 void File_Writer::Deliver() {
+    // Called every frame, and almost always with nothing to deliver: that is found before a deque is
+    // made (even an empty one allocates), so a frame without a write allocates nothing here.
+    if (m_Mode == Mode::Inline) {
+        if (m_Waiting.empty()) return;
+    } else {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Finished.empty()) return;
+    }
     std::deque<Entry> finished;
     if (m_Mode == Mode::Inline) {
         // Taken out first: a `done` may hand over a new job, which waits for the next Deliver.

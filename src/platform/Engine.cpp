@@ -33,7 +33,7 @@ Engine::~Engine() {
 }
 
 Atlas& Engine::Texture_Atlas() {
-    if (!m_Atlas) m_Atlas = std::make_unique<Atlas>(m_Config.atlas_size);
+    if (!m_Atlas) m_Atlas = std::make_unique<Atlas>();
     return *m_Atlas;
 }
 

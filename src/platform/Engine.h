@@ -28,9 +28,6 @@ struct Engine_Config {
     // A frame longer than this (a stall, a debugger) counts as this long, so the fixed steps catch up
     // without a spiral of ever longer frames.
     float max_frame = 0.25f;
-    // Texels on a side of the shared atlas. Art is baked at the screen's density: a screen of many more
-    // pixels than the design's 720 x 1280 needs a larger page to keep what one scene shows.
-    int atlas_size = 1024;
 };
 
 // What the game may ask of the system it runs on. The backend fills these in; the defaults only log.

@@ -47,6 +47,9 @@ void Canvas::Begin(int width, int height, const Transform2D& world_to_pixels, At
     m_Sorted.clear();
     m_Items.clear();
     m_Batches.clear();
+    // Room for the batches of any frame from the start: a frame with one more batch than any before it
+    // would otherwise allocate.
+    if (m_Batches.capacity() < 64) m_Batches.reserve(64);
     m_Open = false;
     ++m_Frame;
     if (m_Mesh_Corners > Mesh_Budget) {

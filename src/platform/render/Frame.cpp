@@ -12,6 +12,8 @@ Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, N
     Transform2D world_to_pixels = Ui_Camera::World_To_Pixels(view);
     if (const Ui_Camera* cam = engine.Scene().Get_In_Children<Ui_Camera>())
         world_to_pixels = world_to_pixels * cam->Owner().World_Transform().Inverse();
+    // The page's size follows the target's (its pieces baked again at the new size).
+    engine.Texture_Atlas().Fit(width, height);
     engine.Fonts().Begin_Frame();
     const float time = static_cast<float>(engine.Time());
     canvas.Begin(width, height, world_to_pixels, &engine.Texture_Atlas());

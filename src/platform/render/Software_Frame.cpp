@@ -498,7 +498,13 @@ Raster Render_App_Icon(Engine& engine, int size) {
     view.width = view.height = size;
     view.scale = 1;
     view.center_x = view.center_y = size * 0.5f;
-    Atlas& atlas = engine.Texture_Atlas();
+    // A page of its own, as small as the icon allows (the engine's page may live in a device, and a
+    // whole page would be made for one picture).
+    int side = 64;
+    while (side < std::min(2 * size + 16, Atlas::Max_Size))
+        side *= 2;
+    Atlas atlas(side);
+    (void)engine;
     Canvas canvas;
     canvas.Begin(size, size, Ui_Camera::World_To_Pixels(view), &atlas);
     Draw_Scene(icon, canvas, 0, {}); // sprites only: no fonts needed

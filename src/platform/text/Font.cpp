@@ -99,7 +99,7 @@ int Font_Library::Quantize(float px) {
 
 void Font_Library::Begin_Frame() {
     if (m_Full || m_Atlas.Clear_Requested()) {
-        m_Atlas.Clear();
+        m_Atlas.Make_Room();
         m_Full = false;
     }
     if (m_Generation != m_Atlas.Generation()) {

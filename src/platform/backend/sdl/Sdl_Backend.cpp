@@ -220,16 +220,13 @@ struct Sdl_Backend::Impl {
     Sdl_Options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    // SDL's video, the window and the renderer are made on a thread of their own, while the main thread
-    // lays out the first frame (SDL and the graphics driver take most of a start). The main thread waits
-    // for the window to exist (then SDL's event queue exists too: events may be pushed), makes no other
-    // SDL call until Ready() has joined the thread, and the first frame's events are gathered with the
-    // second's. open_w × open_h is the window's size in pixels as it opened; opened is set with it, or
-    // open_error (the thread has ended then). All four are guarded by open_lock.
-    std::thread window_opener;
-    std::mutex open_lock;
-    std::condition_variable open_changed;
-    bool opened = false;
+    // The renderer is made on a thread of its own while the main thread lays out the first frame (the
+    // graphics driver's start is most of a start). SDL's video and the window are made first, on the
+    // main thread: the window's size is known for the layout, and SDL's X11 start reads its locale
+    // files a character at a time, which costs ten times as much once the process has a second thread.
+    // Until Ready() has joined the thread the main thread makes no SDL call but to push events;
+    // open_w × open_h is the window's size in pixels as it opened; open_error is the thread's.
+    std::thread renderer_maker;
     int open_w = 0, open_h = 0;
     std::string open_error;
     bool ready = false;                      // joined, and the rest set up on the main thread
@@ -258,8 +255,7 @@ struct Sdl_Backend::Impl {
     int frame_count = 0;
 
     Impl(Engine& e, Sdl_Options o) : engine(e), options(std::move(o)) {}
-    void Open_Window();
-    bool Wait_For_Window(int& w, int& h);
+    void Make_Renderer();
     void Ready();
     void Open_Audio();
     void Open_Audio_Device(Mixer& mixer);
@@ -379,62 +375,35 @@ void Set_Window_Icon(SDL_Window* window, std::vector<std::uint8_t>& pixels) {
 
 } // namespace
 
-// On the window's own thread.
-void Sdl_Backend::Impl::Open_Window() {
-    auto fail = [this](const char* what) {
-        std::lock_guard<std::mutex> lock(open_lock);
-        open_error = std::string(what) + SDL_GetError();
-        open_changed.notify_all();
-    };
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL: ");
-    // A window that fits the display, in the design's portrait proportions.
-    SDL_Rect usable{0, 0, Design_Width, Design_Height};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    int h = std::min(Design_Height, usable.h * 9 / 10);
-    int w = h * Design_Width / Design_Height;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* made = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        w, h, flags);
-    if (!made) return fail("cannot open a window: ");
-    SDL_SetWindowMinimumSize(made, 180, 320);
-    SDL_GetWindowSizeInPixels(made, &w, &h);
-    {
-        std::lock_guard<std::mutex> lock(open_lock);
-        window = made;
-        open_w = w;
-        open_h = h;
-        opened = true;
+// On the renderer's own thread.
+void Sdl_Backend::Impl::Make_Renderer() {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        open_error = std::string("cannot make a renderer: ") + SDL_GetError();
+        return;
     }
-    open_changed.notify_all();
-    SDL_Renderer* r = SDL_CreateRenderer(made, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(made, -1, SDL_RENDERER_SOFTWARE);
-    if (!r) return fail("cannot make a renderer: ");
     // The renderer's GL context is made current on this thread; it is let go here, and SDL makes it
     // current on the main thread at the renderer's first call there.
-    if (SDL_GetWindowFlags(made) & SDL_WINDOW_OPENGL) SDL_GL_MakeCurrent(made, nullptr);
-    std::lock_guard<std::mutex> lock(open_lock);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) SDL_GL_MakeCurrent(window, nullptr);
     renderer = r;
-}
-
-// The window's size in pixels once it exists; false when it could not be made.
-bool Sdl_Backend::Impl::Wait_For_Window(int& w, int& h) {
-    std::unique_lock<std::mutex> lock(open_lock);
-    open_changed.wait(lock, [this] { return opened || !open_error.empty(); });
-    w = open_w;
-    h = open_h;
-    return open_error.empty();
 }
 
 void Sdl_Backend::Impl::Ready() {
     if (ready) return;
-    if (window_opener.joinable()) window_opener.join();
-    if (!open_error.empty()) throw std::runtime_error(open_error);
+    if (renderer_maker.joinable()) renderer_maker.join();
+    if (!renderer) throw std::runtime_error(open_error);
     ready = true;
     Start_Trace("window and renderer ready");
     Set_Window_Icon(window, icon_pixels);
     Keep_Awake();
     submit = new Sdl_Submitter(renderer);
+    // The atlas' page lives in the renderer's texture from now on, at the size for this window (what the
+    // first frame baked meanwhile goes over).
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    engine.Texture_Atlas().Fit(pw, ph);
+    submit->Attach(engine.Texture_Atlas());
     Open_Audio();
 }
 
@@ -442,12 +411,35 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::string err = SDL_GetError();
+        delete m_Impl;
+        throw std::runtime_error("cannot start SDL: " + err);
+    }
+    Start_Trace("SDL video initialised");
+    // A window that fits the display, in the design's portrait proportions.
+    SDL_Rect usable{0, 0, Design_Width, Design_Height};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    int h = std::min(Design_Height, usable.h * 9 / 10);
+    int w = h * Design_Width / Design_Height;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (m_Impl->options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m_Impl->window = SDL_CreateWindow(m_Impl->options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!m_Impl->window) {
+        std::string err = SDL_GetError();
+        SDL_Quit();
+        delete m_Impl;
+        throw std::runtime_error("cannot open a window: " + err);
+    }
+    SDL_SetWindowMinimumSize(m_Impl->window, 180, 320);
+    SDL_GetWindowSizeInPixels(m_Impl->window, &m_Impl->open_w, &m_Impl->open_h);
+    Start_Trace("window created");
     Impl* impl = m_Impl;
-    impl->window_opener = std::thread([impl] {
-        impl->Open_Window();
+    impl->renderer_maker = std::thread([impl] {
+        impl->Make_Renderer();
         SDL_TLSCleanup(); // SDL's per-thread data; a thread SDL did not start must free it itself
     });
-    Start_Trace("window thread started");
     impl->icon_pixels = Render_App_Icon(engine, Icon_Size).Pixels();
     Start_Trace("window icon drawn");
     auto& label = impl->overlay.Create_Child("Frame_Time").Add<Label>("", 22, Color{1, 1, 1, 1});
@@ -499,7 +491,7 @@ Sdl_Backend::~Sdl_Backend() {
     m_Impl->engine.Services().open_address = [](const std::string&) { return false; };
     m_Impl->engine.Services().keep_display_awake = [](bool) {};
     Start_Trace("shutdown begun");
-    if (m_Impl->window_opener.joinable()) m_Impl->window_opener.join();
+    if (m_Impl->renderer_maker.joinable()) m_Impl->renderer_maker.join();
     if (m_Impl->audio_opener.joinable()) m_Impl->audio_opener.join();
     Start_Trace("audio thread joined");
     if (m_Impl->audio) SDL_CloseAudioDevice(m_Impl->audio);
@@ -520,9 +512,10 @@ void Sdl_Backend::Impl::Draw() {
     // The first frame is laid out for the size the window opened at, while the renderer is still being
     // made; should the renderer's size differ, it is laid out again for that.
     const bool early = !ready;
-    if (early)
-        Wait_For_Window(pw, ph);
-    else
+    if (early) {
+        pw = open_w;
+        ph = open_h;
+    } else
         SDL_GetRendererOutputSize(renderer, &pw, &ph);
     const bool first = engine.Frame_Count() == 1 && Start_Tracing();
     if (first) Start_Trace("frame 1: update done, drawing");
@@ -649,11 +642,8 @@ int Sdl_Backend::Run() {
         } else {
             // The first frame: laid out for the window's size as it opened; its events come with the
             // next frame's.
-            int w = 0, h = 0;
-            if (!m_Impl->Wait_For_Window(w, h)) m_Impl->Ready(); // throws what went wrong
-            in.screen_width = w;
-            in.screen_height = h;
-            last = Now(); // the wait is not the first frame's time
+            in.screen_width = m_Impl->open_w;
+            in.screen_height = m_Impl->open_h;
         }
         if (in.Key_Down(Key::F11)) {
             bool full = (SDL_GetWindowFlags(m_Impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

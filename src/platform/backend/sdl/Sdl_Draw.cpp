@@ -13,33 +13,33 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord),
               "a Vertex is submitted as an SDL_Vertex");
 
 Sdl_Submitter::~Sdl_Submitter() {
+    if (m_Atlas) m_Atlas->Attach(nullptr);
     if (m_Texture) SDL_DestroyTexture(m_Texture);
 }
 
+void Sdl_Submitter::Attach(Atlas& atlas) {
+    if (m_Atlas == &atlas) return;
+    if (m_Atlas) m_Atlas->Attach(nullptr);
+    m_Atlas = &atlas;
+    atlas.Attach(this);
+}
+
+void Sdl_Submitter::New_Page(int size) {
+    if (m_Texture) SDL_DestroyTexture(m_Texture);
+    m_Texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
+    if (!m_Texture) throw std::runtime_error(std::string("cannot make the atlas texture: ") + SDL_GetError());
+    SDL_SetTextureBlendMode(m_Texture, SDL_BLENDMODE_BLEND);
+    // Baked art is drawn turned and scaled: sampled between texels, as the software frames do.
+    SDL_SetTextureScaleMode(m_Texture, SDL_ScaleModeLinear);
+}
+
+void Sdl_Submitter::Write(const Atlas::Region& r, const std::uint8_t* rgba, int stride) {
+    const SDL_Rect rect{r.x, r.y, r.w, r.h};
+    if (m_Texture) SDL_UpdateTexture(m_Texture, &rect, rgba, stride);
+}
+
 void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view) {
-    if (!m_Texture) {
-        m_Texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                      atlas.Size(), atlas.Size());
-        if (!m_Texture)
-            throw std::runtime_error(std::string("cannot make the atlas texture: ") + SDL_GetError());
-        SDL_SetTextureBlendMode(m_Texture, SDL_BLENDMODE_BLEND);
-        // Baked art is drawn turned and scaled: sampled between texels, as the software frames do.
-        SDL_SetTextureScaleMode(m_Texture, SDL_ScaleModeLinear);
-        SDL_UpdateTexture(m_Texture, nullptr, atlas.Pixels().data(), atlas.Size() * 4);
-        atlas.Take_Dirty();
-        m_Version = atlas.Version();
-    }
-    if (m_Version != atlas.Version()) { // only the texels that changed go up
-        const Atlas::Region r = atlas.Take_Dirty();
-        if (r.w > 0 && r.h > 0) {
-            const SDL_Rect rect{r.x, r.y, r.w, r.h};
-            SDL_UpdateTexture(m_Texture, &rect,
-                              atlas.Pixels().data() +
-                                  (static_cast<std::size_t>(r.y) * atlas.Size() + r.x) * 4,
-                              atlas.Size() * 4);
-        }
-        m_Version = atlas.Version();
-    }
+    Attach(atlas);
     SDL_SetRenderDrawColor(m_Renderer, Bar_Color[0], Bar_Color[1], Bar_Color[2], 255);
     SDL_RenderSetClipRect(m_Renderer, nullptr);
     SDL_RenderClear(m_Renderer);

@@ -443,6 +443,7 @@ Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
     }
     emscripten_webgl_make_context_current(m_Impl->gl);
     m_Impl->submit = new Gl_Submitter();
+    m_Impl->submit->Attach(engine.Texture_Atlas()); // the page lives in WebGL's texture alone
     m_Impl->Measure();
     g_Backend = m_Impl;
 

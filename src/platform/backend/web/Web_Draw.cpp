@@ -90,6 +90,8 @@ Gl_Submitter::Gl_Submitter() {
 }
 
 Gl_Submitter::~Gl_Submitter() {
+    if (m_Atlas) m_Atlas->Attach(nullptr);
+    if (m_Atlas_Texture) glDeleteTextures(1, &m_Atlas_Texture);
     for (auto& entry : m_Pages)
         glDeleteTextures(1, &entry.second.texture);
     glDeleteBuffers(1, &m_Vertices);
@@ -97,35 +99,38 @@ Gl_Submitter::~Gl_Submitter() {
     glDeleteProgram(m_Program);
 }
 
-unsigned Gl_Submitter::Bind_Page(int id, Atlas& atlas) {
-    Page& page = m_Pages[id];
-    if (id == 0) {
-        if (!page.texture) {
-            page.texture = Make_Texture();
-            glBindTexture(GL_TEXTURE_2D, page.texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.Size(), atlas.Size(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         atlas.Pixels().data());
-            atlas.Take_Dirty();
-            page.version = atlas.Version();
-            return page.texture;
-        }
-        glBindTexture(GL_TEXTURE_2D, page.texture);
-        if (page.version != atlas.Version()) { // only the texels that changed go up
-            // Each piece's rectangle, in bands of rows, so that the copy stays small however much of the
-            // page changed.
-            atlas.Take_Dirty(m_Dirty);
-            for (const Atlas::Region& r : m_Dirty) {
-                Bands(r, Staging_Bytes, m_Bands);
-                for (const Atlas::Region& band : m_Bands) {
-                    Pack_Region(atlas, band, m_Staging);
-                    glTexSubImage2D(GL_TEXTURE_2D, 0, band.x, band.y, band.w, band.h, GL_RGBA,
-                                    GL_UNSIGNED_BYTE, m_Staging.data());
-                }
-            }
-            page.version = atlas.Version();
-        }
-        return page.texture;
+void Gl_Submitter::Attach(Atlas& atlas) {
+    if (m_Atlas == &atlas) return;
+    if (m_Atlas) m_Atlas->Attach(nullptr);
+    m_Atlas = &atlas;
+    atlas.Attach(this);
+}
+
+void Gl_Submitter::New_Page(int size) {
+    if (!m_Atlas_Texture) m_Atlas_Texture = Make_Texture();
+    glBindTexture(GL_TEXTURE_2D, m_Atlas_Texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void Gl_Submitter::Write(const Atlas::Region& r, const std::uint8_t* rgba, int stride) {
+    if (!m_Atlas_Texture || r.w <= 0 || r.h <= 0) return;
+    glBindTexture(GL_TEXTURE_2D, m_Atlas_Texture);
+    if (stride == r.w * 4) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return;
     }
+    // WebGL 1 takes only packed rows: row by row.
+    for (int y = 0; y < r.h; ++y)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y + y, r.w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride));
+}
+
+unsigned Gl_Submitter::Bind_Page(int id) {
+    if (id == 0) {
+        glBindTexture(GL_TEXTURE_2D, m_Atlas_Texture);
+        return m_Atlas_Texture;
+    }
+    Page& page = m_Pages[id];
     Texture_Page source;
     if (!pages || !pages(id, source)) return 0;
     if (!page.texture) page.texture = Make_Texture();
@@ -139,6 +144,7 @@ unsigned Gl_Submitter::Bind_Page(int id, Atlas& atlas) {
 }
 
 void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view) {
+    Attach(atlas);
     glViewport(0, 0, view.width, view.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(Bar_Color[0] / 255.0f, Bar_Color[1] / 255.0f, Bar_Color[2] / 255.0f, 1.0f);
@@ -184,7 +190,7 @@ void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View&
     glActiveTexture(GL_TEXTURE0);
     Draw_Ranges(canvas.Batches(), m_Ranges);
     for (const Draw_Range& d : m_Ranges) {
-        if (!Bind_Page(d.texture, atlas)) continue;
+        if (!Bind_Page(d.texture)) continue;
         const std::size_t unit = m_Wide_Indices ? 4 : 2;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count),
                        m_Wide_Indices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,

@@ -1,24 +1,21 @@
 #pragma once
 // Drawing a frame's draw list with WebGL 1: the same triangles the desktop submits (positions in pixels
 // of the target, a colour and a texture coordinate per corner), one draw call per run of batches on the
-// same texture page. Page 0 is the shared atlas: uploaded whole once, then only the rectangles of texels
-// that changed since the last frame; other pages come from the page source and go up whole in each new
-// version.
-#include <cstddef>
+// same texture page. Page 0 is the shared atlas, which lives in the submitter's texture alone (the
+// submitter is its device: each piece goes up as it is written); other pages come from the page source
+// and go up whole in each new version.
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/backend/web/Web_Upload.h"
+#include "platform/backend/web/Web_Ranges.h"
+#include "platform/render/Atlas.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Png.h"
 #include "platform/ui/Ui_Camera.h"
 
 namespace host {
-
-class Atlas;
-
 namespace web {
 
 // A texture page other than the atlas: RGBA rows from the top; a new version is uploaded again.
@@ -28,19 +25,21 @@ struct Texture_Page {
     std::uint64_t version = 0;
 };
 
-class Gl_Submitter {
+class Gl_Submitter : public Atlas::Device {
 public:
     // Needs the page's WebGL context current. Throws with a sentence when the shaders do not build.
     Gl_Submitter();
-    ~Gl_Submitter();
+    ~Gl_Submitter() override;
     Gl_Submitter(const Gl_Submitter&) = delete;
     Gl_Submitter& operator=(const Gl_Submitter&) = delete;
 
     // The pages other than the atlas: false for a page that does not exist (its batch is skipped).
     std::function<bool(int id, Texture_Page& page)> pages;
 
+    // Holds `atlas`' page from now on (done by Submit too; before the first frame, the pieces baked in it
+    // go up as they are made).
+    void Attach(Atlas& atlas);
     // Clears the target to the bar colour and draws the list clipped to the view's design area.
-    // Takes the atlas' changed texels (Atlas::Take_Dirty) to upload them.
     void Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view);
     int Last_Batches() const { return m_Batches; } // the draw calls of the last frame
 
@@ -52,7 +51,10 @@ private:
         unsigned texture = 0;
         std::uint64_t version = 0;
     };
-    unsigned Bind_Page(int id, Atlas& atlas);
+    unsigned Bind_Page(int id);
+    // Atlas::Device.
+    void New_Page(int size) override;
+    void Write(const Atlas::Region& r, const std::uint8_t* rgba, int stride) override;
 
     unsigned m_Program = 0, m_Vertices = 0, m_Indices = 0;
     int m_Pos = -1, m_Color = -1, m_Uv = -1, m_Target = -1;
@@ -60,9 +62,8 @@ private:
     std::unordered_map<int, Page> m_Pages;
     std::vector<std::uint16_t> m_Narrow; // indices as 16 bits where the extension is missing
     std::vector<Draw_Range> m_Ranges;
-    static constexpr std::size_t Staging_Bytes = 1u << 20;
-    std::vector<std::uint8_t> m_Staging; // a band of the atlas' changed texels, packed
-    std::vector<Atlas::Region> m_Dirty, m_Bands;
+    Atlas* m_Atlas = nullptr;
+    unsigned m_Atlas_Texture = 0;
     int m_Batches = 0;
 };
 
