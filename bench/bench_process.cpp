@@ -156,6 +156,16 @@ void Exec_To_First_Frame_Bare_Sdl(benchmark::State& state) {
 }
 BENCHMARK(Exec_To_First_Frame_Bare_Sdl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
+// The bare window that also draws one textured triangle: the graphics driver's part of any program that
+// draws (under software OpenGL its shader compiler's code and the texture), for the memory figure.
+void Exec_To_First_Frame_Bare_Sdl_Drawing(benchmark::State& state) {
+    Measure_Start(state, {BARE_SDL_BINARY, "--draw"});
+}
+BENCHMARK(Exec_To_First_Frame_Bare_Sdl_Drawing)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // The game and the bare window by turns, so that both see the same machine (a shared one changes from
 // second to second): the means of each and their ratios, of fork to the first present, of fork to exit
 // and of the CPU time of the whole process. The manual time is the game's fork to first present.

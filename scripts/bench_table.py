@@ -68,6 +68,9 @@ def main():
     rss_bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "peak_rss_MB")
     row("peak memory playing, over bare SDL2", rss_game - rss_bare if rss_game and rss_bare else None,
         "%+.1f MB", "resident, after 6 s of play")
+    rss_drawing = get("Exec_To_First_Frame_Bare_Sdl_Drawing/iterations:5/manual_time", "peak_rss_MB")
+    row("  over bare SDL2 drawing a triangle", rss_game - rss_drawing if rss_game and rss_drawing else None,
+        "%+.1f MB", "the driver's part of any drawing left out")
     row("play scene triangles", get("Frame_Play_Scene", "triangles"), "%.0f",
         "every cell, 3 monsters, 20 effects")
     row("play scene batches", get("Frame_Play_Scene", "batches"), "%.0f", "draw calls")

@@ -1,14 +1,20 @@
 // The yardstick of the start-up benchmark: a bare SDL2 program that opens a window as the game does
 // (the same size, resizable, hi-DPI, the accelerated renderer with vsync, the software one as a fallback),
-// clears it, presents once and ends. It reports its steps and its first present as the game does
-// (SHAPEFALL_TRACE_START, SHAPEFALL_PRESENT_FD: platform/Start_Trace.h), so both are timed alike.
+// clears it, presents once and ends. With --draw it also draws one triangle sampling a texture of the
+// atlas' largest size, as the game's frames do: what drawing anything at all costs in the graphics driver
+// (under software OpenGL: the shaders its compiler builds, the texture's memory), for the memory figure. It
+// reports its steps and its first present as the game does (SHAPEFALL_TRACE_START, SHAPEFALL_PRESENT_FD:
+// platform/Start_Trace.h), so both are timed alike.
 #include <SDL.h>
+
+#include <cstring>
 
 #include "platform/Start_Trace.h"
 
 using host::Start_Trace;
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    const bool draw = argc > 1 && std::strcmp(argv[1], "--draw") == 0;
     Start_Trace("main entered");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
     Start_Trace("SDL video initialised");
@@ -29,6 +35,18 @@ int main(int, char**) {
     }
     SDL_SetRenderDrawColor(renderer, 10, 11, 22, 255);
     SDL_RenderClear(renderer);
+    if (draw) {
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1024, 1024);
+        if (!texture) return 1;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        const SDL_Vertex v[3] = {{{10, 10}, {255, 255, 255, 255}, {0, 0}},
+                                 {{100, 10}, {255, 255, 255, 255}, {0.1f, 0}},
+                                 {{10, 100}, {255, 255, 255, 255}, {0, 0.1f}}};
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, texture, v, 3, nullptr, 0);
+    }
     SDL_RenderPresent(renderer);
     host::Presented_First_Frame();
     Start_Trace("frame 1: presented");

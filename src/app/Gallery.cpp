@@ -230,7 +230,7 @@ private:
         shown.Set_Active(true);
         m_Trail = false;
         if (auto* ps = shown.Get<host::Particle_System>()) {
-            for (const host::Emitter_Settings& e : ps->emitters)
+            for (const host::Emitter_Settings& e : ps->Emitters())
                 m_Trail = m_Trail || e.world_space;
             ps->Play();
         }

@@ -12,6 +12,7 @@
 // device, a directory, a FIFO) is never replaced: the write fails and says what stands there.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,11 @@ File_Read Read_Regular_File(const std::filesystem::path& path, std::size_t max_b
 // gives nothing and the sentence in *error.
 std::optional<std::string> Read_File(const std::filesystem::path& path, std::size_t max_bytes,
                                      std::string* error = nullptr);
+
+// The bytes of a file where they can be used in place: mapped read-only (the system brings pages in as
+// they are read, so that only what is read is resident), or in the browser read into memory. Nothing
+// when there is no regular file.
+std::shared_ptr<const std::string_view> Map_File(const std::filesystem::path& file);
 
 // What stands at a path, in words ("a directory", "a FIFO", ...), for the sentences above.
 std::string File_Kind_Text(const std::filesystem::path& path);

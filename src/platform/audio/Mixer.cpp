@@ -1,5 +1,10 @@
 #include "platform/audio/Mixer.h"
 
+#if !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +29,18 @@ void Clip::Fill(std::shared_ptr<const void> keep, const std::int16_t* samples, s
     m_Samples = samples;
     m_Frames = frames;
     m_Ready.store(true, std::memory_order_release);
+}
+
+void Clip::Let_Pages_Go() const {
+#if !defined(__EMSCRIPTEN__)
+    if (!m_Keep || !Ready()) return; // samples of its own: nothing to give back
+    // Only the pages that hold nothing but this clip's samples.
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(m_Samples);
+    const std::uintptr_t to = from + m_Frames * 2 * sizeof(std::int16_t);
+    const std::uintptr_t first = (from + page - 1) / page * page, last = to / page * page;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#endif
 }
 
 bool Mixer::Sound::Add_To(float* out, int frames, float gain, float gain_step) {
@@ -93,7 +110,17 @@ void Mixer::Mix(float* out, int frames) {
             float gain = static_cast<float>(v.fade_left) / Fade_Frames * m_Bus_Heard[b];
             if (!v.fading.Add_To(out, n, gain, -m_Bus_Heard[b] / Fade_Frames)) v.fade_left = 0;
             v.fade_left = std::max(0, v.fade_left - n);
-            if (v.fade_left == 0) v.fading = Sound{};
+            if (v.fade_left == 0) {
+                // Music that was cut and has faded out is no longer heard: its pages go, unless a voice
+                // still plays it.
+                if (v.fading.bus == Bus::Music && v.fading.clip) {
+                    bool heard = false;
+                    for (const Voice& o : m_Voices)
+                        heard = heard || (o.playing && o.sound.clip == v.fading.clip);
+                    if (!heard) v.fading.clip->Let_Pages_Go();
+                }
+                v.fading = Sound{};
+            }
         }
         if (v.playing) {
             const int b = static_cast<int>(v.sound.bus);

@@ -47,6 +47,9 @@ public:
     const std::int16_t* Samples() const { return Ready() ? m_Samples : nullptr; } // 2 * Frames() values
     float Sample(std::size_t i) const { return static_cast<float>(m_Samples[i]) * (1.0f / 32767.0f); }
     std::vector<std::int16_t> Pcm() const { return {Samples(), Samples() + 2 * Frames()}; }
+    // A clip played from the mapped sound cache lets its pages go when it is no longer heard (they come
+    // back from the file if it plays again): half a minute of music is 6 MB that would stay resident.
+    void Let_Pages_Go() const;
     // The samples moved out of a clip that nothing plays (one just rendered), which is left empty.
     std::vector<std::int16_t> Release_Pcm() {
         m_Ready.store(false, std::memory_order_relaxed);

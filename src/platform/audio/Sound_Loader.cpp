@@ -68,41 +68,6 @@ struct Cursor {
     }
 };
 
-// The bytes of a file where they can be used in place: mapped (the system brings pages in as they are
-// read), or in the browser read into memory. Nothing when there is no regular file.
-std::shared_ptr<const std::string_view> Map_File(const fs::path& file) {
-#if defined(__EMSCRIPTEN__)
-    struct Owned {
-        std::string bytes;
-        std::string_view view;
-    };
-    std::optional<std::string> bytes = Read_File(file, 256u << 20);
-    if (!bytes) return nullptr;
-    auto owned = std::make_shared<Owned>();
-    owned->bytes = std::move(*bytes);
-    owned->view = owned->bytes;
-    return std::shared_ptr<const std::string_view>(owned, &owned->view);
-#else
-    // Only a regular file is opened: a FIFO in its place would block.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED) return nullptr;
-    return std::shared_ptr<const std::string_view>(new std::string_view(static_cast<const char*>(p), size),
-                                                   [size](const std::string_view* v) {
-                                                       ::munmap(const_cast<char*>(v->data()), size);
-                                                       delete v;
-                                                   });
-#endif
-}
-
 // Reading the header brought pages of the file into the process (a file's page cache may hold it in
 // pieces as large as 2 MB, and a touch maps the whole piece): they are let go again, so that only what
 // is played is resident.

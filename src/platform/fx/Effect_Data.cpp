@@ -166,6 +166,7 @@ Effect_Library Parse_Effects(std::string_view json_text, const std::string& file
                        "life_min must be above 0 and at most life_max");
                 entry.emitters.push_back(std::move(s));
             }
+            entry.shared_emitters = std::make_shared<const std::vector<Emitter_Settings>>(entry.emitters);
             k.entries.push_back(std::move(entry));
         }
         lib.kinds.push_back(std::move(k));
@@ -184,7 +185,8 @@ void Load_Effects(Resources& resources, const std::filesystem::path& asset_root)
 
 std::unique_ptr<Node> Make_Effect_Node(const Effect_Entry& entry, const Resources& resources, Mixer& mixer) {
     auto node = std::make_unique<Node>(entry.name);
-    auto& ps = node->Add<Particle_System>(entry.emitters);
+    auto& ps = entry.shared_emitters ? node->Add<Particle_System>(entry.shared_emitters)
+                                     : node->Add<Particle_System>(entry.emitters);
     ps.order = entry.order;
     if (auto clip = resources.Get_Object<Clip>("Audio/" + entry.sound); clip && !entry.sound.empty())
         node->Add<Audio_Player>(mixer).clip = std::move(clip);

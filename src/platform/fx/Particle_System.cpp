@@ -24,16 +24,19 @@ std::uint64_t Next_Seed() {
 }
 } // namespace
 
-Particle_System::Particle_System() : m_Rng(Next_Seed()) {}
+Particle_System::Particle_System() : Particle_System(std::vector<Emitter_Settings>{}) {}
 
 Particle_System::Particle_System(std::vector<Emitter_Settings> settings)
-    : emitters(std::move(settings)), m_Rng(Next_Seed()) {}
+    : Particle_System(std::make_shared<const std::vector<Emitter_Settings>>(std::move(settings))) {}
+
+Particle_System::Particle_System(std::shared_ptr<const std::vector<Emitter_Settings>> settings)
+    : m_Settings(std::move(settings)), m_Rng(Next_Seed()) {}
 
 void Particle_System::Play() {
-    m_State.assign(emitters.size(), Emitter_State{});
-    m_Emitting = !emitters.empty();
-    for (std::size_t e = 0; e < emitters.size(); ++e)
-        Emit(e, emitters[e].burst);
+    m_State.assign(m_Settings->size(), Emitter_State{});
+    m_Emitting = !m_Settings->empty();
+    for (std::size_t e = 0; e < m_Settings->size(); ++e)
+        Emit(e, (*m_Settings)[e].burst);
 }
 
 void Particle_System::Stop() {
@@ -43,7 +46,7 @@ void Particle_System::Stop() {
 }
 
 void Particle_System::Emit(std::size_t e, int count) {
-    const Emitter_Settings& s = emitters[e];
+    const Emitter_Settings& s = (*m_Settings)[e];
     int room = s.max - static_cast<int>(std::count_if(m_Particles.begin(), m_Particles.end(),
                                                       [e](const Particle& p) { return p.emitter == e; }));
     count = std::min(count, room);
@@ -51,7 +54,7 @@ void Particle_System::Emit(std::size_t e, int count) {
     if (m_Particles.size() + static_cast<std::size_t>(count) > m_Particles.capacity()) {
         // Room at once for as many as the emitters may ever keep alive, so that play allocates once.
         std::size_t most = 0;
-        for (const Emitter_Settings& es : emitters)
+        for (const Emitter_Settings& es : *m_Settings)
             most += static_cast<std::size_t>(std::max(es.max, 0));
         m_Particles.reserve(std::max(most, m_Particles.size() + static_cast<std::size_t>(count)));
     }
@@ -79,10 +82,10 @@ void Particle_System::Emit(std::size_t e, int count) {
 void Particle_System::Animate(float dt) {
     if (m_Emitting) {
         bool any = false;
-        for (std::size_t e = 0; e < emitters.size() && e < m_State.size(); ++e) {
+        for (std::size_t e = 0; e < m_Settings->size() && e < m_State.size(); ++e) {
             Emitter_State& st = m_State[e];
             if (st.done) continue;
-            const Emitter_Settings& s = emitters[e];
+            const Emitter_Settings& s = (*m_Settings)[e];
             float span = s.loop ? dt : std::max(0.0f, std::min(dt, s.duration - st.time));
             st.time += dt;
             st.owed += s.rate * span;
@@ -100,7 +103,7 @@ void Particle_System::Animate(float dt) {
         Particle p = m_Particles[i];
         p.age += dt;
         if (p.age >= p.life) continue;
-        const Emitter_Settings& s = emitters[p.emitter];
+        const Emitter_Settings& s = (*m_Settings)[p.emitter];
         if (s.drag > 0) {
             float k = std::max(0.0f, 1 - s.drag * dt);
             p.vx *= k;
@@ -117,7 +120,7 @@ void Particle_System::Animate(float dt) {
 
 void Particle_System::Draw(Canvas& canvas, const Draw_State& state) {
     for (const Particle& p : m_Particles) {
-        const Emitter_Settings& s = emitters[p.emitter];
+        const Emitter_Settings& s = (*m_Settings)[p.emitter];
         float t = p.age / p.life;
         float size = s.size_start + (s.size_end - s.size_start) * t;
         if (size <= 0) continue;

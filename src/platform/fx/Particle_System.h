@@ -54,6 +54,10 @@ struct Effect_Entry {
     std::string sound;
     int order = 2;
     std::vector<Emitter_Settings> emitters;
+    // The same emitters, as every node made from the entry shares them (Make_Effect_Node; filled by
+    // Parse_Effects, made from `emitters` when empty): the effect pool holds a hundred copies of each
+    // entry, and the settings need not be copied a hundred times.
+    std::shared_ptr<const std::vector<Emitter_Settings>> shared_emitters;
 };
 
 struct Effect_Library {
@@ -80,10 +84,12 @@ void Load_Effects(Resources& resources, const std::filesystem::path& asset_root)
 
 class Particle_System : public Renderer {
 public:
-    std::vector<Emitter_Settings> emitters;
-
     Particle_System();
     explicit Particle_System(std::vector<Emitter_Settings> settings);
+    // Settings shared with other systems (they do not change).
+    explicit Particle_System(std::shared_ptr<const std::vector<Emitter_Settings>> settings);
+
+    const std::vector<Emitter_Settings>& Emitters() const { return *m_Settings; }
 
     void Play();
     void Stop();
@@ -109,6 +115,7 @@ private:
     };
     void Emit(std::size_t e, int count);
 
+    std::shared_ptr<const std::vector<Emitter_Settings>> m_Settings;
     std::vector<Particle> m_Particles;
     std::vector<Emitter_State> m_State;
     Random m_Rng;

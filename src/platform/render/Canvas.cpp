@@ -547,11 +547,21 @@ void Canvas::Begin_Bake(int w_px, int h_px, int margin_px) {
     m_Record_Indices = m_Indices.size();
 }
 
+namespace {
+Raster& Bake_Raster() {
+    thread_local Raster raster;
+    return raster;
+}
+void Release_Bake_Buffers() {
+    Bake_Raster() = Raster();
+}
+} // namespace
+
 const Baked* Canvas::End_Bake(const Mesh_Key& key, int w_px, int h_px, int margin_px) {
     const int bw = w_px + 2 * margin_px, bh = h_px + 2 * margin_px;
     const Baked* out = nullptr;
     if (Find_Baked(key) == nullptr) {
-        thread_local Raster raster;
+        Raster& raster = Bake_Raster();
         raster.Bake(m_Vertices.data(), m_Indices.data() + m_Record_Indices,
                     m_Indices.size() - m_Record_Indices, bw, bh);
         // Trimmed to the painted pixels and one more all round (the colours bled into it, for the
@@ -593,6 +603,9 @@ const Baked* Canvas::End_Bake(const Mesh_Key& key, int w_px, int h_px, int margi
             m_Atlas->Request_Clear();
         }
     }
+    // The bitmap of a large piece is not kept for the next bake, which is small far more often (a few
+    // hundred kilobytes would stay for nothing).
+    if (static_cast<std::size_t>(bw) * bh > 128 * 128) Release_Bake_Buffers();
     m_Vertices.resize(m_Record_Vertices);
     m_Indices.resize(m_Record_Indices);
     m_M = m_Saved_M;

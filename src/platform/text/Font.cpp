@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -22,7 +23,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t Max_Font_Bytes = 64u << 20;
 
 struct Font_Library::Face {
-    std::vector<unsigned char> data;
+    // The file's bytes in place (mapped: only the tables and outlines that are read become resident, a
+    // few hundred kilobytes of the two faces' 1.5 MB).
+    std::shared_ptr<const std::string_view> bytes;
+    const unsigned char* data = nullptr;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, line_gap = 0;
     float Scale(float size) const { return stbtt_ScaleForPixelHeight(&info, size); }
@@ -52,13 +56,16 @@ Font_Library::Font_Library(Atlas& atlas, const fs::path& asset_root) : m_Atlas(a
             throw std::runtime_error(std::string("font ") + files[i] + " not found in " +
                                      (asset_root / "fonts").string() + " nor in " + System_Dirs[0] +
                                      " (install the package fonts-dejavu-core)");
-        std::string error;
-        std::string bytes = Read_File(path, Max_Font_Bytes, &error).value_or(std::string());
-        if (!error.empty()) throw std::runtime_error("font " + error);
         auto face = std::make_unique<Face>();
-        face->data.assign(bytes.begin(), bytes.end());
-        if (face->data.empty() || !stbtt_InitFont(&face->info, face->data.data(),
-                                                  stbtt_GetFontOffsetForIndex(face->data.data(), 0)))
+        face->bytes = Map_File(path);
+        if (!face->bytes || face->bytes->size() > Max_Font_Bytes) {
+            std::string error; // why it cannot be used, in the words of a plain read
+            Read_File(path, Max_Font_Bytes, &error);
+            throw std::runtime_error("font " + (error.empty() ? path.string() + " cannot be read" : error));
+        }
+        face->data = reinterpret_cast<const unsigned char*>(face->bytes->data());
+        if (face->bytes->empty() ||
+            !stbtt_InitFont(&face->info, face->data, stbtt_GetFontOffsetForIndex(face->data, 0)))
             throw std::runtime_error("font " + path.string() + " cannot be read");
         stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->line_gap);
         m_Faces[i] = std::move(face);

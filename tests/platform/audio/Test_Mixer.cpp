@@ -5,9 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/audio/Audio_Player.h"
 #include "platform/audio/Mixer.h"
 
@@ -254,5 +263,55 @@ TEST(Mixer, ARemovedVoiceIsSilentAndHandedOutAgainOnce) {
     m.Mix(out.data(), 512);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0; }));
 }
+
+#if defined(__linux__)
+// The resident kilobytes of the mapping that holds `p` (/proc/self/smaps); -1 when none does.
+long Resident_Kb(const void* p) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        unsigned long lo = 0, hi = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2 && line.find(':') > line.find(' ')) {
+            inside = at >= lo && at < hi;
+        } else if (inside && line.rfind("Rss:", 0) == 0) {
+            return std::atol(line.c_str() + 4);
+        }
+    }
+    return -1;
+}
+
+TEST(Mixer, MusicFromTheMappedCacheLetsItsPagesGoOnceFadedOutAndPlaysTheSameAgain) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("shapefall-mixer-music-" + std::to_string(getpid()));
+    constexpr int Frames = 200000; // 800 kB of samples
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(Frames) * 2);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
+    }
+    std::shared_ptr<const std::string_view> bytes = host::Map_File(file);
+    ASSERT_TRUE(bytes);
+    auto clip = std::make_shared<Clip>();
+    clip->Fill(bytes, reinterpret_cast<const std::int16_t*>(bytes->data()), Frames);
+    Mixer m;
+    const int voice = m.Add_Voice();
+    m.Play(voice, clip, true, 1, host::Bus::Music);
+    const std::vector<float> first = Mix_Heard(m, Frames, 4096); // every page read
+    EXPECT_GT(Resident_Kb(bytes->data()), 600);
+    m.Stop(voice);
+    Mix_Heard(m, Mixer::Fade_Frames * 2, 256); // faded out
+    EXPECT_LT(Resident_Kb(bytes->data()), 16) << "the music nobody hears stays resident";
+    Mixer again;
+    const int v2 = again.Add_Voice();
+    again.Play(v2, clip, true, 1, host::Bus::Music);
+    EXPECT_EQ(Mix_Heard(again, 20000, 4096), std::vector<float>(first.begin(), first.begin() + 20000))
+        << "the samples come back from the file as they were";
+    std::filesystem::remove(file);
+}
+#endif
 
 } // namespace
