@@ -3,10 +3,11 @@
 // process spends per frame of play, and the peak resident memory of both.
 //
 // Each figure includes everything the process does: the dynamic loader, SDL, the graphics driver (under
-// Xvfb: software OpenGL), the audio device or its absence, our own start-up and frames. Two moments are
+// Xvfb: software OpenGL), the audio device or its absence, our own start-up and frames. Moments are
 // timed from the fork: the first present, which both programs report through a pipe
 // (SHAPEFALL_PRESENT_FD, see platform/Start_Trace.h: the CLOCK_MONOTONIC time right after their first
-// SDL_RenderPresent returned), and the exit (wait4), which adds the whole shutdown. CPU time and peak
+// SDL_RenderPresent returned), the game's second present likewise, and the exit (wait4), which adds
+// the whole shutdown. CPU time and peak
 // memory come from the child's rusage and cover the whole process, shutdown included. The game runs
 // with a data directory of the benchmark's own, its sound cache filled by the gallery (which loads every
 // sound at once), and a record whose tutorial is done, so that `--start-game` goes straight into play.
@@ -39,7 +40,8 @@ std::string Game() {
 
 struct Child {
     double wall_s = 0, cpu_s = 0, peak_rss_mb = 0;
-    double present_s = -1; // fork to the first present (-1: none reported)
+    double present_s = -1;        // fork to the first present (-1: none reported)
+    double second_present_s = -1; // fork to the second present (-1: none reported)
     int status = -1;
 };
 
@@ -75,18 +77,20 @@ Child Run(const std::vector<std::string>& argv, const fs::path& data_dir) {
     }
     close(report[1]);
     Child c;
-    // The report, or end of file when the child ends without presenting.
-    std::int64_t presented = 0;
+    // The reports of the first two presents, or end of file when the child ends before them (the
+    // descriptor closes with it). Read to the end, so that a second report never meets a closed pipe.
+    std::int64_t presented[2] = {0, 0};
     std::size_t got = 0;
     while (pid > 0 && got < sizeof presented) {
-        const ssize_t n = read(report[0], reinterpret_cast<char*>(&presented) + got, sizeof presented - got);
+        const ssize_t n = read(report[0], reinterpret_cast<char*>(presented) + got, sizeof presented - got);
         if (n > 0)
             got += static_cast<std::size_t>(n);
         else if (n == 0 || errno != EINTR)
             break;
     }
     close(report[0]);
-    if (got == sizeof presented) c.present_s = static_cast<double>(presented - start) * 1e-9;
+    if (got >= sizeof presented[0]) c.present_s = static_cast<double>(presented[0] - start) * 1e-9;
+    if (got >= sizeof presented) c.second_present_s = static_cast<double>(presented[1] - start) * 1e-9;
     rusage ru{};
     if (pid < 0 || wait4(pid, &c.status, 0, &ru) != pid) return c;
     c.wall_s = static_cast<double>(Monotonic_Ns() - start) * 1e-9;
@@ -169,20 +173,27 @@ BENCHMARK(Exec_To_First_Frame_Bare_Sdl_Drawing)
 // The game and the bare window by turns, so that both see the same machine (a shared one changes from
 // second to second): the means of each and their ratios, of fork to the first present, of fork to exit
 // and of the CPU time of the whole process. The manual time is the game's fork to first present.
+//
+// The game's first frame shows only the backdrop's colour (the lobby fades in from nothing), so the
+// work of the lobby's first visible frame (its art baked, the driver's shaders for it) comes with the
+// second: game_second_present_ms is fork to that second present, in a run of its own that ends after
+// it (frames are paced at 60 a second, so it includes the wait of up to 16.7 ms before that frame).
 void Start_Game_And_Bare_Sdl(benchmark::State& state) {
     if (!Have_Display(state)) return;
     const fs::path& data = Data_Dir();
-    double gp = 0, bp = 0, ge = 0, be = 0, gc = 0, bc = 0;
+    double gp = 0, bp = 0, ge = 0, be = 0, gc = 0, bc = 0, g2p = 0;
     for (auto _ : state) {
         const Child b = Run({BARE_SDL_BINARY}, data);
         const Child g = Run({Game(), "--exit-after-first-frame"}, data);
-        if (!Ok(g) || !Ok(b) || g.present_s < 0 || b.present_s < 0) {
+        const Child g2 = Run({Game(), "--exit-after-frames", "2"}, data);
+        if (!Ok(g) || !Ok(b) || !Ok(g2) || g.present_s < 0 || b.present_s < 0 || g2.second_present_s < 0) {
             state.SkipWithError("a program failed or did not report its first present");
             return;
         }
         state.SetIterationTime(g.present_s);
         gp += g.present_s;
         bp += b.present_s;
+        g2p += g2.second_present_s;
         ge += g.wall_s;
         be += b.wall_s;
         gc += g.cpu_s;
@@ -192,6 +203,7 @@ void Start_Game_And_Bare_Sdl(benchmark::State& state) {
     state.counters["game_present_ms"] = gp * ms;
     state.counters["bare_present_ms"] = bp * ms;
     state.counters["present_ratio"] = bp > 0 ? gp / bp : 0;
+    state.counters["game_second_present_ms"] = g2p * ms;
     state.counters["game_exit_ms"] = ge * ms;
     state.counters["bare_exit_ms"] = be * ms;
     state.counters["exit_ratio"] = be > 0 ? ge / be : 0;

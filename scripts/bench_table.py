@@ -64,6 +64,11 @@ def main():
         row(label + ", game", game, "%.0f ms", note)
         row(label + ", bare SDL2", bare, "%.0f ms", "a window opened and presented once")
         row("  ratio", game / bare if game and bare else None, "%.2f x", "")
+        if what == "present":
+            second = get(paired, "game_second_present_ms")
+            row("exec to second present, game", second, "%.0f ms",
+                "its first frame is the backdrop alone; the lobby's art comes with this one")
+            row("  over bare SDL2's one present", second / bare if second and bare else None, "%.2f x", "")
     rss_game = get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time", "peak_rss_MB")
     rss_bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "peak_rss_MB")
     row("peak memory playing, over bare SDL2", rss_game - rss_bare if rss_game and rss_bare else None,

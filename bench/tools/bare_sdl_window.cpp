@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         SDL_RenderGeometry(renderer, texture, v, 3, nullptr, 0);
     }
     SDL_RenderPresent(renderer);
-    host::Presented_First_Frame();
+    host::Presented_Frame(1);
     Start_Trace("frame 1: presented");
     SDL_DestroyRenderer(renderer);
     Start_Trace("renderer destroyed");

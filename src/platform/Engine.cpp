@@ -30,6 +30,7 @@ Engine::Engine(Engine_Config config)
 
 Engine::~Engine() {
     m_Scene.reset();
+    Start_Trace("scene destroyed");
 }
 
 Atlas& Engine::Texture_Atlas() {

@@ -58,20 +58,27 @@ void Start_Trace(const char* step) {
     s.last = now;
 }
 
-void Presented_First_Frame() {
+void Presented_Frame(int n) {
 #if !defined(_WIN32)
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const char* v = std::getenv("SHAPEFALL_PRESENT_FD");
-    if (!v || !*v) return;
-    char* end = nullptr;
-    const long fd = std::strtol(v, &end, 10);
-    if (!end || *end || fd < 0 || fd > 1 << 20) return;
-    const std::int64_t now = Monotonic_Ns();
-    if (write(static_cast<int>(fd), &now, sizeof now) != sizeof now) {
+    static int fd = -2; // -2: not looked up yet, -1: none
+    if (n < 1 || n > 2) return;
+    if (fd == -2) {
+        fd = -1;
+        const char* v = std::getenv("SHAPEFALL_PRESENT_FD");
+        char* end = nullptr;
+        const long given = v && *v ? std::strtol(v, &end, 10) : -1;
+        if (end && *end == 0 && given >= 0 && given < (1 << 20)) fd = static_cast<int>(given);
     }
-    close(static_cast<int>(fd));
+    if (fd < 0) return;
+    const std::int64_t now = Monotonic_Ns();
+    if (write(fd, &now, sizeof now) != sizeof now) {
+    }
+    if (n == 2) {
+        close(fd);
+        fd = -1;
+    }
+#else
+    (void)n;
 #endif
 }
 

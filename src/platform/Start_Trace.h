@@ -6,17 +6,17 @@
 // nanoseconds (a launcher that timed its exec), and the times count from there instead. Unset, a trace
 // costs one test of a flag.
 //
-// Presented_First_Frame(): where SHAPEFALL_PRESENT_FD names an open file descriptor, the moment of the
-// first presented frame is written to it as 8 bytes (CLOCK_MONOTONIC nanoseconds, native order) and the
-// descriptor is closed, so that a benchmark times exec to the first frame from outside without counting
-// the exit. Later calls do nothing.
+// Presented_Frame(n) for n = 1, 2: where SHAPEFALL_PRESENT_FD names an open file descriptor, the moment
+// of the first and of the second presented frame are written to it, 8 bytes each (CLOCK_MONOTONIC
+// nanoseconds, native order), and the descriptor is closed after the second, so that a benchmark times
+// exec to the first frames from outside without counting the exit. Other calls do nothing.
 #include <cstdint>
 
 namespace host {
 
 void Start_Trace(const char* step);
 bool Start_Tracing();
-void Presented_First_Frame();
+void Presented_Frame(int n);
 std::int64_t Monotonic_Ns();
 
 } // namespace host

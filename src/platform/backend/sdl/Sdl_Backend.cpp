@@ -397,13 +397,9 @@ void Sdl_Backend::Impl::Ready() {
     Start_Trace("window and renderer ready");
     Set_Window_Icon(window, icon_pixels);
     Keep_Awake();
+    // The atlas' page goes to the renderer's texture with the first frame that samples it (what was
+    // baked before goes over): see Sdl_Submitter::Submit.
     submit = new Sdl_Submitter(renderer);
-    // The atlas' page lives in the renderer's texture from now on, at the size for this window (what the
-    // first frame baked meanwhile goes over).
-    int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(renderer, &pw, &ph);
-    engine.Texture_Atlas().Fit(pw, ph);
-    submit->Attach(engine.Texture_Atlas());
     Open_Audio();
 }
 
@@ -521,7 +517,12 @@ void Sdl_Backend::Impl::Draw() {
     if (first) Start_Trace("frame 1: update done, drawing");
     Screen_View view{};
     if (pw > 0 && ph > 0) view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
-    if (first) Start_Trace("frame 1: draw list built (fonts, art baked)");
+    if (first) {
+        char step[96];
+        std::snprintf(step, sizeof step, "frame 1: draw list built (%zu triangles, %zu batches)",
+                      canvas.Triangle_Count(), canvas.Batches().size());
+        Start_Trace(step);
+    }
     if (early) {
         Ready();
         int rw = 0, rh = 0;
@@ -654,7 +655,9 @@ int Sdl_Backend::Run() {
 
         const double now = Now();
         if (m_Impl->ready) m_Impl->Follow_Real_Size(now);
-        float dt = static_cast<float>(now - last);
+        // The first frame has no frame before it and takes no time (so the lobby's fade begins at its
+        // start: nothing of it shows yet).
+        float dt = presented == 0 ? 0.0f : static_cast<float>(now - last);
         last = now;
         if (m_Impl->options.before_frame) dt = m_Impl->options.before_frame(dt);
         if (presented == 0) Start_Trace("frame 1: events gathered");
@@ -681,10 +684,9 @@ int Sdl_Backend::Run() {
         }
         if (in.Key_Down(Key::F12)) m_Impl->Screenshot();
         SDL_RenderPresent(m_Impl->renderer);
-        if (presented == 0) {
-            Presented_First_Frame();
-            Start_Trace("frame 1: presented");
-        }
+        if (presented < 2) Presented_Frame(presented + 1);
+        if (presented == 0) Start_Trace("frame 1: presented");
+        if (presented == 1) Start_Trace("frame 2: presented");
         ++presented;
         if (m_Impl->options.after_frame) m_Impl->options.after_frame(presented);
         if (presented == m_Impl->options.exit_after_frames) break;

@@ -39,7 +39,14 @@ void Sdl_Submitter::Write(const Atlas::Region& r, const std::uint8_t* rgba, int 
 }
 
 void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view) {
-    Attach(atlas);
+    // The page lives in the texture from the first frame that samples it on: a frame of flat colour alone
+    // (the first, the backdrop before the lobby fades in) makes no texture, and waits for none.
+    if (m_Atlas != &atlas)
+        for (const Batch& b : canvas.Batches())
+            if (b.texture == 0 && b.sampled) {
+                Attach(atlas);
+                break;
+            }
     SDL_SetRenderDrawColor(m_Renderer, Bar_Color[0], Bar_Color[1], Bar_Color[2], 255);
     SDL_RenderSetClipRect(m_Renderer, nullptr);
     SDL_RenderClear(m_Renderer);
