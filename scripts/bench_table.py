@@ -25,8 +25,12 @@ def run(build, name, extra):
         cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + cmd
     print("== " + name, flush=True)
     subprocess.run(cmd, check=True)
-    with open(out) as f:
-        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+    # A filter (ARGS=--benchmark_filter=...) that matches none of a program's benchmarks leaves no report.
+    try:
+        with open(out) as f:
+            return {b["name"]: b for b in json.load(f)["benchmarks"]}
+    except (OSError, ValueError):
+        return {}
 
 
 def main():
@@ -80,7 +84,7 @@ def main():
         "every cell, 3 monsters, 20 effects")
     row("play scene batches", get("Frame_Play_Scene", "batches"), "%.0f", "draw calls")
     row("play scene allocations", get("Frame_Play_Scene", "allocations_per_frame"), "%.3f a frame",
-        "operator new in a steady frame")
+        "operator new in a steady frame (frames that bake a new bitmap apart)")
     row("game at rest, allocations", get("Frame_Steady_Play/iterations:1", "allocations"), "%.0f",
         "operator new in 3,000 frames of stage 36 waiting for a move")
     row("play scene draw list", get("Draw_List_Play_Scene", "real_time"), "%.3f ms", "the game's own work")

@@ -229,9 +229,9 @@ struct Sdl_Backend::Impl {
     std::thread renderer_maker;
     int open_w = 0, open_h = 0;
     std::string open_error;
-    bool ready = false;                      // joined, and the rest set up on the main thread
-    std::vector<std::uint8_t> icon_pixels;   // drawn meanwhile, handed to the window once it is ready
-    int awake = -1;                          // the screen saver: 1 kept off, 0 allowed, -1 never asked
+    bool ready = false;                    // joined, and the rest set up on the main thread
+    std::vector<std::uint8_t> icon_pixels; // drawn meanwhile, handed to the window once it is ready
+    int awake = -1;                        // the screen saver: 1 kept off, 0 allowed, -1 never asked
     void Keep_Awake() {
         if (awake == 1) SDL_DisableScreenSaver();
         if (awake == 0) SDL_EnableScreenSaver();
@@ -516,7 +516,8 @@ void Sdl_Backend::Impl::Draw() {
     const bool first = engine.Frame_Count() == 1 && Start_Tracing();
     if (first) Start_Trace("frame 1: update done, drawing");
     Screen_View view{};
-    if (pw > 0 && ph > 0) view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+    if (pw > 0 && ph > 0)
+        view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
     if (first) {
         char step[96];
         std::snprintf(step, sizeof step, "frame 1: draw list built (%zu triangles, %zu batches)",
