@@ -98,12 +98,13 @@ struct Sound_Loader::State {
     fs::path cache_dir;
     std::mutex lock;    // one Step at a time (the thread and Finish)
     std::size_t at = 0; // the score in hand
-    // How long a step may render one clip: on a thread of its own, as long as the clip takes; in a
-    // browser without threads a step runs inside a frame, so a long clip is rendered over many.
+    // How long a step may render one clip: in a browser without threads a step runs inside a frame, so
+    // a long clip is rendered over many; on a thread of its own a step is short too, so that the thread
+    // sees a stop soon (a quit while a long clip renders waits for a step, not for the clip).
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     std::chrono::steady_clock::duration budget = std::chrono::milliseconds(4);
 #else
-    std::chrono::steady_clock::duration budget = std::chrono::hours(1);
+    std::chrono::steady_clock::duration budget = std::chrono::milliseconds(5);
 #endif
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};

@@ -27,7 +27,7 @@ class Sound_Loader {
 public:
     Sound_Loader(Resources& resources, const std::filesystem::path& asset_root,
                  const std::filesystem::path& cache_dir = {});
-    // A thread at work stops after the clip in hand.
+    // A thread at work stops after the step in hand (a few milliseconds of a clip).
     ~Sound_Loader();
     Sound_Loader(const Sound_Loader&) = delete;
     Sound_Loader& operator=(const Sound_Loader&) = delete;
