@@ -13,7 +13,7 @@ FUZZ_TARGETS ?=
 TRIALS      ?= 500
 
 .PHONY: all play test test-sanitize bench bootstrap configure build install clean format fuzz fuzz-build \
-	fuzz-replay killtest web serve test-web bench-web
+	fuzz-replay killtest web serve test-web bench-web bench-web-frames
 
 all: build
 
@@ -94,6 +94,13 @@ RUNS        ?= 7
 bench-web: web
 	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
 	bench/web/run $(WEB) $(RUNS)
+
+# The browser build's play frames: WebGL draw calls, triangles, uploads and the game's work per frame of the
+# bot's play on a stage with three monsters (SITES="before=DIR after=DIR" to compare sites side by side).
+SITES       ?= main=$(WEB)
+bench-web-frames: web
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	bench/web/frames $(SITES)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -5,7 +5,8 @@
 // and the frame loop starts. main() returns at once; the page calls back on every animation frame.
 //
 // The page's address may carry ?bot=1: the game's own bot plays, a move every few tenths of a second, from
-// the lobby through the stages. The page's test hook, Module.shapefall_state(), reads the scenario
+// the lobby through the stages; ?stage=N starts new games at stage N without saving (the desktop's
+// --test-stage). The page's test hook, Module.shapefall_state(), reads the scenario
 // runner's report of the game being played.
 #include <algorithm>
 #include <emscripten.h>
@@ -24,8 +25,10 @@
 #include "game/bot/Planner.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/audio/Sound_Loader.h"
 #include "platform/backend/web/Web_Backend.h"
 #include "platform/backend/web/Web_Storage.h"
+#include "platform/render/Atlas.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
@@ -49,6 +52,12 @@ EM_JS(void, web_mark, (const char* step), {
 
 EM_JS(int, web_frame_limit, (), {
     try { return Math.max(0, parseInt(new URLSearchParams(location.search).get("frames") || "0", 10) || 0); }
+    catch (e) { return 0; }
+});
+
+// ?stage=N: new games start at stage N and nothing is saved, as the desktop's --test-stage (0: off).
+EM_JS(int, web_test_stage, (), {
+    try { return Math.max(0, parseInt(new URLSearchParams(location.search).get("stage") || "0", 10) || 0); }
     catch (e) { return 0; }
 });
 
@@ -170,6 +179,7 @@ void Start_Game(bool storage_ok) {
         // Each stage's replay beside the record, written back with it (there is no clipboard to copy
         // its place to: the record panel does not offer it).
         options.replays = true;
+        if (const int stage = web_test_stage(); stage > 0) options.test_stage = stage - 1;
         page.game = std::make_unique<Game_App>(*page.engine, options);
         web_mark("game");
     } catch (const std::exception& e) {
@@ -279,6 +289,32 @@ EMSCRIPTEN_KEEPALIVE double shapefall_heap_bytes() {
 EMSCRIPTEN_KEEPALIVE double shapefall_frame_ms() {
     Page& page = The_Page();
     return page.backend ? page.backend->Last_Frame_Ms() : 0.0;
+}
+// Of that, the bot's (?bot=1) planning and moves, in milliseconds.
+EMSCRIPTEN_KEEPALIVE double shapefall_bot_ms() {
+    Page& page = The_Page();
+    return page.backend ? page.backend->Last_Before_Frame_Ms() : 0.0;
+}
+// The atlas as JSON: its side, how often it was cleared (once when made) and changed, the pieces of art
+// baked into it and the texels they take.
+EMSCRIPTEN_KEEPALIVE const char* shapefall_atlas_json() {
+    Page& page = The_Page();
+    page.state = "{}";
+    if (!page.engine || !page.backend) return page.state.c_str();
+    const host::Atlas& atlas = page.engine->Texture_Atlas();
+    page.state = "{\"size\":" + std::to_string(atlas.Size()) +
+                 ",\"clears\":" + std::to_string(atlas.Generation()) +
+                 ",\"changes\":" + std::to_string(atlas.Version()) +
+                 ",\"baked\":" + std::to_string(page.backend->Baked_Count()) +
+                 ",\"baked_texels\":" + std::to_string(page.backend->Baked_Area()) + "}";
+    return page.state.c_str();
+}
+// Whether every sound is loaded (rendered a few milliseconds a frame on a first visit): 1 when done.
+EMSCRIPTEN_KEEPALIVE int shapefall_sounds_ready() {
+    Page& page = The_Page();
+    if (!page.game) return 0;
+    const auto loader = page.engine->Assets().Get_Object<host::Sound_Loader>("Audio/Loader");
+    return !loader || loader->Done() ? 1 : 0;
 }
 }
 

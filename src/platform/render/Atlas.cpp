@@ -1,6 +1,7 @@
 #include "platform/render/Atlas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace host {
@@ -18,7 +19,11 @@ Atlas::Atlas(int size)
 
 int Atlas::Side_For(int width, int height) {
     const long long area = static_cast<long long>(std::max(width, 0)) * std::max(height, 0);
-    return area * 4 <= 720LL * 1280 ? Max_Size / 2 : Max_Size;
+    constexpr long long Design_Area = 720LL * 1280;
+    if (area * 4 <= Design_Area) return Max_Size / 2;
+    if (area <= Design_Area) return Max_Size;
+    const double side = Max_Size * std::sqrt(static_cast<double>(area) / static_cast<double>(Design_Area));
+    return std::min(Largest_Size, static_cast<int>(std::ceil(side / 256.0)) * 256);
 }
 
 void Atlas::Fit(int width, int height) {

@@ -43,14 +43,19 @@ public:
 
     int Size() const { return m_Size; }
     // The page's side for a target of width × height pixels: what a frame of that size bakes fits with
-    // room to spare (a target of a quarter of the design's area or less takes a quarter of the page).
+    // room to spare (a target of a quarter of the design's area or less takes a quarter of the page). The
+    // art is baked at the target's density, so a target of more pixels than the design's takes a page
+    // of a side larger in proportion to its own (in steps of 256 texels, up to Largest_Size): a phone at
+    // three device pixels a point (1170 x 2532) takes 2048.
     static int Side_For(int width, int height);
     // Called once a frame (Build_Frame does), with the target's size: chooses the page's size when the
     // target's is new (Side_For; the page is emptied when its size changes), and counts the frames for
     // Make_Room. A page that grew keeps its size while the target keeps its own.
     void Fit(int width, int height);
-    // The largest page.
+    // The largest page Make_Room grows to, the page of the design's target.
     static constexpr int Max_Size = 1024;
+    // The largest page of all, for the largest targets.
+    static constexpr int Largest_Size = 2048;
 
     // RGBA, 8 bits a channel, row by row from the top; colour is white, alpha is the coverage. Empty while
     // a device holds the page.

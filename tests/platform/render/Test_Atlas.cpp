@@ -162,6 +162,11 @@ TEST(Atlas_Packing, RegionsStayApartInsideThePageAndFillItDensely) {
 TEST(Atlas_Size, FollowsTheTargetAndGrowsOnlyWhenItRunsFullAgainSoon) {
     EXPECT_EQ(host::Atlas::Side_For(360, 640), host::Atlas::Max_Size / 2);
     EXPECT_EQ(host::Atlas::Side_For(720, 1280), host::Atlas::Max_Size);
+    // Targets of more pixels than the design's: the side in proportion to theirs, in steps of 256.
+    EXPECT_EQ(host::Atlas::Side_For(1080, 1920), 1536) << "one and a half times the design's side";
+    EXPECT_EQ(host::Atlas::Side_For(828, 1792), 1536) << "up to the next step";
+    EXPECT_EQ(host::Atlas::Side_For(1170, 2532), 2048) << "a phone at three device pixels a point";
+    EXPECT_EQ(host::Atlas::Side_For(3840, 2160), host::Atlas::Largest_Size) << "never beyond the largest";
     host::Atlas atlas;
     atlas.Fit(243, 432);
     EXPECT_EQ(atlas.Size(), 512);

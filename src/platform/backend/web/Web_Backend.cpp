@@ -168,6 +168,7 @@ struct Web_Backend::Impl {
     double css_w = 720, css_h = 1280;
     double last_time = 0;
     double frame_ms = 0;
+    double before_frame_ms = 0;
     bool mouse_down = false;
     bool hover = false; // a mouse rests over the canvas with no button down
     double hover_css_x = 0, hover_css_y = 0;
@@ -297,7 +298,9 @@ void Web_Backend::Impl::Frame() {
     in.hover = hover && !mouse_down && in.focused;
     if (in.hover) Css_To_Pixels(hover_css_x, hover_css_y, css_w, css_h, pixels, in.hover_x, in.hover_y);
     Set_Audio_Paused(!in.focused);
+    const double before = emscripten_performance_now();
     if (owner.before_frame) owner.before_frame();
+    before_frame_ms = emscripten_performance_now() - before;
     engine.Frame(dt);
     Feed_Audio();
     frame_ms = emscripten_performance_now() - now;
@@ -440,6 +443,7 @@ Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
     }
     emscripten_webgl_make_context_current(m_Impl->gl);
     m_Impl->submit = new Gl_Submitter();
+    m_Impl->submit->Attach(engine.Texture_Atlas()); // the page lives in WebGL's texture alone
     m_Impl->Measure();
     g_Backend = m_Impl;
 
@@ -506,6 +510,18 @@ void Web_Backend::Screen_To_Css(float x, float y, double& css_x, double& css_y) 
 
 double Web_Backend::Last_Frame_Ms() const {
     return m_Impl->frame_ms;
+}
+
+double Web_Backend::Last_Before_Frame_Ms() const {
+    return m_Impl->before_frame_ms;
+}
+
+std::size_t Web_Backend::Baked_Count() const {
+    return m_Impl->canvas.Baked_Count();
+}
+
+std::size_t Web_Backend::Baked_Area() const {
+    return m_Impl->canvas.Baked_Area();
 }
 
 } // namespace host::web

@@ -4,6 +4,7 @@
 // (arrows, Shift, Escape and the phone's back button as the back key), sound through Web Audio, the page
 // going to the background as the desktop's focus loss, information pages in a new tab, and the screen
 // kept awake where the browser offers a wake lock.
+#include <cstddef>
 #include <functional>
 
 #include "platform/Engine.h"
@@ -33,6 +34,11 @@ public:
 
     // The game's own work in the last frame, in milliseconds (update, draw list, WebGL submission).
     double Last_Frame_Ms() const;
+    // Of that, the time spent in before_frame (the page's bot), in milliseconds.
+    double Last_Before_Frame_Ms() const;
+    // The pieces of art baked into the atlas and the texels they take (for the frame benchmark).
+    std::size_t Baked_Count() const;
+    std::size_t Baked_Area() const;
     // A screen point of the game (pixels from the bottom-left) in CSS pixels of the canvas element, from
     // its top-left: where a finger would touch it.
     void Screen_To_Css(float x, float y, double& css_x, double& css_y) const;

@@ -90,6 +90,8 @@ Gl_Submitter::Gl_Submitter() {
 }
 
 Gl_Submitter::~Gl_Submitter() {
+    if (m_Atlas) m_Atlas->Attach(nullptr);
+    if (m_Atlas_Texture) glDeleteTextures(1, &m_Atlas_Texture);
     for (auto& entry : m_Pages)
         glDeleteTextures(1, &entry.second.texture);
     glDeleteBuffers(1, &m_Vertices);
@@ -97,14 +99,40 @@ Gl_Submitter::~Gl_Submitter() {
     glDeleteProgram(m_Program);
 }
 
-unsigned Gl_Submitter::Bind_Page(int id, const Atlas& atlas) {
+void Gl_Submitter::Attach(Atlas& atlas) {
+    if (m_Atlas == &atlas) return;
+    if (m_Atlas) m_Atlas->Attach(nullptr);
+    m_Atlas = &atlas;
+    atlas.Attach(this);
+}
+
+void Gl_Submitter::New_Page(int size) {
+    if (!m_Atlas_Texture) m_Atlas_Texture = Make_Texture();
+    glBindTexture(GL_TEXTURE_2D, m_Atlas_Texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void Gl_Submitter::Write(const Atlas::Region& r, const std::uint8_t* rgba, int stride) {
+    if (!m_Atlas_Texture || r.w <= 0 || r.h <= 0) return;
+    glBindTexture(GL_TEXTURE_2D, m_Atlas_Texture);
+    if (stride == r.w * 4) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return;
+    }
+    // WebGL 1 takes only packed rows: row by row.
+    for (int y = 0; y < r.h; ++y)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y + y, r.w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride));
+}
+
+unsigned Gl_Submitter::Bind_Page(int id) {
+    if (id == 0) {
+        glBindTexture(GL_TEXTURE_2D, m_Atlas_Texture);
+        return m_Atlas_Texture;
+    }
     Page& page = m_Pages[id];
     Texture_Page source;
-    if (id == 0) {
-        source = {atlas.Size(), atlas.Size(), atlas.Pixels().data(), atlas.Version()};
-    } else if (!pages || !pages(id, source)) {
-        return 0;
-    }
+    if (!pages || !pages(id, source)) return 0;
     if (!page.texture) page.texture = Make_Texture();
     glBindTexture(GL_TEXTURE_2D, page.texture);
     if (page.version != source.version) {
@@ -115,7 +143,8 @@ unsigned Gl_Submitter::Bind_Page(int id, const Atlas& atlas) {
     return page.texture;
 }
 
-void Gl_Submitter::Submit(const Canvas& canvas, const Atlas& atlas, const Screen_View& view) {
+void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view) {
+    Attach(atlas);
     glViewport(0, 0, view.width, view.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(Bar_Color[0] / 255.0f, Bar_Color[1] / 255.0f, Bar_Color[2] / 255.0f, 1.0f);
@@ -159,12 +188,13 @@ void Gl_Submitter::Submit(const Canvas& canvas, const Atlas& atlas, const Screen
                      GL_STREAM_DRAW);
     }
     glActiveTexture(GL_TEXTURE0);
-    for (const Batch& b : canvas.Batches()) {
-        if (!Bind_Page(b.texture, atlas)) continue;
+    Draw_Ranges(canvas.Batches(), m_Ranges);
+    for (const Draw_Range& d : m_Ranges) {
+        if (!Bind_Page(d.texture)) continue;
         const std::size_t unit = m_Wide_Indices ? 4 : 2;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count),
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count),
                        m_Wide_Indices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<std::size_t>(b.first) * unit));
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(d.first) * unit));
         ++m_Batches;
     }
     glDisable(GL_SCISSOR_TEST);
