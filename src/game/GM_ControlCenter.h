@@ -387,8 +387,11 @@ public:
     // the stage's title, the cells and the guides, the piece, the preview, the monsters, their labels and
     // markers. A resumed stage, a replay's start and the scenario runner's set-up show their match so.
     void Match_Show();
-    // One monster slot's view, labels and marker (part of Match_Show).
+    // One monster slot's view, labels and marker (part of Match_Show; in game/monsters/Monster_Tiles.cpp,
+    // with the markers' colours, and shown so when a stage's monsters are drawn too).
     void Monster_Show(int slot);
+    // Every board cell its shape, its overlay cleared (part of Match_Show; the guides are drawn after).
+    void Show_Board();
 
     // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
     // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.

@@ -18,35 +18,7 @@
 #include "views/Controller_Tile.h"
 #include "views/GM_UI.h"
 
-void GM_ControlCenter::Monster_Show(int slot) {
-    const auto k = static_cast<std::size_t>(slot);
-    const Monster_Slot& s = m_Match.Monsters[k];
-    host::Node& view = *Block_Stage_GameObjectList[k];
-    Controller_Ingame& ingame = *m_UI->Ingame;
-    const bool living = slot < m_Match.Monster_Count && s.Life > 0;
-    const bool target = living && slot == m_Match.Target;
-    if (auto* marker = ingame.Monster_PosList[k]->Get<host::Sprite>())
-        marker->color = target   ? GeneralClass::HexToColor("8700FFFF")
-                        : living ? GeneralClass::HexToColor("FFF800FF")
-                                 : host::Color{0.5f, 0.5f, 0.5f, 1};
-    ingame.Monster_PosEffectList[k]->Set_Active(target);
-    view.Set_Active(living);
-    if (slot >= m_Match.Monster_Count) return;
-    auto* tile = view.Get<Controller_Tile>();
-    tile->Character_Life->text = std::to_string(s.Life);
-    const bool skilled = !s.Skill.empty() && s.Skill[0] != -1;
-    tile->Character_Skill_Count->Owner().Set_Active(skilled);
-    const auto select = static_cast<std::size_t>(s.Select_Number);
-    if (skilled && s.Select_Number >= 0 && select < s.Skill_Turn.size())
-        tile->Character_Skill_Count->text = std::to_string(s.Skill_Turn[select] - s.CoolTime);
-    if (!living) return;
-    const std::string name = Block_SpriteName(s.Type);
-    tile->Background_Effect_Switch(name);
-    tile->m_character->ReplaceSkel(name);
-}
-
-void GM_ControlCenter::Match_Show() {
-    m_UI->Ingame->Stage_Level->text = "Stage " + std::to_string(m_Match.Stage + 1);
+void GM_ControlCenter::Show_Board() {
     for (std::size_t i = 0; i < Block_All.size(); ++i) {
         auto* view = Block_All[i].Block_GameObject->Get<Controller_Block>();
         view->SetSkin(Block_SpriteName(m_Match.Board[static_cast<int>(i)]));
@@ -56,6 +28,11 @@ void GM_ControlCenter::Match_Show() {
                 overlay->alpha = 1;
             }
     }
+}
+
+void GM_ControlCenter::Match_Show() {
+    m_UI->Ingame->Stage_Level->text = "Stage " + std::to_string(m_Match.Stage + 1);
+    Show_Board();
     Show_Guides();
     Show_Piece();
     Show_Preview();

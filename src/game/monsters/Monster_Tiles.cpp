@@ -51,16 +51,13 @@ void Mark_Slot(Controller_Ingame& ingame, int slot, host::Color color, bool targ
 } // namespace
 
 void GM_ControlCenter::Stage_Block_Init_Setting() {
-    Controller_Ingame& ingame = *m_UI->Ingame;
     m_Match.Target = 0;
-    for (int i = 0; i < 3; ++i) {
-        m_Match.Monsters[static_cast<std::size_t>(i)].Life = 0;
-        Block_Stage_GameObjectList[static_cast<std::size_t>(i)]->Set_Active(false);
-        Mark_Slot(ingame, i, Empty_Marker, false);
-    }
+    for (Monster_Slot& s : m_Match.Monsters)
+        s.Life = 0;
     for (int t = 0; t < m_Match.Monster_Count; ++t)
         Tile_Setting(t);
-    Mark_Slot(ingame, 0, GeneralClass::HexToColor(Target_Marker), true);
+    for (int k = 0; k < Monster_Slots; ++k)
+        Monster_Show(k);
 }
 
 int GM_ControlCenter::Tile_Kind(const std::vector<int>& thresholds, int r) {
@@ -69,9 +66,34 @@ int GM_ControlCenter::Tile_Kind(const std::vector<int>& thresholds, int r) {
     return 0;
 }
 
+void GM_ControlCenter::Monster_Show(int slot) {
+    const auto k = static_cast<std::size_t>(slot);
+    const Monster_Slot& s = m_Match.Monsters[k];
+    host::Node& view = *Block_Stage_GameObjectList[k];
+    const bool living = slot < m_Match.Monster_Count && s.Life > 0;
+    const bool target = living && slot == m_Match.Target;
+    Mark_Slot(*m_UI->Ingame, slot,
+              target   ? GeneralClass::HexToColor(Target_Marker)
+              : living ? GeneralClass::HexToColor(Living_Marker)
+                       : Empty_Marker,
+              target);
+    view.Set_Active(living);
+    if (slot >= m_Match.Monster_Count) return;
+    auto* tile = view.Get<Controller_Tile>();
+    tile->Character_Life->text = std::to_string(s.Life);
+    const bool skilled = !s.Skill.empty() && s.Skill[0] != -1;
+    tile->Character_Skill_Count->Owner().Set_Active(skilled);
+    const auto select = static_cast<std::size_t>(s.Select_Number);
+    if (skilled && s.Select_Number >= 0 && select < s.Skill_Turn.size())
+        tile->Character_Skill_Count->text = std::to_string(s.Skill_Turn[select] - s.CoolTime);
+    if (!living) return;
+    const std::string name = Block_SpriteName(s.Type);
+    tile->Background_Effect_Switch(name);
+    tile->m_character->ReplaceSkel(name);
+}
+
 void GM_ControlCenter::Tile_Setting(int Tileidx) {
     Monster_Slot& s = m_Match.Monsters.at(static_cast<std::size_t>(Tileidx));
-    host::Node& view = *Block_Stage_GameObjectList.at(static_cast<std::size_t>(Tileidx));
     host::Random& rng = m_Match.Random;
 
     const auto kind =
@@ -82,28 +104,15 @@ void GM_ControlCenter::Tile_Setting(int Tileidx) {
     s.Life = rng.Range(basic, basic + K.Life_Max);
     s.Life_Max = s.Life;
 
-    const int type = static_cast<int>(kind) + 1;
-    const std::string name = Block_SpriteName(type);
-    auto* tile = view.Get<Controller_Tile>();
-    tile->Background_Effect_Switch(name);
-    tile->m_character->ReplaceSkel(name);
-
     s.Skill = GeneralClass::CopyList(&K.Skill_Idx);
     s.Skill_Power = GeneralClass::CopyList(&K.Skill_Power);
     s.Skill_Turn = GeneralClass::CopyList(&K.Skill_Turn_Max);
-    s.Type = type;
+    s.Type = static_cast<int>(kind) + 1;
 
     if (!s.Skill.empty() && s.Skill[0] != -1) {
         s.Select_Number = rng.Range(0, static_cast<int>(s.Skill.size()));
         s.CoolTime = 0;
-        tile->Character_Skill_Count->text =
-            std::to_string(s.Skill_Turn.at(static_cast<std::size_t>(s.Select_Number)));
-        tile->Character_Skill_Count->Owner().Set_Active(true);
     }
-
-    tile->Character_Life->text = std::to_string(s.Life);
-    view.Set_Active(true);
-    Mark_Slot(*m_UI->Ingame, Tileidx, GeneralClass::HexToColor(Living_Marker), false);
 }
 
 void GM_ControlCenter::Change_Tile_Pivot(int idx) {

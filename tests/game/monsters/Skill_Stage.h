@@ -38,22 +38,15 @@ struct Skill_Stage {
     host::Random& rng() { return gm().m_Match.Random; }
 
     void Set_Board(const Rules::Board& b) {
-        for (int i = 0; i < Rules::Board_Cells; ++i) {
-            auto& cell = gm().Block_All[static_cast<std::size_t>(i)];
-            gm().m_Match.Board[i] = b[i];
-            cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(b[i]));
-        }
+        gm().m_Match.Board = b;
+        gm().Show_Board();
     }
     Rules::Board Board() { return gm().m_Match.Board; }
 
     // The preview's six cells; empty cells are hidden, as the game keeps them.
     void Set_Preview(const Rules::Preview& p) {
-        for (int j = 0; j < Rules::Preview::Size; ++j) {
-            auto& cell = gm().Block_Next[static_cast<std::size_t>(j)];
-            gm().m_Match.Preview[j] = p[j];
-            cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(p[j]));
-            cell.Block_GameObject->Set_Active(p[j] != 0);
-        }
+        gm().m_Match.Preview = p;
+        gm().Show_Preview();
     }
     Rules::Preview Preview() { return gm().m_Match.Preview; }
 
@@ -69,13 +62,8 @@ struct Skill_Stage {
         s.Skill_Turn = m.Turn;
         s.Select_Number = m.Select;
         s.CoolTime = 0;
-        g.Block_Stage_GameObjectList[static_cast<std::size_t>(slot)]->Set_Active(true);
-        Controller_Tile& tile = Tile(slot);
-        tile.m_character->ReplaceSkel(GM_ControlCenter::Block_SpriteName(m.Type));
-        tile.Character_Life->text = std::to_string(m.Life);
-        const auto sel = static_cast<std::size_t>(m.Select);
-        if (sel < m.Turn.size()) tile.Character_Skill_Count->text = std::to_string(m.Turn[sel]);
         if (g.m_Match.Monster_Count < slot + 1) g.m_Match.Monster_Count = slot + 1;
+        g.Monster_Show(slot);
     }
     Monster_Slot& Slot(int slot) { return gm().m_Match.Monsters[static_cast<std::size_t>(slot)]; }
     Controller_Tile& Tile(int slot) {
