@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/Atlas.h"
 #include "platform/render/Software_Frame.h"
@@ -109,6 +110,37 @@ void Canvas::Finish() {
         m_Sorted.insert(m_Sorted.end(), m_Indices.begin() + it.first, m_Indices.begin() + it.end);
         m_Batches.back().count = static_cast<std::uint32_t>(m_Sorted.size()) - m_Batches.back().first;
     }
+}
+
+namespace {
+// FNV-1a over 8-byte words (a byte at a time would be eight times the work for no better spread).
+std::uint64_t Hash_Words(std::uint64_t h, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ULL;
+    }
+    for (; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ULL;
+    return h;
+}
+} // namespace
+
+std::uint64_t Canvas::Digest() const {
+    std::uint64_t h = 1469598103934665603ULL;
+    h = Hash_Words(h, m_Vertices.data(), m_Vertices.size() * sizeof(Vertex));
+    h = Hash_Words(h, m_Sorted.data(), m_Sorted.size() * sizeof(std::uint32_t));
+    for (const Batch& b : m_Batches) {
+        const std::uint32_t words[4] = {static_cast<std::uint32_t>(b.texture), b.sampled ? 1u : 0u, b.first,
+                                        b.count};
+        h = Hash_Words(h, words, sizeof words);
+    }
+    const float clear[4] = {m_Has_Clear ? 1.0f : 0.0f, m_Clear.r, m_Clear.g, m_Clear.b};
+    h = Hash_Words(h, clear, sizeof clear);
+    const int size[2] = {m_Width, m_Height};
+    return Hash_Words(h, size, sizeof size);
 }
 
 double Canvas::Fill_Pixels() const {

@@ -196,6 +196,9 @@ public:
     const std::vector<Batch>& Batches() const { return m_Batches; }
     std::size_t Item_Count() const { return m_Items.size(); }
     std::size_t Triangle_Count() const { return m_Sorted.size() / 3; }
+    // A hash of the result (vertices, triangles, batches, the clear): frames with equal digests show the
+    // same pixels, given the same atlas.
+    std::uint64_t Digest() const;
     // The pixels the triangles of the result ask a device to fill, each clipped to the target: the
     // frame's overdraw is this over Width() × Height() (a clear of the target is not counted).
     double Fill_Pixels() const;
