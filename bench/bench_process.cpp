@@ -1,6 +1,6 @@
 // The whole program, timed from outside: exec of the game to its first presented frame next to a bare
 // SDL2 program that opens the same window and presents once (bare_sdl_window), the CPU time the game's
-// process spends per frame of play, and the peak resident memory of both.
+// process spends per frame of play and in 10 s at rest, and the peak resident memory of both.
 //
 // Each figure includes everything the process does: the dynamic loader, SDL, the graphics driver (under
 // Xvfb: software OpenGL), the audio device or its absence, our own start-up and frames. Moments are
@@ -12,12 +12,16 @@
 // with a data directory of the benchmark's own, its sound cache filled by the gallery (which loads every
 // sound at once), and a record whose tutorial is done, so that `--start-game` goes straight into play.
 //
+// Every window is the design size, 720 x 1280 pixels (--window; the display must hold it: `make bench`
+// gives Xvfb a screen of 1600 x 1400), and every figure says so (width, height).
+//
 // It needs a display: run it under xvfb-run (`make bench` does when there is none). SHAPEFALL_BENCH_GAME
 // names another build of the game to measure (an older one, for a comparison in the same run).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -38,8 +42,16 @@ std::string Game() {
     return env && *env ? env : SHAPEFALL_BINARY;
 }
 
+constexpr int Width = 720, Height = 1280;
+const std::string Window = std::to_string(Width) + "x" + std::to_string(Height);
+
+void Say_Window(benchmark::State& state) {
+    state.counters["width"] = Width;
+    state.counters["height"] = Height;
+}
+
 struct Child {
-    double wall_s = 0, cpu_s = 0, peak_rss_mb = 0;
+    double wall_s = 0, cpu_s = 0, peak_rss_mib = 0;
     double present_s = -1;        // fork to the first present (-1: none reported)
     double second_present_s = -1; // fork to the second present (-1: none reported)
     int status = -1;
@@ -54,7 +66,9 @@ std::int64_t Monotonic_Ns() {
 // The descriptor the child reports its first present on.
 constexpr int Present_Fd = 100;
 
-Child Run(const std::vector<std::string>& argv, const fs::path& data_dir) {
+// Runs argv to its end; with `stop_after_s`, sends it SIGTERM (a window closed) that many seconds after the
+// fork (it saves and ends as at any close).
+Child Run(const std::vector<std::string>& argv, const fs::path& data_dir, double stop_after_s = 0) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -91,12 +105,21 @@ Child Run(const std::vector<std::string>& argv, const fs::path& data_dir) {
     close(report[0]);
     if (got >= sizeof presented[0]) c.present_s = static_cast<double>(presented[0] - start) * 1e-9;
     if (got >= sizeof presented) c.second_present_s = static_cast<double>(presented[1] - start) * 1e-9;
+    if (pid > 0 && stop_after_s > 0) {
+        const std::int64_t at = start + static_cast<std::int64_t>(stop_after_s * 1e9);
+        for (std::int64_t now = Monotonic_Ns(); now < at; now = Monotonic_Ns()) {
+            const std::int64_t left = at - now;
+            timespec ts{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+            nanosleep(&ts, nullptr);
+        }
+        kill(pid, SIGTERM);
+    }
     rusage ru{};
     if (pid < 0 || wait4(pid, &c.status, 0, &ru) != pid) return c;
     c.wall_s = static_cast<double>(Monotonic_Ns() - start) * 1e-9;
     c.cpu_s = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-    c.peak_rss_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    c.peak_rss_mib = static_cast<double>(ru.ru_maxrss) / 1024.0;
     return c;
 }
 
@@ -142,28 +165,29 @@ void Measure_Start(benchmark::State& state, const std::vector<std::string>& argv
         state.SetIterationTime(c.wall_s);
         cpu += c.cpu_s;
         present += c.present_s;
-        rss = std::max(rss, c.peak_rss_mb);
+        rss = std::max(rss, c.peak_rss_mib);
     }
     const double n = static_cast<double>(state.iterations());
+    Say_Window(state);
     state.counters["cpu_ms"] = 1000.0 * cpu / n;
     state.counters["present_ms"] = 1000.0 * present / n;
-    state.counters["peak_rss_MB"] = rss;
+    state.counters["peak_rss_MiB"] = rss;
 }
 
 void Exec_To_First_Frame_Game(benchmark::State& state) {
-    Measure_Start(state, {Game(), "--exit-after-first-frame"});
+    Measure_Start(state, {Game(), "--window", Window, "--exit-after-first-frame"});
 }
 BENCHMARK(Exec_To_First_Frame_Game)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void Exec_To_First_Frame_Bare_Sdl(benchmark::State& state) {
-    Measure_Start(state, {BARE_SDL_BINARY});
+    Measure_Start(state, {BARE_SDL_BINARY, Window});
 }
 BENCHMARK(Exec_To_First_Frame_Bare_Sdl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The bare window that also draws one textured triangle: the graphics driver's part of any program that
 // draws (under software OpenGL its shader compiler's code and the texture), for the memory figure.
 void Exec_To_First_Frame_Bare_Sdl_Drawing(benchmark::State& state) {
-    Measure_Start(state, {BARE_SDL_BINARY, "--draw"});
+    Measure_Start(state, {BARE_SDL_BINARY, Window, "--draw"});
 }
 BENCHMARK(Exec_To_First_Frame_Bare_Sdl_Drawing)
     ->UseManualTime()
@@ -183,9 +207,9 @@ void Start_Game_And_Bare_Sdl(benchmark::State& state) {
     const fs::path& data = Data_Dir();
     double gp = 0, bp = 0, ge = 0, be = 0, gc = 0, bc = 0, g2p = 0;
     for (auto _ : state) {
-        const Child b = Run({BARE_SDL_BINARY}, data);
-        const Child g = Run({Game(), "--exit-after-first-frame"}, data);
-        const Child g2 = Run({Game(), "--exit-after-frames", "2"}, data);
+        const Child b = Run({BARE_SDL_BINARY, Window}, data);
+        const Child g = Run({Game(), "--window", Window, "--exit-after-first-frame"}, data);
+        const Child g2 = Run({Game(), "--window", Window, "--exit-after-frames", "2"}, data);
         if (!Ok(g) || !Ok(b) || !Ok(g2) || g.present_s < 0 || b.present_s < 0 || g2.second_present_s < 0) {
             state.SkipWithError("a program failed or did not report its first present");
             return;
@@ -200,6 +224,7 @@ void Start_Game_And_Bare_Sdl(benchmark::State& state) {
         bc += b.cpu_s;
     }
     const double ms = 1000.0 / static_cast<double>(state.iterations());
+    Say_Window(state);
     state.counters["game_present_ms"] = gp * ms;
     state.counters["bare_present_ms"] = bp * ms;
     state.counters["present_ratio"] = bp > 0 ? gp / bp : 0;
@@ -220,9 +245,9 @@ void Process_Cpu_Per_Play_Frame(benchmark::State& state) {
     const fs::path& data = Data_Dir();
     constexpr int Short = 60, Long = 360;
     auto run = [&](int frames) {
-        return Run(
-            {Game(), "--start-game", "--test-stage", "36", "--exit-after-frames", std::to_string(frames)},
-            data);
+        return Run({Game(), "--window", Window, "--start-game", "--test-stage", "36", "--exit-after-frames",
+                    std::to_string(frames)},
+                   data);
     };
     double per_frame = 0, rss = 0;
     for (auto _ : state) {
@@ -234,12 +259,39 @@ void Process_Cpu_Per_Play_Frame(benchmark::State& state) {
         const double f = (b.cpu_s - a.cpu_s) / (Long - Short);
         state.SetIterationTime(f);
         per_frame += f;
-        rss = std::max(rss, b.peak_rss_mb);
+        rss = std::max(rss, b.peak_rss_mib);
     }
+    Say_Window(state);
     state.counters["cpu_ms_per_frame"] = 1000.0 * per_frame / static_cast<double>(state.iterations());
-    state.counters["peak_rss_MB"] = rss;
+    state.counters["peak_rss_MiB"] = rss;
 }
 BENCHMARK(Process_Cpu_Per_Play_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The game at rest: paused on the option page of stage 36 (--pause-game), the CPU time of a run closed 14 s
+// after its fork less that of a run closed after 4 s (the start, the stage's banner and the pause come in
+// the first seconds), for 10 s on the page. The manual time is that CPU time.
+void Process_Cpu_At_Rest(benchmark::State& state) {
+    if (!Have_Display(state)) return;
+    const fs::path& data = Data_Dir();
+    constexpr double Short = 4, Long = 14;
+    auto run = [&](double seconds) {
+        return Run({Game(), "--window", Window, "--start-game", "--test-stage", "36", "--pause-game"}, data,
+                   seconds);
+    };
+    double cpu = 0;
+    for (auto _ : state) {
+        const Child a = run(Short), b = run(Long);
+        if (!Ok(a) || !Ok(b)) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        state.SetIterationTime(b.cpu_s - a.cpu_s);
+        cpu += b.cpu_s - a.cpu_s;
+    }
+    Say_Window(state);
+    state.counters["cpu_s_in_10_s"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(Process_Cpu_At_Rest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The balance report on J worker processes: the wall time of the same 200 stages × 2 runs (about 5 s of
 // one worker, so that the report's own start and its last stage weigh little), for the speed-up of J

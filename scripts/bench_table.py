@@ -5,7 +5,7 @@ usage: scripts/bench_table.py BUILD_DIR [extra benchmark arguments]
 
 Each program's full output goes to BUILD_DIR/bench/NAME.json (and its console table to the terminal as
 it runs). The process benchmark needs a display: without DISPLAY it runs under xvfb-run when that is
-installed (software OpenGL), else its rows are left out.
+installed (software OpenGL), else its rows are left out. Its windows are 720 x 1280, the design size.
 """
 import json
 import os
@@ -22,7 +22,7 @@ def run(build, name, extra):
         if not shutil.which("xvfb-run"):
             print("== %s: skipped (no display and no xvfb-run)" % name)
             return {}
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + cmd
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1600x1400x24"] + cmd  # holds a 720 x 1280 window
     print("== " + name, flush=True)
     subprocess.run(cmd, check=True)
     # A filter (ARGS=--benchmark_filter=...) that matches none of a program's benchmarks leaves no report.
@@ -54,9 +54,13 @@ def main():
     def row(label, value, fmt, note):
         rows.append((label, "-" if value is None else fmt % value, note))
 
-    row("play frame, whole process CPU", get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time",
-                                           "cpu_ms_per_frame"), "%.1f ms",
-        "Xvfb, software OpenGL: driver, SDL and game")
+    play = "Process_Cpu_Per_Play_Frame/iterations:3/manual_time"
+    width, height = get(play, "width"), get(play, "height")
+    window = "%.0f x %.0f window" % (width, height) if width and height else "window size unknown"
+    row("play frame, whole process CPU", get(play, "cpu_ms_per_frame"), "%.1f ms",
+        "Xvfb, software OpenGL: driver, SDL and game; " + window)
+    row("at rest, whole process CPU", get("Process_Cpu_At_Rest/iterations:2/manual_time", "cpu_s_in_10_s"),
+        "%.2f s in 10 s", "paused on the option page of stage 36; " + window)
     # The game and the bare window run by turns: fork to the first present (reported by each through a
     # pipe), fork to exit (shutdown included) and the CPU time of the whole process.
     paired = "Start_Game_And_Bare_Sdl/iterations:20/manual_time"
@@ -73,16 +77,22 @@ def main():
             row("exec to second present, game", second, "%.0f ms",
                 "its first frame is the backdrop alone; the lobby's art comes with this one")
             row("  over bare SDL2's one present", second / bare if second and bare else None, "%.2f x", "")
-    rss_game = get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time", "peak_rss_MB")
-    rss_bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "peak_rss_MB")
+    rss_game = get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time", "peak_rss_MiB")
+    rss_bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "peak_rss_MiB")
     row("peak memory playing, over bare SDL2", rss_game - rss_bare if rss_game and rss_bare else None,
-        "%+.1f MB", "resident, after 6 s of play")
-    rss_drawing = get("Exec_To_First_Frame_Bare_Sdl_Drawing/iterations:5/manual_time", "peak_rss_MB")
+        "%+.1f MiB", "resident, after 6 s of play")
+    rss_drawing = get("Exec_To_First_Frame_Bare_Sdl_Drawing/iterations:5/manual_time", "peak_rss_MiB")
     row("  over bare SDL2 drawing a triangle", rss_game - rss_drawing if rss_game and rss_drawing else None,
-        "%+.1f MB", "the driver's part of any drawing left out")
-    row("play scene triangles", get("Frame_Play_Scene", "triangles"), "%.0f",
-        "every cell, 3 monsters, 20 effects")
-    row("play scene batches", get("Frame_Play_Scene", "batches"), "%.0f", "draw calls")
+        "%+.1f MiB", "the driver's part of any drawing left out")
+    real = "Frame_Play_Stage_36/iterations:1"
+    real_window = "%.0f x %.0f" % (get(real, "width") or 0, get(real, "height") or 0)
+    row("play frame fill, mean", get(real, "fill_mean"), "%.2f x",
+        "pixels asked over the window's, %s; the bot's 8 turns of stage 36" % real_window)
+    row("play frame fill, most", get(real, "fill_max"), "%.2f x", "the frame that asked for most")
+    row("play frame triangles, median", get(real, "triangles_median"), "%.0f", "the same frames")
+    row("play frame triangles, most", get(real, "triangles_max"), "%.0f", "")
+    row("play scene batches", get("Frame_Play_Scene", "batches"), "%.0f",
+        "draw calls; a made-up scene: every cell, 3 monsters, 20 effects")
     row("play scene allocations", get("Frame_Play_Scene", "allocations_per_frame"), "%.3f a frame",
         "operator new in a steady frame (frames that bake a new bitmap apart)")
     row("game at rest, allocations", get("Frame_Steady_Play/iterations:1", "allocations"), "%.0f",
