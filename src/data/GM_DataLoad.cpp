@@ -4,9 +4,9 @@
 // read before its bad line, but the game never runs with them, since the error stops start-up.
 #include "data/GM_DataLoad.h"
 
+#include "base/Log.h"
 #include "data/Table_Check.h"
 #include "data/Table_Reader.h"
-#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/anim/Skeleton.h"
 

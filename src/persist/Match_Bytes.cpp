@@ -1,5 +1,5 @@
 // The match's bytes: a typed writer and a typed reader, both visitors of Visit_Fields (the walk that the
-// hash takes too, game/match/Match_Fields.h), and the tables' hash. The walk is the one place that says
+// hash takes too, rules/Match_Fields.h), and the tables' hash. The walk is the one place that says
 // which fields there are and in which order; a change of it changes Match_Bytes_Version.
 //
 // The reader trusts nothing: every length is bounded before anything is allocated, every code and count
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "data/GM_DataLoad.h"
-#include "game/match/Match_Fields.h"
+#include "rules/Match_Fields.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "data/GM_DataLoad.h"
 #include "data/Table_Check.h"
 #include "data/Table_Reader.h"
-#include "game/rules/Fill.h"
 #include "platform/Resources.h"
+#include "rules/Fill.h"
 #include "support/Temp_Dir.h"
 
 namespace {

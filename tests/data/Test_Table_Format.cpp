@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
 #include "data/GM_DataLoad.h"
 #include "data/Table_Reader.h"
-#include "platform/Log.h"
 #include "platform/Resources.h"
 
 namespace {
