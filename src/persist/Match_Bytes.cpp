@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/GM_DataLoad.h"
 #include "rules/Match_Fields.h"
+#include "rules/Tables.h"
 
 namespace {
 
@@ -204,10 +204,10 @@ private:
 
 } // namespace
 
-std::uint64_t Tables_Hash(const GM_DataLoad& data) {
+std::uint64_t Tables_Hash(const Game_Tables& data) {
     Table_Hasher h;
     h.Int(static_cast<std::int64_t>(data.Stage_PropertyList.size()));
-    for (const GM_DataLoad::Stage_Property& s : data.Stage_PropertyList) {
+    for (const Game_Tables::Stage_Property& s : data.Stage_PropertyList) {
         h.Int(s.StageTile_Idx);
         h.Int(s.Tile_Monster_Number);
         h.List(s.Tile_Probability);
@@ -217,7 +217,7 @@ std::uint64_t Tables_Hash(const GM_DataLoad& data) {
         h.Int(s.Map_Property);
     }
     h.Int(static_cast<std::int64_t>(data.Tile_PropertyList.size()));
-    for (const GM_DataLoad::Tile_Property& t : data.Tile_PropertyList) {
+    for (const Game_Tables::Tile_Property& t : data.Tile_PropertyList) {
         h.Int(t.Idx);
         h.Int(t.Life_Max);
         h.List(t.Skill_Idx);

@@ -28,7 +28,7 @@
 
 #include "rules/Match.h"
 
-class GM_DataLoad;
+struct Game_Tables;
 
 inline constexpr std::uint32_t Match_Bytes_Version = 1;
 // A match is about a kilobyte; a file longer than this is not one.
@@ -36,7 +36,7 @@ inline constexpr std::size_t Max_Match_Bytes = 64 * 1024;
 
 // A hash of both tables as the game read them (every field of every row, in order): a match or a
 // replay recorded on other tables would not play the same. The same on every machine and build.
-std::uint64_t Tables_Hash(const GM_DataLoad& data);
+std::uint64_t Tables_Hash(const Game_Tables& data);
 
 class Match_Bytes_Error : public std::runtime_error {
 public:

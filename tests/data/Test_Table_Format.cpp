@@ -7,8 +7,8 @@
 
 #include "base/Log.h"
 #include "data/GM_DataLoad.h"
-#include "data/Table_Reader.h"
 #include "platform/Resources.h"
+#include "rules/Table_Reader.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Fuzz_Support.h"
 #include "base/Log.h"
 #include "data/GM_DataLoad.h"
-#include "data/Table_Check.h"
-#include "data/Table_Reader.h"
 #include "platform/Resources.h"
+#include "rules/Table_Check.h"
+#include "rules/Table_Reader.h"
 
 namespace {
 

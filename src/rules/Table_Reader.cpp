@@ -1,4 +1,4 @@
-#include "data/Table_Reader.h"
+#include "rules/Table_Reader.h"
 
 #include <charconv>
 #include <cstdint>

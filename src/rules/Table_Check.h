@@ -8,7 +8,7 @@
 // cannot overflow (a life is at most Max_Life plus Max_Life, a heal adds at most Max_Life to it) and no
 // turn runs away (a skill's power is at most what the board can take). The bounds are far above the
 // shipped tables'.
-class GM_DataLoad;
+struct Game_Tables;
 
 namespace Table_Bounds {
 constexpr int Max_Stages = 1000;        // rows of the stage table
@@ -32,4 +32,4 @@ bool Is_Known_Skill(int number);
 int Max_Skill_Power(int number);
 
 // Throws a Table_Error for the first row the game cannot play.
-void Check_Playable(const GM_DataLoad& data);
+void Check_Playable(const Game_Tables& data);

@@ -1,11 +1,11 @@
-#include "data/Table_Check.h"
+#include "rules/Table_Check.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "data/GM_DataLoad.h"
-#include "data/Table_Reader.h"
+#include "rules/Table_Reader.h"
+#include "rules/Tables.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void Need_Length_At_Most(const Row_Context& at, std::size_t column, const std::v
                 "has " + Entries(list.size()) + ", more than the " + std::to_string(most) + " " + what);
 }
 
-void Check_Stage(const GM_DataLoad::Stage_Property& s, const Row_Context& at, std::size_t kinds) {
+void Check_Stage(const Game_Tables::Stage_Property& s, const Row_Context& at, std::size_t kinds) {
     Need_Within(at, 0, s.StageTile_Idx, 0, Max_Stages, "a stage number");
     if (s.Tile_Monster_Number < 1 || s.Tile_Monster_Number > Monster_Slots)
         at.Fail(1, std::to_string(s.Tile_Monster_Number), "is not 1, 2 or 3 (the monster slots of a stage)");
@@ -90,7 +90,7 @@ void Check_Stage(const GM_DataLoad::Stage_Property& s, const Row_Context& at, st
     Need_Within(at, 6, s.Map_Property, 0, Layout_Count - 1, "the board layouts");
 }
 
-void Check_Kind(const GM_DataLoad::Tile_Property& k, const Row_Context& at) {
+void Check_Kind(const Game_Tables::Tile_Property& k, const Row_Context& at) {
     Need_Within(at, 0, k.Idx, 0, Max_Kinds - 1, "the monster kinds");
     if (k.Life_Max < 0) at.Fail(1, std::to_string(k.Life_Max), "is a negative life");
     Need_Within(at, 1, k.Life_Max, 0, Max_Life, "the life of a monster");
@@ -154,7 +154,7 @@ bool Is_Known_Skill(int number) {
     return std::find(std::begin(Known_Skills), std::end(Known_Skills), number) != std::end(Known_Skills);
 }
 
-void Check_Playable(const GM_DataLoad& data) {
+void Check_Playable(const Game_Tables& data) {
     if (data.Stage_PropertyList.empty())
         throw Table_Error(std::string(Stage_Table_Resource) + ": the table has no rows");
     if (data.Tile_PropertyList.empty())
