@@ -27,8 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/Log.h"
 #include "platform/Frame_Pace.h"
-#include "platform/Log.h"
 #include "platform/Start_Trace.h"
 #include "platform/Touch_Tracker.h"
 #include "platform/audio/Mixer.h"

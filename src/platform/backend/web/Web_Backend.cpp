@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
 #include "platform/Frame_Pace.h"
-#include "platform/Log.h"
 #include "platform/audio/Mixer.h"
 #include "platform/backend/web/Web_Draw.h"
 #include "platform/backend/web/Web_Touch.h"
