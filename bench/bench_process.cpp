@@ -198,25 +198,30 @@ BENCHMARK(Exec_To_First_Frame_Bare_Sdl_Drawing)
 // second to second): the means of each and their ratios, of fork to the first present, of fork to exit
 // and of the CPU time of the whole process. The manual time is the game's fork to first present.
 //
-// The game's first frame shows only the backdrop's colour (the lobby fades in from nothing), so the
-// work of the lobby's first visible frame (its art baked, the driver's shaders for it) comes with the
-// second: game_second_present_ms is fork to that second present, in a run of its own that ends after
-// it (frames are paced at 60 a second, so it includes the wait of up to 16.7 ms before that frame).
+// The game's first frame is the lobby, whole (backdrop, title, monsters, buttons). Beside the bare window
+// that only clears, the one that also draws a textured triangle (--draw) is timed by turns too: the
+// graphics driver's work for the first thing drawn at all (under software OpenGL, compiling the pipeline
+// for it) is in both the game's first present and that one (bare_draw_present_ms). game_second_present_ms
+// is fork to the game's second present, in a run of its own that ends after it (frames are paced at 60 a
+// second, so it includes the wait of up to 16.7 ms before that frame).
 void Start_Game_And_Bare_Sdl(benchmark::State& state) {
     if (!Have_Display(state)) return;
     const fs::path& data = Data_Dir();
-    double gp = 0, bp = 0, ge = 0, be = 0, gc = 0, bc = 0, g2p = 0;
+    double gp = 0, bp = 0, ge = 0, be = 0, gc = 0, bc = 0, g2p = 0, bdp = 0;
     for (auto _ : state) {
         const Child b = Run({BARE_SDL_BINARY, Window}, data);
+        const Child bd = Run({BARE_SDL_BINARY, Window, "--draw"}, data);
         const Child g = Run({Game(), "--window", Window, "--exit-after-first-frame"}, data);
         const Child g2 = Run({Game(), "--window", Window, "--exit-after-frames", "2"}, data);
-        if (!Ok(g) || !Ok(b) || !Ok(g2) || g.present_s < 0 || b.present_s < 0 || g2.second_present_s < 0) {
+        if (!Ok(g) || !Ok(b) || !Ok(bd) || !Ok(g2) || g.present_s < 0 || b.present_s < 0 ||
+            bd.present_s < 0 || g2.second_present_s < 0) {
             state.SkipWithError("a program failed or did not report its first present");
             return;
         }
         state.SetIterationTime(g.present_s);
         gp += g.present_s;
         bp += b.present_s;
+        bdp += bd.present_s;
         g2p += g2.second_present_s;
         ge += g.wall_s;
         be += b.wall_s;
@@ -228,6 +233,8 @@ void Start_Game_And_Bare_Sdl(benchmark::State& state) {
     state.counters["game_present_ms"] = gp * ms;
     state.counters["bare_present_ms"] = bp * ms;
     state.counters["present_ratio"] = bp > 0 ? gp / bp : 0;
+    state.counters["bare_draw_present_ms"] = bdp * ms;
+    state.counters["present_over_bare_draw"] = bdp > 0 ? gp / bdp : 0;
     state.counters["game_second_present_ms"] = g2p * ms;
     state.counters["game_exit_ms"] = ge * ms;
     state.counters["bare_exit_ms"] = be * ms;

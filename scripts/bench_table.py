@@ -73,10 +73,13 @@ def main():
         row(label + ", bare SDL2", bare, "%.0f ms", "a window opened and presented once")
         row("  ratio", game / bare if game and bare else None, "%.2f x", "")
         if what == "present":
+            drawing = get(paired, "bare_draw_present_ms")
+            row("  bare SDL2 drawing a triangle", drawing, "%.0f ms",
+                "the driver's work for the first thing drawn at all")
+            row("  game over it", game / drawing if game and drawing else None, "%.2f x",
+                "the game's first frame is the whole lobby")
             second = get(paired, "game_second_present_ms")
-            row("exec to second present, game", second, "%.0f ms",
-                "its first frame is the backdrop alone; the lobby's art comes with this one")
-            row("  over bare SDL2's one present", second / bare if second and bare else None, "%.2f x", "")
+            row("exec to second present, game", second, "%.0f ms", "")
     rss_game = get("Process_Cpu_Per_Play_Frame/iterations:3/manual_time", "peak_rss_MiB")
     rss_bare = get("Exec_To_First_Frame_Bare_Sdl/iterations:15/manual_time", "peak_rss_MiB")
     row("peak memory playing, over bare SDL2", rss_game - rss_bare if rss_game and rss_bare else None,

@@ -2,6 +2,7 @@
 // fewer frames (App_Services::at_rest); the lesson, the stage's banner and play do not.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Tween.h"
 #include "support/Game_Fixture.h"
 #include "views/GM_UI.h"
 
@@ -17,9 +18,8 @@ TEST(Rest, TheLobbyAndThePausedPageRestWhilePlayTheBannerAndTheLessonMove) {
     Game_Fixture f;
     GM_ControlCenter& gm = f.gm();
     const GM_UI& ui = *f.scene().ui;
-    EXPECT_FALSE(At_Rest(f)) << "the lobby fades in";
-    f.backend.Run_Seconds(1);
     EXPECT_TRUE(At_Rest(f)) << "the lobby, only its monsters idling";
+    EXPECT_EQ(ui.Lobby->Lobby_Title_Tween->Factor(), 0.0f) << "shown whole from the first frame";
     gm.Option_Page(true);
     EXPECT_TRUE(At_Rest(f)) << "the option page over the lobby";
     gm.BackSpace(nullptr);
