@@ -169,7 +169,7 @@ struct Web_Backend::Impl {
     Frame_Pace pace;
     Touch_Queue touches;
     Input_State next; // the keys and focus gathered since the last frame
-    Pixel_Size pixels{720, 1280};
+    Pixel_Size pixels{0, 0}; // the canvas' drawing buffer, set by the first Measure
     double css_w = 720, css_h = 1280;
     double last_time = 0;
     double frame_ms = 0;
