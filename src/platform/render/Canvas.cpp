@@ -12,8 +12,10 @@ namespace host {
 namespace {
 constexpr float Pi = 3.14159265358979323846f;
 constexpr float Feather = 0.5f; // half of the soft edge, in pixels
-// Above this many vertices in all meshes, those not drawn in the last frame are dropped.
-constexpr std::size_t Mesh_Budget = 1 << 18;
+// Above this many vertices in all meshes (about a megabyte with their triangles), those not drawn in the
+// last frame are dropped: a frame of play draws from a few tens of thousands, and the rest, kept up to a
+// larger budget, was heap that crept up over a session.
+constexpr std::size_t Mesh_Budget = 1 << 16;
 
 std::uint8_t To_Byte(float v) {
     v = v < 0 ? 0 : (v > 1 ? 1 : v);
