@@ -521,8 +521,10 @@ std::uint32_t Pack(Color c) {
 // Baked art comes in sizes a quarter of an octave (19 %) apart, rounded up, so that a bitmap is never
 // enlarged and shrinks by at most 16 %, and a piece that grows or shrinks as it moves (a cell that pops,
 // a monster that breathes) visits a few sizes, each baked once; particles take whole octaves.
-// Bitmaps beyond this many pixels (the art, its margin) are not baked: the atlas is for pieces.
-constexpr int Bake_Max_Area = 360 * 360;
+// Bitmaps beyond this many pixels (the art, its margin) are not baked: the atlas is for pieces. A
+// monster's glow on a phone's canvas (460 x 420 pixels, 550 x 510 with its margin) is a piece: drawn as
+// rings it was a thousand triangles of the busiest frames for three monsters, baked it is six.
+constexpr int Bake_Max_Area = 600 * 600;
 
 float Steps_Per_Octave_Of(Bake_Sizes sizes) {
     return sizes == Bake_Sizes::Octaves ? 1.0f : 4.0f;

@@ -128,7 +128,7 @@ namespace {
 Web_Backend::Impl* g_Backend = nullptr; // the page has one game
 
 constexpr int Audio_Buffers = 4;
-constexpr int Audio_Frames = 1024; // per buffer: about 21 ms at the mixer's rate
+constexpr int Audio_Frames = Mixer::Sample_Rate / 47; // per buffer: about 21 ms at the mixer's rate
 
 bool Map_Key(const char* code, Key& out) {
     const std::string c = code;
@@ -168,7 +168,7 @@ struct Web_Backend::Impl {
     Repeat_Check repeat;
     Frame_Pace pace;
     Touch_Queue touches;
-    Input_State next; // the keys and focus gathered since the last frame
+    Input_State next;        // the keys and focus gathered since the last frame
     Pixel_Size pixels{0, 0}; // the canvas' drawing buffer, set by the first Measure
     double css_w = 720, css_h = 1280;
     double last_time = 0;
