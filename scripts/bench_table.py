@@ -3,6 +3,9 @@
 
 usage: scripts/bench_table.py BUILD_DIR [extra benchmark arguments]
 
+The CPU per frame is also measured beside a packaged falling-block game (Debian's quadrapassel, with
+xdotool to start its game); this script installs both when they are missing (as root, or through sudo).
+
 Each program's full output goes to BUILD_DIR/bench/NAME.json (and its console table to the terminal as
 it runs). The process benchmark needs a display: without DISPLAY it runs under xvfb-run when that is
 installed (software OpenGL), else its rows are left out. Its windows are 720 x 1280, the design size.
@@ -33,10 +36,32 @@ def run(build, name, extra):
         return {}
 
 
+# The packaged falling-block game that the CPU per frame is measured beside, and the tool that starts its
+# game with a click (Debian's packages; installed here rather than by scripts/bootstrap, as only the
+# benchmark needs them).
+PEER_PACKAGES = {"/usr/games/quadrapassel": "quadrapassel", "/usr/bin/xdotool": "xdotool"}
+
+
+def ensure_peer():
+    missing = [pkg for path, pkg in PEER_PACKAGES.items() if not os.access(path, os.X_OK)]
+    if not missing:
+        return
+    cmd = ["apt-get", "install", "-y", "--no-install-recommends"] + missing
+    if os.geteuid() != 0:
+        if not shutil.which("sudo"):
+            print("== the peer's packages are missing; to measure beside it: %s" % " ".join(cmd))
+            return
+        cmd = ["sudo"] + cmd
+    print("== installing the peer: " + " ".join(cmd), flush=True)
+    if subprocess.run(cmd).returncode != 0:
+        print("== the peer could not be installed; its rows are left out")
+
+
 def main():
     build = sys.argv[1]
     extra = sys.argv[2:]
     os.makedirs(os.path.join(build, "bench"), exist_ok=True)
+    ensure_peer()
     results = {}
     for name in sorted(os.listdir(build)):
         if name.startswith("bench_") and os.access(os.path.join(build, name), os.X_OK):
@@ -59,6 +84,13 @@ def main():
     window = "%.0f x %.0f window" % (width, height) if width and height else "window size unknown"
     row("play frame, whole process CPU", get(play, "cpu_ms_per_frame"), "%.1f ms",
         "Xvfb, software OpenGL: driver, SDL and game; " + window)
+    beside = "Cpu_Per_Frame_Beside_Peer/iterations:2/manual_time"
+    row("play frame CPU beside the peer, game", get(beside, "game_cpu_ms_per_frame"), "%.1f ms",
+        "%.0f frames a second; from outside, frames counted alike" % (get(beside, "game_frames_per_s") or 0))
+    row("  the peer (quadrapassel)", get(beside, "peer_cpu_ms_per_frame"), "%.1f ms",
+        "%.0f frames a second; Debian's falling-block game, the same window and driver" %
+        (get(beside, "peer_frames_per_s") or 0))
+    row("  game over the peer", get(beside, "game_over_peer"), "%.2f x", "")
     row("at rest, whole process CPU", get("Process_Cpu_At_Rest/iterations:2/manual_time", "cpu_s_in_10_s"),
         "%.2f s in 10 s", "paused on the option page of stage 36; " + window)
     # The game and the bare window run by turns: fork to the first present (reported by each through a
