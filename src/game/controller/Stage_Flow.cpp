@@ -147,11 +147,14 @@ host::Routine GM_ControlCenter::Start_Title() {
     if (banner != m_Banner_Serial) co_return; // a later banner, or the way back to the lobby, took over
     m_UI->Start->Owner().Set_Active(false);
     // A piece dropped while the banner showed (the player may act under it after leaving the option
-    // page) is still landing or resolving: its turn hands the next piece over, not the banner.
-    if (m_Match.State != GameState::Game_Playing_BlockCheck) {
+    // page) is still landing or resolving: its turn hands the next piece over, not the banner. A page
+    // opened under it (the option page again) keeps play paused: closing it gives the piece.
+    if (m_Match.State == GameState::Game_Playing_BlockCheck) co_return;
+    if (m_Match.State == GameState::Game_Pause && !BackSpace_List.empty())
+        option_State = GameState::Game_Playing_BlockSelect;
+    else
         m_Match.State = GameState::Game_Playing_BlockSelect;
-        Match_Save(m_Match.State);
-    }
+    Match_Save(GameState::Game_Playing_BlockSelect);
 }
 
 void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {
