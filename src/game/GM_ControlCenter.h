@@ -244,6 +244,11 @@ public:
     void Touch_Gesture();
     // The keys of the frame: steering, turning (Left Shift, Up, Space), aiming (1, 2, 3), pausing (P).
     void Key_Input(float dt);
+    // P pressed while runs clear, a skill plays or the banner shows: the option page opens as soon as
+    // the player holds the piece (a step of the per-frame entry). P again, a result or the lobby takes
+    // the wish back.
+    bool m_Pause_Wanted = false;
+    void Pause_When_Allowed();
     // A held Left or Right steps again after Repeat_Delay, then every Repeat_Interval: from one edge
     // of the board to the other in about 0.3 s.
     void Key_Repeat(float dt);
@@ -305,6 +310,9 @@ public:
     // ---- Option page, quitting, information pages: game/controller/Options.cpp -----------------------
     void Option_Page(bool open);
     void GameQuit();
+    // The quit asked for, once the record is saved (or nothing is to be saved): the program ends; where
+    // it cannot end itself (a browser's page) the lobby comes back with every panel closed.
+    void Quit_Done();
     // The address under which "TermsofService.html" and "PrivacyPolicy.html" lie (a deployment setting).
     std::string m_InfoAddress;
     void Open_Info(const std::string& name);
@@ -324,6 +332,8 @@ public:
     std::string m_Confirm_Step; // the step of the open question; empty while none is open
     // From the option page in play back to the lobby, the record saved.
     void Back_Lobby();
+    // The way there, from anywhere in play: the panels and the play screen go, the lobby comes back.
+    void Lobby_Return();
     // After a win: the new-best badges and note for the records beaten, with the next milestone.
     void Best_Note_Show(bool stage_best, bool score_best);
     // A short notice over everything, gone after Toast_Seconds; a new one replaces it.

@@ -93,7 +93,7 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
     BackSpace(nullptr); // the question is on top of the stack
     if (step == "Save_Failed") {
         if (yes)
-            m_Engine.Request_Quit();
+            Quit_Done();
         else
             DataSave(true, "");
         return;
@@ -107,6 +107,12 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
 void GM_ControlCenter::Back_Lobby() {
     if (m_GameMode != GameMode::Game_Ingame || !m_UI->Option_Page->Active_Self()) return;
     Match_Keep_As_Left(); // Continue resumes it, the piece where it was
+    Lobby_Return();
+    DataSave(false, "");
+}
+
+void GM_ControlCenter::Lobby_Return() {
+    m_Pause_Wanted = false;
     for (host::Node* panel : BackSpace_List)
         panel->Set_Active(false);
     BackSpace_List.clear();
@@ -126,7 +132,6 @@ void GM_ControlCenter::Back_Lobby() {
     lobby.Game_Option_Button->Set_Active(true);
     Lobby_Controls_Place();
     m_Sound->Audio_Play_BG(0);
-    DataSave(false, "");
 }
 
 void GM_ControlCenter::Best_Note_Show(bool stage_best, bool score_best) {

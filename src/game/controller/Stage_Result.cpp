@@ -21,6 +21,7 @@ void GM_ControlCenter::Game_Result(bool win) {
     Controller_Result& r = *m_UI->Result;
     const int played = m_Match.Stage;
     const bool continue_offered = m_Match.Continue_Offer;
+    m_Pause_Wanted = false; // the stage is over: there is no play left to pause
     Match_Rules::Stage_End(m_Match, win, Rules_Setup());
     r.Stage_Number->text = std::to_string(played + 1);
     r.Score_Number->text = std::to_string(m_Match.Total_Score);
