@@ -169,9 +169,20 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     for (int col = 0; col < 7; ++col) {
         Node& glow = Make_Sprite(ingame, "Column_Warning_" + std::to_string(col), "Rect",
                                  {-150.0f + 50.0f * static_cast<float>(col), -233}, 46, 650,
-                                 {0.95f, 0.35f, 0.40f, 0.22f}, Layer::Board + 1);
+                                 {0.95f, 0.35f, 0.40f, 0.30f}, Layer::Board + 1);
         glow.Set_Active(false);
         c.Column_Warning[static_cast<std::size_t>(col)] = &glow;
+    }
+    // The drop that would lose: each cell it would leave above the line is ringed where it would end,
+    // with its shape drawn there faintly in the same colour (over the piece, should it end where it is).
+    for (int i = 0; i < 21; ++i) {
+        const float x = -150.0f + 50.0f * static_cast<float>(i % 7),
+                    y = 67.0f - 50.0f * static_cast<float>(i / 7);
+        Node& mark = Make_Sprite(ingame, "Losing_Mark_" + std::to_string(i), "Ring", {x, y}, 58, 58,
+                                 {1.0f, 0.30f, 0.35f, 0.95f}, Layer::Effects - 1);
+        Make_Sprite(mark, "Shape", "Box", {0, 0}, 46, 46, {1.0f, 0.35f, 0.40f, 0.55f}, Layer::Cells + 3);
+        mark.Set_Active(false);
+        c.Losing_Marks.push_back(&mark);
     }
     // The cells of the dead zone that lost a stage are ringed for a moment before the result.
     for (int i = 0; i < 21; ++i) {

@@ -437,12 +437,17 @@ public:
 
     // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
     // Each frame while the player holds the piece: the dead line and every column whose top cell is one
-    // or two rows below it pulse; with 3 s left for the piece the timer bar turns red and ticks once a
-    // second. A loss rings the dead-zone cells that caused it and brings the result screen after
-    // Loss_Mark_Seconds. Shown only: nothing here changes the play.
+    // or two rows below it pulse, and a drop that would lose rings the cells it would leave above the
+    // line; with 3 s left for the piece the timer bar turns red and ticks once a second. A loss rings the
+    // dead-zone cells that caused it and brings the result screen after Loss_Mark_Seconds. Shown only:
+    // nothing here changes the play.
     static constexpr double Loss_Mark_Seconds = 1.0;
     static constexpr float Timer_Warning_Seconds = 3;
     void Danger_Show();
+    // The cells the drop as it stands would leave above the line, ringed (none while not `holding`).
+    void Losing_Drop_Show(bool holding);
+    using Losing_Cells = std::array<std::uint8_t, 21>; // the dead zone's codes after the drop; 0 none
+    Losing_Cells m_Losing_Cells{};                     // as the rings show them
     void Danger_Reset();
     void Loss_Mark_Show();
     host::Routine Result_Show_Later(int serial);

@@ -54,6 +54,9 @@ public:
     host::Sprite* Dead_Line = nullptr;
     std::array<host::Node*, 7> Column_Warning{}; // hidden while the column is safe
     std::vector<host::Node*> Loss_Marks;         // one per dead-zone cell (row x 7 + column), hidden
+    // Likewise, the cells the drop as it stands would leave above the line: a ring each, and a child
+    // "Shape" whose sprite shows the shape that would end there.
+    std::vector<host::Node*> Losing_Marks;
     // A one-line hint at the foot of the screen, the first time something new appears.
     host::Node* Hint = nullptr;
     host::Label* Hint_Text = nullptr;
