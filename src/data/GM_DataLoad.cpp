@@ -58,6 +58,39 @@ void GM_DataLoad::Dataload(const host::Resources& resources) {
     spine_Tile_Anim = resources.Get_Object<host::Skeleton_Data>("Anim/Tile");
     AssetDataLoad(resources);
     Check_Playable(*this);
+    StarsLoad(resources);
+}
+
+void GM_DataLoad::StarsLoad(const host::Resources& resources) {
+    Stage_StarsList = {};
+    m_Stars_Lines = {};
+    std::string error;
+    if (!resources.Load_Text(Stars_Table_Resource, &error) && error.empty()) return; // no star table
+    Read_Table(
+        resources, Stars_Table_Resource, Stage_Stars_Columns, Stage_StarsList, m_Stars_Lines,
+        Table_Bounds::Max_Stages,
+        "is one too many: the table may hold " + std::to_string(Table_Bounds::Max_Stages) + " stages",
+        [this](const Table_Row_Reader& cells) {
+            Stage_Stars row;
+            row.Stage = cells.Int(0);
+            row.Three_Stars = cells.Int(1);
+            row.Two_Stars = cells.Int(2);
+            const int expected = static_cast<int>(Stage_StarsList.size()) + 1;
+            if (row.Stage != expected)
+                cells.Fail(0, "is not stage " + std::to_string(expected) + ": one row per stage, in order");
+            if (row.Three_Stars < 1 || row.Three_Stars > Max_Star_Turns)
+                cells.Fail(1, "is not a number of turns from 1 to " + std::to_string(Max_Star_Turns));
+            if (row.Two_Stars < row.Three_Stars || row.Two_Stars > Max_Star_Turns)
+                cells.Fail(2,
+                           "is not a number of turns from Three_Stars to " + std::to_string(Max_Star_Turns));
+            return row;
+        });
+}
+
+int GM_DataLoad::Stars_For(int stage, int turns) const {
+    if (stage < 0 || stage >= static_cast<int>(Stage_StarsList.size())) return 0;
+    const Stage_Stars& row = Stage_StarsList[static_cast<std::size_t>(stage)];
+    return turns <= row.Three_Stars ? 3 : turns <= row.Two_Stars ? 2 : 1;
 }
 
 void GM_DataLoad::AssetDataLoad(const host::Resources& resources) {

@@ -41,9 +41,21 @@ public:
         std::vector<int> Skill_Turn_Max; // per skill: monster turns counted before it fires
     };
 
+    // The stars a win of a stage earns, by the turns (pieces dropped) it took: a row of "Data/Stage_Stars",
+    // kept apart from the stage table, whose columns stay. Row n (from 0) is stage n. Every win earns one
+    // star; Two_Stars turns or fewer earn two, Three_Stars or fewer three (Three_Stars <= Two_Stars).
+    struct Stage_Stars {
+        int Stage = 0; // the stage's number, from 1, as the row's first cell says
+        int Three_Stars = 0;
+        int Two_Stars = 0;
+    };
+
     // Both lists are empty until the tables are loaded; loading replaces each with a new list.
     std::vector<Stage_Property> Stage_PropertyList;
     std::vector<Tile_Property> Tile_PropertyList;
+    // Empty when the game has no star table (a test's or a tool's own tables): its wins then earn none.
+    // Stages beyond the stage table's are never played; stages beyond this table's earn none.
+    std::vector<Stage_Stars> Stage_StarsList;
     // Templates are recipes of the resources, named by path: "Text/Text" and "Effect/Effect" when they are
     // registered, else empty. BlockList holds the paths of folder "Block" in registration order: element 0
     // is the board cell, element 1 the monster slot.
@@ -56,12 +68,19 @@ public:
     std::shared_ptr<host::Skeleton_Data> spine_Tile_Anim;
 
     // The templates and the animation data, then both tables, then the check of what the game can play
-    // (data/Table_Check.h). A missing template or animation is not an error here; a bad or unplayable
-    // table throws a Table_Error (data/Table_Reader.h).
+    // (data/Table_Check.h), then the star table. A missing template or animation is not an error here; a
+    // bad or unplayable table throws a Table_Error (data/Table_Reader.h).
     void Dataload(const host::Resources& resources);
     // Both tables by the rules of the format, the stage table first. A table that fails keeps the rows
     // read before the bad line; when the stage table fails the monster table is not read.
     void AssetDataLoad(const host::Resources& resources);
+
+    // The star table, when there is one; a row the format refuses, a stage out of order or thresholds
+    // out of order throw a Table_Error.
+    void StarsLoad(const host::Resources& resources);
+    // The stars a win of stage `stage` (from 0) in `turns` turns earns: 1 to 3, 0 when the stage has no
+    // row.
+    int Stars_For(int stage, int turns) const;
 
     // The line of the table (from 1) that a row came from.
     int Stage_Line(std::size_t row) const { return m_Stage_Lines.at(row); }
@@ -70,6 +89,7 @@ public:
 private:
     std::vector<int> m_Stage_Lines;
     std::vector<int> m_Tile_Lines;
+    std::vector<int> m_Stars_Lines;
 };
 
 inline constexpr std::string_view Stage_Table_Resource = "Data/Stage_Property";
@@ -79,3 +99,7 @@ inline constexpr std::array<std::string_view, 7> Stage_Property_Columns{
     "StageTile_BasicLife", "Limit_ControlTime",   "Map_Property"};
 inline constexpr std::array<std::string_view, 5> Tile_Property_Columns{"Idx", "Life_Max", "Skill_Idx",
                                                                        "Skill_Power", "Skill_Turn_Max"};
+inline constexpr std::string_view Stars_Table_Resource = "Data/Stage_Stars";
+inline constexpr std::array<std::string_view, 3> Stage_Stars_Columns{"Stage", "Three_Stars", "Two_Stars"};
+// The most turns a threshold may name: far beyond any stage (the bot gives up a stage after 300).
+inline constexpr int Max_Star_Turns = 100000;

@@ -20,7 +20,7 @@
 //
 //   game/controller/  Startup.cpp, Input.cpp, Stage_Flow.cpp, Stage_Result.cpp, Sound.cpp, Options.cpp,
 //                     Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Games_Service.cpp, Effect_Pool.cpp,
-//                     Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp
+//                     Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp, Stars.cpp
 //   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp,
 //                     Piece_Landing.cpp
 //   game/match/       Line_Detection.cpp, Clearing.cpp, Damage.cpp, Turn_Resolution.cpp (and the match
@@ -341,6 +341,19 @@ public:
     host::Routine Toast_Hide(int serial);
     static constexpr float Toast_Seconds = 2.5f;
     int m_Toast_Serial = 0; // counts the notices, so that only the last one's routine hides the toast
+
+    // ---- Stars won: game/controller/Stars.cpp -----------------------------------------------------------
+    // One to three stars per won stage by the turns it took (the star table's thresholds), the best kept
+    // in the settings; shown on the result screen, and their sum on the lobby's record.
+    int m_Stage_Turns = 0; // pieces dropped in the stage since its monsters were fresh
+    // On the way out with the match kept: the count kept in the settings with that match's hash.
+    void Stage_Turns_Keep();
+    // At a resume: the count kept for that match, else 0.
+    void Stage_Turns_Resume();
+    // A win of stage `stage` (from 0): its stars kept when they beat the best, and shown.
+    void Stars_Award(int stage);
+    // "Stars 12 of 603" for the record; empty without a star table.
+    std::string Stars_Text() const;
 
     // ---- Player record and save file: game/controller/Save.cpp ---------------------------------------
     // Hands a copy of the player record to the writer (unless Release_Version_Game is false), so the

@@ -93,7 +93,10 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, Stage_Monsters monsters) {
     m_Match.Stage_Score = 0;
     Stage_Row_Take(stageNumber);
     m_Match.Drop_Limit = Piece_Time();
-    if (monsters == Stage_Monsters::Fresh) Stage_Block_Init_Setting();
+    if (monsters == Stage_Monsters::Fresh) {
+        Stage_Block_Init_Setting();
+        m_Stage_Turns = 0; // a continue counts on
+    }
     Block_All_Init();
     Block_NextMake();
     Block_Make();
