@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 struct Player_Settings {
     // The choices of the drag step, in thousandths of the screen's width: the finer the step, the shorter

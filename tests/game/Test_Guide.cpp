@@ -9,13 +9,13 @@
 #include <set>
 
 #include "game/monsters/Skill_Guide.h"
-#include "game/rules/Turn.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio_Player.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Ui_Camera.h"
+#include "rules/Turn.h"
 #include "support/Play_Setup.h"
 #include "support/Relaunch.h"
 #include "views/Controller_Tile.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "data/GM_DataLoad.h"
-#include "data/Table_Reader.h"
 #include "platform/Resources.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Sprite.h"
+#include "rules/Table_Reader.h"
 #include "support/Play_Setup.h"
 #include "support/Relaunch.h"
 #include "views/GM_UI.h"

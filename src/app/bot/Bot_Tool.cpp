@@ -24,7 +24,7 @@
 #include "app/bot/Balance_Report.h"
 #include "app/bot/Bot_Player.h"
 #include "app/bot/Soak.h"
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace {
 

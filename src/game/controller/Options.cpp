@@ -10,9 +10,9 @@
 // the same control saves and goes back to the lobby, where Continue resumes the stage that was left.
 #include <cstdio>
 
+#include "base/Log.h"
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "views/GM_UI.h"
 
 void GM_ControlCenter::Option_Page(bool open) {

@@ -12,10 +12,10 @@
 #include <cmath>
 
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Turn.h"
 #include "platform/Engine.h"
 #include "platform/render/Art.h"
 #include "platform/ui/Sprite.h"
+#include "rules/Turn.h"
 #include "views/GM_Sound.h"
 #include "views/GM_UI.h"
 
