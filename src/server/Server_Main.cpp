@@ -14,7 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/Resources.h"
 #include "server/Server_Options.h"
 #include "server/check/Checker.h"
 #include "server/http/Http_Server.h"
@@ -131,7 +130,7 @@ int main(int argc, char** argv) {
         std::cout << "shapefall-server " << SHAPEFALL_VERSION << "\n";
         return 0;
     }
-    if (o.assets.empty()) o.assets = host::Resources::Find_Asset_Root(argv[0]);
+    if (o.assets.empty()) o.assets = Default_Assets();
     try {
         if (o.checker) {
             Bound_Checker_Process();

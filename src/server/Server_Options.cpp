@@ -45,6 +45,15 @@ std::filesystem::path Default_Data_Dir() {
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "shapefall-server";
 }
 
+std::filesystem::path Default_Assets() {
+    if (const char* env = std::getenv("SHAPEFALL_ASSET_DIR"); env && *env) return env;
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path installed = exe.parent_path() / ".." / "share" / "shapefall" / "assets";
+    if (!ec && std::filesystem::is_directory(installed / "data", ec)) return std::filesystem::weakly_canonical(installed, ec);
+    return std::filesystem::path(SHAPEFALL_SOURCE_DIR) / "assets";
+}
+
 std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& args, Server_Options& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

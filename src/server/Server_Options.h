@@ -32,5 +32,8 @@ const char* Server_Usage();
 
 // $SHAPEFALL_SERVER_DATA_DIR, else $XDG_DATA_HOME/shapefall-server, else ~/.local/share/shapefall-server.
 std::filesystem::path Default_Data_Dir();
+// The game's assets: $SHAPEFALL_ASSET_DIR, else beside an installed program (<bin>/../share/shapefall/
+// assets), else the source tree's.
+std::filesystem::path Default_Assets();
 
 } // namespace Server

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "game/match/Match_Rules.h"
-#include "game/rules/Piece.h"
+#include "rules/Match_Rules.h"
+#include "rules/Piece.h"
 
 namespace Server {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "game/match/Match.h"
+#include "rules/Match.h"
 #include "persist/Replay_Format.h"
 #include "server/check/Stage_Tables.h"
 

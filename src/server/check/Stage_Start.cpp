@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "game/match/Match_Fields.h"
-#include "game/rules/Fill.h"
+#include "rules/Match_Fields.h"
+#include "rules/Fill.h"
 
 namespace Server {
 
@@ -20,10 +20,10 @@ int Tile_Kind(const std::vector<int>& thresholds, int r) {
     return 0;
 }
 
-void Draw_Monster(Monster_Slot& s, const GM_DataLoad::Stage_Property& row, const GM_DataLoad& data,
+void Draw_Monster(Monster_Slot& s, const Game_Tables::Stage_Property& row, const Game_Tables& data,
                   host::Random& rng) {
     const auto kind = static_cast<std::size_t>(Tile_Kind(row.Tile_Probability, rng.Range(0, 100000)));
-    const GM_DataLoad::Tile_Property& k = data.Tile_PropertyList.at(kind);
+    const Game_Tables::Tile_Property& k = data.Tile_PropertyList.at(kind);
     s.Life = rng.Range(row.StageTile_BasicLife, row.StageTile_BasicLife + k.Life_Max);
     s.Life_Max = s.Life;
     s.Skill = k.Skill_Idx;
@@ -92,7 +92,7 @@ const char* Start_Kind_Name(Start_Kind kind) {
 }
 
 Match Prepare_Stage(Match m, int index, bool fresh, const Stage_Tables& tables) {
-    const GM_DataLoad::Stage_Property& row =
+    const Game_Tables::Stage_Property& row =
         tables.data.Stage_PropertyList.at(static_cast<std::size_t>(index));
     m.Stage_Score = 0;
     m.Stage = index;
@@ -144,6 +144,11 @@ std::optional<Start_Kind> Match_Start(const Match& start, const std::vector<Allo
                                       const Stage_Tables& tables) {
     for (const Allowed_Start& a : allowed) {
         Match relaxed = a.match;
+        // A run's first stage is prepared from whatever screen the new game was started on (the lobby,
+        // the option page, a result): the state of play is that screen's until the banner hands the
+        // piece over, and plays no part.
+        if (a.kind == Start_Kind::First && start.State != Game_State::Game_Playing_BlockCheck)
+            relaxed.State = start.State;
         const float limit = static_cast<float>(
             tables.data.Stage_PropertyList.at(static_cast<std::size_t>(a.match.Stage)).Limit_ControlTime);
         if (start.Drop_Limit == limit * 2.0f) relaxed.Drop_Limit = start.Drop_Limit;

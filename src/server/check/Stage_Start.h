@@ -8,13 +8,15 @@
 // next stage after a win; after a loss a retry (the account emptied, the continue offered again), the
 // continue when it was on offer (the account emptied, the monsters kept) or the first stage again.
 //
-// The one freedom a player has is the time for a piece: the relaxed setting gives twice the stage's.
+// The one freedom a player has is the time for a piece: the relaxed setting gives twice the stage's. A
+// run's first stage may also start in any state of play but a turn's (the screen the game was started
+// from: the lobby's pause, a result), which the banner's end replaces.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "game/match/Match.h"
+#include "rules/Match.h"
 #include "server/check/Stage_Tables.h"
 
 namespace Server {

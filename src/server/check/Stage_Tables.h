@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "data/GM_DataLoad.h"
-#include "game/match/Match_Rules.h"
+#include "rules/Tables.h"
+#include "rules/Match_Rules.h"
 
 namespace Server {
 
 struct Stage_Tables {
-    GM_DataLoad data;         // the rows; no templates, no animation data
+    Game_Tables data;         // the rows
     std::uint64_t hash = 0;   // Tables_Hash of the rows: a replay's "tables" line must be this
     Match_Rules::Setup setup; // as the game's controller sets it up for these tables
 
