@@ -27,7 +27,7 @@ Answer Service::Create_Player(const Request& r) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string token = New_Token();
         Db::Tx tx(*db);
-        if (key)
+        if (key) {
             if (const std::optional<Db::Player> made = Db::Player_By_Signup(*db, *key, r.now)) {
                 Db::Set_Token(*db, made->id, Secret_Hash(token));
                 tx.Commit();
@@ -36,6 +36,8 @@ Answer Service::Create_Player(const Request& r) {
                 a.headers.emplace_back("Idempotent-Replay", "true");
                 return a;
             }
+            Db::Forget_Signup(*db, *key, r.now);
+        }
         Db::Player p{Random_Id(), *name, r.now, Secret_Hash(token)};
         try {
             Db::Insert_Player(*db, p, key, r.now + Signup_Key_Keep);

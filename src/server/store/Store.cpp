@@ -67,6 +67,12 @@ std::optional<Player> Player_By_Signup(Sql_Connection& db, const std::string& ke
     return Player_From(r.rows[0]);
 }
 
+void Forget_Signup(Sql_Connection& db, const std::string& key_hash, std::int64_t now) {
+    db.Run("forget_signup",
+           "UPDATE players SET signup_key = NULL, signup_until = NULL WHERE signup_key = $1 AND signup_until <= $2",
+           {Bytes(key_hash), now});
+}
+
 void Set_Token(Sql_Connection& db, std::int64_t player, const std::string& token_hash) {
     db.Run("set_token", "UPDATE players SET token_hash = $1 WHERE id = $2", {Bytes(token_hash), player});
 }

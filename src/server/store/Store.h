@@ -56,6 +56,9 @@ std::optional<Player> Player_By_Token(Sql_Connection& db, const std::string& tok
 std::optional<Player> Player_By_Id(Sql_Connection& db, std::int64_t id);
 // The player made with this Idempotency-Key (its hash) while it still counts at `now`.
 std::optional<Player> Player_By_Signup(Sql_Connection& db, const std::string& key_hash, std::int64_t now);
+// The key's hold on the player it made ends once it no longer counts at `now` (the key may then be used
+// again).
+void Forget_Signup(Sql_Connection& db, const std::string& key_hash, std::int64_t now);
 void Set_Token(Sql_Connection& db, std::int64_t player, const std::string& token_hash);
 void Rename(Sql_Connection& db, std::int64_t player, const std::string& name);
 // The player and everything of it; the boards' counts lose it.
