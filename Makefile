@@ -13,7 +13,7 @@ FUZZ_TARGETS ?=
 TRIALS      ?= 500
 
 .PHONY: all play test test-sanitize bench bootstrap configure build install clean format fuzz fuzz-build \
-	fuzz-replay killtest web serve test-web bench-web bench-web-frames
+	fuzz-replay killtest web serve test-web bench-web bench-web-frames server
 
 all: build
 
@@ -31,6 +31,11 @@ play: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The games server on 127.0.0.1:8090 with its SQLite file in its data directory (ARGS="--help" for the
+# rest); it serves build-web/ too when `make web` has made it. Ctrl-C stops it cleanly.
+server: build
+	$(BUILD)/src/server/shapefall-server $(ARGS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the run.
 test-sanitize: bootstrap

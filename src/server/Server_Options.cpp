@@ -50,7 +50,8 @@ std::filesystem::path Default_Assets() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::filesystem::path installed = exe.parent_path() / ".." / "share" / "shapefall" / "assets";
-    if (!ec && std::filesystem::is_directory(installed / "data", ec)) return std::filesystem::weakly_canonical(installed, ec);
+    if (!ec && std::filesystem::is_directory(installed / "data", ec))
+        return std::filesystem::weakly_canonical(installed, ec);
     return std::filesystem::path(SHAPEFALL_SOURCE_DIR) / "assets";
 }
 

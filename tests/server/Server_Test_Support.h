@@ -30,7 +30,8 @@ inline std::string Regression_Replay(const std::string& name) {
 // The seed the bot gives a stage's run (app/bot/Bot_Player.cpp): the regression replays were each the
 // first stage a fresh bot played, seeded so.
 inline std::uint64_t Bot_Run_Seed(std::uint64_t seed, int stage, int run) {
-    std::uint64_t z = seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(stage) * 0xBF58476D1CE4E5B9ULL +
+    std::uint64_t z = seed * 0x9E3779B97F4A7C15ULL +
+                      static_cast<std::uint64_t>(stage) * 0xBF58476D1CE4E5B9ULL +
                       static_cast<std::uint64_t>(run) * 0x94D049BB133111EBULL;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;

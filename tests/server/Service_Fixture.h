@@ -37,8 +37,8 @@ struct Reply {
 class Service_Fixture : public ::testing::TestWithParam<Backend> {
 public:
     Service_Fixture()
-        : m_Db(GetParam()), m_Pool(m_Db.Url(), 4),
-          m_Checks({2, 16, {}, {}, 10}, Tables()), m_Service({Tables(), m_Pool, m_Checks, Balance()}) {
+        : m_Db(GetParam()), m_Pool(m_Db.Url(), 4), m_Checks({2, 16, {}, {}, 10}, Tables()),
+          m_Service({Tables(), m_Pool, m_Checks, Balance()}) {
         Connection_Pool::Lease c = m_Pool.Take();
         Server::Migrate(*c, now);
     }
@@ -94,7 +94,8 @@ public:
         EXPECT_EQ(r.status, 201) << r.text;
         return r.body.value("run", "");
     }
-    Reply Send_Stage(const Player& p, const std::string& run, const std::string& replay, const std::string& key = "") {
+    Reply Send_Stage(const Player& p, const std::string& run, const std::string& replay,
+                     const std::string& key = "") {
         Call_Options o{p.token, key, "text/plain", {}};
         return Call("POST", "/v1/runs/" + run + "/stages", replay, o);
     }
@@ -126,9 +127,9 @@ inline std::string Backend_Param_Name(const ::testing::TestParamInfo<Backend>& i
     return Backend_Name(info.param);
 }
 
-#define SERVER_BACKENDS(suite)                                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Backends, suite,                                                                       \
-                             ::testing::Values(Server_Test::Backend::Sqlite, Server_Test::Backend::Postgres),       \
-                             Server_Test::Backend_Param_Name)
+#define SERVER_BACKENDS(suite)                                                                               \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Backends, suite, ::testing::Values(Server_Test::Backend::Sqlite, Server_Test::Backend::Postgres),    \
+        Server_Test::Backend_Param_Name)
 
 } // namespace Server_Test

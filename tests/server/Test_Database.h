@@ -30,7 +30,8 @@ inline std::string Postgres_Admin_Url() {
         Own_Server() {
             const std::string start = std::string(SHAPEFALL_SOURCE_DIR "/tests/server/postgres start '") +
                                       state.Path().string() + "'";
-            if (std::system(start.c_str()) != 0) throw std::runtime_error("the tests' PostgreSQL did not start");
+            if (std::system(start.c_str()) != 0)
+                throw std::runtime_error("the tests' PostgreSQL did not start");
             url = Read(state.Path() / "url");
             while (!url.empty() && url.back() == '\n')
                 url.pop_back();
@@ -66,7 +67,8 @@ public:
     }
     ~Test_Database() {
         if (m_Backend == Backend::Postgres) try {
-                Server::Connect(Postgres_Admin_Url())->Execute("DROP DATABASE IF EXISTS " + m_Name + " WITH (FORCE)");
+                Server::Connect(Postgres_Admin_Url())
+                    ->Execute("DROP DATABASE IF EXISTS " + m_Name + " WITH (FORCE)");
             } catch (const Server::Sql_Error& e) {
                 std::fprintf(stderr, "dropping %s: %s\n", m_Name.c_str(), e.what());
             }

@@ -48,17 +48,20 @@ struct Game_Playback {
 
 Game_Playback Play_In_Game(const std::string& text) {
     const Temp_Folder dir;
-    const std::filesystem::path file = dir.Path() / "forged.replay", out = dir.Path() / "out", err = dir.Path() / "err";
+    const std::filesystem::path file = dir.Path() / "forged.replay", out = dir.Path() / "out",
+                                err = dir.Path() / "err";
     std::ofstream(file, std::ios::binary) << text;
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + SHAPEFALL_BINARY +
-                                "' replay '" + file.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+                                SHAPEFALL_BINARY + "' replay '" + file.string() + "' >'" + out.string() +
+                                "' 2>'" + err.string() + "'";
     Game_Playback g;
     g.status = WEXITSTATUS(std::system(command.c_str()));
     for (const std::string& l : Lines(Read(out)))
         if (l.rfind("result ", 0) == 0) g.result = l.substr(7);
     const std::string marker = "the game went another way than the replay: ";
     for (const std::string& l : Lines(Read(err)))
-        if (const std::size_t at = l.find(marker); at != std::string::npos) g.departure = l.substr(at + marker.size());
+        if (const std::size_t at = l.find(marker); at != std::string::npos)
+            g.departure = l.substr(at + marker.size());
     return g;
 }
 
@@ -95,10 +98,13 @@ const std::vector<Forgery>& Forgeries() {
              w >> i >> frame >> steps >> act >> origin;
              line = "i " + frame + " " + std::to_string(steps + 5000) + " " + act + " " + origin;
          }},
-        {"a drop removed", "every-skill", [](auto& l) { l.erase(l.begin() + static_cast<long>(Find(l, "i ", 12))); }},
+        {"a drop removed", "every-skill",
+         [](auto& l) { l.erase(l.begin() + static_cast<long>(Find(l, "i ", 12))); }},
         {"an input added", "first-stage", [](auto& l) { l.insert(l.begin() + 6, "i 1 0 Left command"); }},
-        {"the drop timer's drop moved", "novice-timer", [](auto& l) { Replace(l[Find(l, "i ")], " 251 ", " 250 "); }},
-        {"the drop timer's drop taken out", "novice-timer", [](auto& l) { l.erase(l.begin() + static_cast<long>(Find(l, "i "))); }},
+        {"the drop timer's drop moved", "novice-timer",
+         [](auto& l) { Replace(l[Find(l, "i ")], " 251 ", " 250 "); }},
+        {"the drop timer's drop taken out", "novice-timer",
+         [](auto& l) { l.erase(l.begin() + static_cast<long>(Find(l, "i "))); }},
         {"a hand-over's hash edited", "every-skill",
          [](auto& l) {
              std::string& line = l[Find(l, "t ", 4)];
@@ -112,7 +118,8 @@ const std::vector<Forgery>& Forgeries() {
              line.back() = line.back() == 'f' ? 'e' : 'f';
          }},
         {"the end's line cut off", "lost-twice-continue", [](auto& l) { l.resize(Find(l, "e ")); }},
-        {"a target that holds no monster", "first-stage", [](auto& l) { l.insert(l.begin() + 6, "i 1 0 Target2 command"); }},
+        {"a target that holds no monster", "first-stage",
+         [](auto& l) { l.insert(l.begin() + 6, "i 1 0 Target2 command"); }},
     };
     return table;
 }
@@ -137,8 +144,9 @@ Server::Run_State Run_Of(const std::string& name) {
 }
 
 TEST(Replay_Check, EveryRegressionReplayIsAcceptedAsTheStageOfItsRun) {
-    for (const char* name : {"first-stage", "every-skill", "lost-then-continued", "lost-then-continued-continue",
-                             "novice-timer", "novice-timer-continue", "lost-twice", "lost-twice-continue", "casual"}) {
+    for (const char* name :
+         {"first-stage", "every-skill", "lost-then-continued", "lost-then-continued-continue", "novice-timer",
+          "novice-timer-continue", "lost-twice", "lost-twice-continue", "casual"}) {
         SCOPED_TRACE(name);
         const Server::Verdict v = Server::Check_Stage(Regression_Replay(name), Run_Of(name), Tables());
         EXPECT_TRUE(v.accepted) << v.error;

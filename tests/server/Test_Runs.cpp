@@ -43,7 +43,8 @@ TEST_P(Runs, ForgeriesAreRefusedWithTheirLine) {
         int status;
         int line; // the line named; 0: a line of the records; -1: none
     };
-    const auto edit = [](const std::string& name, std::size_t line, const std::string& from, const std::string& to) {
+    const auto edit = [](const std::string& name, std::size_t line, const std::string& from,
+                         const std::string& to) {
         std::vector<std::string> l = Lines(Regression_Replay(name));
         const std::size_t at = l[line].find(from);
         EXPECT_NE(at, std::string::npos);
@@ -74,7 +75,8 @@ TEST_P(Runs, ForgeriesAreRefusedWithTheirLine) {
         {"a hash edited",
          [&](Runs& t) {
              const Player p = t.New_Player("D");
-             return t.Send_Stage(p, t.Run_For(p, "first-stage"), edit("first-stage", 10, "d38648fc", "d38648fd"));
+             return t.Send_Stage(p, t.Run_For(p, "first-stage"),
+                                 edit("first-stage", 10, "d38648fc", "d38648fd"));
          },
          422, 11},
         {"a start that is not the run's (another seed)",
@@ -160,7 +162,8 @@ TEST_P(Runs, ForgeriesAreRefusedWithTheirLine) {
     }
     // Nothing refused reached a board: of today's entries (the others are the fixture's earlier wins),
     // only the one stage won genuinely, submitted twice and counted once.
-    const Reply board = Call("GET", "/v1/leaderboards/reached_stage", "", Call_Options("", "", "", {{"limit", "100"}}));
+    const Reply board =
+        Call("GET", "/v1/leaderboards/reached_stage", "", Call_Options("", "", "", {{"limit", "100"}}));
     int today = 0;
     for (const json& e : board.body["entries"])
         today += e["date"] == Server::Time_Text(now);

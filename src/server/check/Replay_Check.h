@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "rules/Match.h"
 #include "persist/Replay_Format.h"
+#include "rules/Match.h"
 #include "server/check/Stage_Tables.h"
 
 namespace Server {

@@ -70,8 +70,9 @@ Verdict Check_Stage(std::string_view text, const Run_State& run, const Stage_Tab
     const Check_Outcome out = Play_Replay(file, start, tables);
     if (out.departure) return Refuse(out.line, *out.departure);
     const int last_line = file.header_lines + static_cast<int>(file.records.size());
-    const bool ended = std::any_of(file.records.begin(), file.records.end(),
-                                   [](const Replay::Record& r) { return r.kind == Replay::Record::Kind::End; });
+    const bool ended = std::any_of(file.records.begin(), file.records.end(), [](const Replay::Record& r) {
+        return r.kind == Replay::Record::Kind::End;
+    });
     if (out.result == Check_Outcome::Result::Unfinished || !ended)
         return Refuse(last_line,
                       Line_Text(last_line, "the replay ends before the stage does; a stage is sent "

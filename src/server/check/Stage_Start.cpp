@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "rules/Match_Fields.h"
 #include "rules/Fill.h"
+#include "rules/Match_Fields.h"
 
 namespace Server {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "rules/Tables.h"
 #include "rules/Match_Rules.h"
+#include "rules/Tables.h"
 
 namespace Server {
 

@@ -69,7 +69,8 @@ std::optional<Player> Player_By_Signup(Sql_Connection& db, const std::string& ke
 
 void Forget_Signup(Sql_Connection& db, const std::string& key_hash, std::int64_t now) {
     db.Run("forget_signup",
-           "UPDATE players SET signup_key = NULL, signup_until = NULL WHERE signup_key = $1 AND signup_until <= $2",
+           "UPDATE players SET signup_key = NULL, signup_until = NULL WHERE signup_key = $1 AND signup_until "
+           "<= $2",
            {Bytes(key_hash), now});
 }
 
