@@ -87,6 +87,7 @@ int Serve(Server_Options o) {
     co.queue = static_cast<std::size_t>(o.queue);
     co.checker = std::filesystem::read_symlink("/proc/self/exe");
     co.assets = o.assets;
+    co.cpu_ms = o.cpu_ms;
     Check_Pool checks(co, tables);
     Service service({tables, db, checks, Read_Text(o.balance)});
     std::optional<Site> site;
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
             // The verdicts own the standard output: anything else written there goes to the log instead.
             const int verdicts = dup(1);
             dup2(2, 1);
-            return Run_Checker(0, verdicts, Stage_Tables::Load(o.assets));
+            return Run_Checker(0, verdicts, Stage_Tables::Load(o.assets), o.cpu_ms);
         }
         return Serve(std::move(o));
     } catch (const std::exception& e) {

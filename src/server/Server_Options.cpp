@@ -32,6 +32,7 @@ const char* Server_Usage() {
            "  --queue N              checks that may wait (default 256; over it: 503)\n"
            "  --db-connections N     connections to the database (default threads + checkers)\n"
            "  --max-connections N    connections from clients at once (default 4096)\n"
+           "  --cpu-ms N             the CPU time one replay's check may take (default 2000)\n"
            "  --quiet                no line per request\n"
            "  --help, --version\n"
            "The API: docs/server-api.md. SIGTERM or SIGINT stop it cleanly.\n";
@@ -99,6 +100,8 @@ std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& 
             o.assets = v;
         } else if (a == "--balance") {
             o.balance = v;
+        } else if (a == "--cpu-ms") {
+            if (!Whole(v, 1, 600000, o.cpu_ms)) return "--cpu-ms takes a number of milliseconds, not " + v;
         } else if (a == "--threads" || a == "--checkers" || a == "--queue" || a == "--db-connections" ||
                    a == "--max-connections") {
             int n = 0;

@@ -24,6 +24,7 @@ struct Server_Options {
     bool quiet = false;
     bool help = false, version = false;
     bool checker = false; // run as a checker process (the server starts these itself)
+    int cpu_ms = 2000;    // a checker's bound of CPU time for one check
 };
 
 // Nothing when the arguments are good; else the sentence that says what is wrong.

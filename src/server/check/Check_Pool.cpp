@@ -29,6 +29,10 @@ Verdict Refused(std::string why, bool retry = false) {
     return v;
 }
 
+std::string Seconds_Text(int ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 Verdict Check_Here(const std::string& text, const Run_State& run, const Stage_Tables& tables) {
     try {
         return Check_Stage(text, run, tables);
@@ -58,9 +62,15 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, to[0], 0);
         posix_spawn_file_actions_adddup2(&actions, from[1], 1);
-        const std::string program = o.checker.string(), assets = o.assets.string();
-        std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--checker"),
-                                const_cast<char*>("--assets"), const_cast<char*>(assets.c_str()), nullptr};
+        const std::string program = o.checker.string(), assets = o.assets.string(),
+                          cpu = std::to_string(o.cpu_ms);
+        std::vector<char*> argv{const_cast<char*>(program.c_str()),
+                                const_cast<char*>("--checker"),
+                                const_cast<char*>("--assets"),
+                                const_cast<char*>(assets.c_str()),
+                                const_cast<char*>("--cpu-ms"),
+                                const_cast<char*>(cpu.c_str()),
+                                nullptr};
         pid_t pid = 0;
         const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -78,14 +88,14 @@ public:
     }
 
     // The verdict, or why the checker gave none (and it is then gone).
-    Verdict Check(const std::string& request, double wall_seconds) {
+    Verdict Check(const std::string& request, double wall_seconds, int cpu_ms) {
         std::string answer;
         if (Wire::Write_Frame(m_Out, request) && Wait_Readable(wall_seconds) &&
             Wire::Read_Frame(m_In, answer)) {
             Verdict v;
             if (Wire::Read_Answer(answer, v)) return v;
         }
-        return Refused(Why_Gone());
+        return Refused(Why_Gone(cpu_ms));
     }
 
     void Stop() {
@@ -112,7 +122,7 @@ private:
     }
 
     // The checker failed to answer: end it, and say what ended it.
-    std::string Why_Gone() {
+    std::string Why_Gone(int cpu_ms) {
         close(m_Out);
         close(m_In);
         int status = 0;
@@ -127,7 +137,7 @@ private:
         m_Pid = -1;
         if (stalled) return "this replay took too long to check";
         if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGPROF || WTERMSIG(status) == SIGXCPU))
-            return "this replay took more than " + std::to_string(Check_Cpu_Seconds) + " s to check";
+            return "this replay took more than " + Seconds_Text(cpu_ms) + " of CPU to check";
         if (WIFSIGNALED(status))
             return std::string("the check of this replay failed (the checker stopped: ") +
                    strsignal(WTERMSIG(status)) + ")";
@@ -204,7 +214,7 @@ void Check_Pool::Work(Worker& w) {
                     continue;
                 }
             }
-            v = w.Check(Wire::Request(job.text, job.run), m_Options.wall_seconds);
+            v = w.Check(Wire::Request(job.text, job.run), m_Options.wall_seconds, m_Options.cpu_ms);
         }
         job.done(std::move(v));
     }

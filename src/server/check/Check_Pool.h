@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/check/Checker.h"
 #include "server/check/Stage_Check.h"
 
 namespace Server {
@@ -32,6 +33,7 @@ public:
         std::filesystem::path checker; // the server's own program (run with --checker); empty: in-thread
         std::filesystem::path assets;  // passed on to the checkers
         double wall_seconds = 10;
+        int cpu_ms = Check_Cpu_Ms; // each check's bound of CPU time, in the checker
     };
 
     Check_Pool(Options options, const Stage_Tables& tables);

@@ -15,9 +15,10 @@ namespace Server {
 
 namespace {
 
-void Arm_Cpu_Timer(int seconds) {
+void Arm_Cpu_Timer(int ms) {
     itimerval t{};
-    t.it_value.tv_sec = seconds;
+    t.it_value.tv_sec = ms / 1000;
+    t.it_value.tv_usec = (ms % 1000) * 1000;
     setitimer(ITIMER_PROF, &t, nullptr);
 }
 
@@ -33,14 +34,14 @@ void Bound_Checker_Process() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-int Run_Checker(int in, int out, const Stage_Tables& tables) {
+int Run_Checker(int in, int out, const Stage_Tables& tables, int cpu_ms) {
     std::string frame;
     while (Wire::Read_Frame(in, frame)) {
         std::string text;
         Run_State run;
         Verdict v;
         if (!Wire::Read_Request(frame, text, run)) return 2;
-        Arm_Cpu_Timer(Check_Cpu_Seconds);
+        Arm_Cpu_Timer(cpu_ms);
         try {
             v = Check_Stage(text, run, tables);
         } catch (const std::bad_alloc&) {

@@ -120,7 +120,9 @@ private:
     void Wait_Request() {
         m_Parser.emplace();
         m_Parser->header_limit(static_cast<std::uint32_t>(Header_Bytes));
-        m_Parser->body_limit(Replay_Bytes);
+        // No bound on the body that counts until the headers say which path it is for (Beast holds the
+        // headers' length against it as they end, before the path's own bound is set).
+        m_Parser->body_limit(std::uint64_t{1} << 40);
         if (m_Buffer.size() > 0) return Read_Header(); // the next request came with the last one
         m_Stream.expires_after(std::chrono::seconds(Idle_Seconds));
         m_Stream.async_read_some(m_Buffer.prepare(4096),
