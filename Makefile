@@ -13,7 +13,7 @@ FUZZ_TARGETS ?=
 TRIALS      ?= 500
 
 .PHONY: all play test test-sanitize bench bootstrap configure build install clean format fuzz fuzz-build \
-	fuzz-replay killtest web serve test-web bench-web bench-web-frames server
+	fuzz-replay killtest web serve test-web bench-web bench-web-frames server bench-server
 
 all: build
 
@@ -69,6 +69,11 @@ killtest: build
 # Every benchmark program, then a short table of the headline figures (scripts/bench_table.py).
 bench: build
 	@scripts/bench_table.py $(BUILD) $(ARGS)
+
+# The games server's figures on SQLite and PostgreSQL: a million players on the board, reads, checks, the
+# bytes of a run, the memory after a ten-minute load (ARGS="--players 100000 --minutes 1" for a short run).
+bench-server: build
+	$(BUILD)/bench/server/bench_server $(ARGS)
 
 # The browser build: emscripten compiles the game into build-web/cmake, the site is put together in
 # build-web/ (the page, code, data package, manifest, service worker, and icons drawn by the desktop binary).

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,14 +54,15 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         close(err[1]);
         m_Log = err[0];
-        const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)/");
+        const std::string listening = "listening on http://127.0.0.1:";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::smatch m;
-        while (!std::regex_search(m_Text, m, listening)) {
+        while (m_Text.find(listening) == std::string::npos ||
+               m_Text.find('/', m_Text.find(listening) + listening.size()) == std::string::npos) {
             if (std::chrono::steady_clock::now() > until || !Read_Log(1000))
                 throw std::runtime_error("the server did not listen: " + m_Text);
         }
-        port = static_cast<unsigned short>(std::stoi(m[1]));
+        port =
+            static_cast<unsigned short>(std::stoi(m_Text.substr(m_Text.find(listening) + listening.size())));
     }
     ~Server_Process() {
         if (m_Pid > 0) Stop();
