@@ -81,7 +81,11 @@ TEST_P(Load, ManyClientsAtOnceLoseNothingAndTheMemoryStaysFlat) {
     RecordProperty("resident_kib_warm", std::to_string(warm));
     RecordProperty("resident_kib_after", std::to_string(after));
     EXPECT_LT(seconds, 60);
+    // A server built with AddressSanitizer keeps freed memory in quarantine (a quarter of a gigabyte): its
+    // memory grows by design there, and is held to nothing.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(after - warm, 8 * 1024) << "warm " << warm << " KiB, after " << after << " KiB";
+#endif
 
     // Every stage and every event is counted, once.
     const int players = Clients * (Warm_Rounds + Rounds);

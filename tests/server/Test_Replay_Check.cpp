@@ -200,4 +200,54 @@ TEST(Replay_Check, AReplayOfAnotherGameOrOtherTablesIsRefusedAtItsLine) {
     }
 }
 
+// Two stages of one run the client's bot played (seed 9, stages 11 and 12): in the second, a monster's
+// skill wins the stage, and the game writes the end when the skill's turn decides it, before that
+// monster draws its next skill. The next stage may start from the match after the draw.
+TEST(Replay_Check, AStageAMonstersSkillDecidesEndsWhereTheGameWritesItsResult) {
+    const std::string dir = SHAPEFALL_SOURCE_DIR "/tests/server/replays/";
+    const std::string eleven = Read(dir + "run-seed9-stage-011.replay"),
+                      twelve = Read(dir + "run-seed9-stage-012.replay");
+    const Server::Check_Outcome out = Check(twelve);
+    EXPECT_FALSE(out.departure) << *out.departure;
+    ASSERT_TRUE(out.at_result);
+    EXPECT_EQ(Replay::Hex64(Hash(*out.at_result)), "ffe821f9a51ca7cd"); // the end's line
+    EXPECT_NE(Hash(out.end), Hash(*out.at_result));
+    EXPECT_EQ(Play_In_Game(twelve).departure, "");
+
+    // Stage 12 is accepted after stage 11, as the next stage.
+    Server::Run_State run;
+    const Replay::File f = Replay::Parse(eleven);
+    run.accepted = 1;
+    run.last_start = f.header.start;
+    run.last_end = Match_To_Bytes(Check(eleven).end, Tables().hash);
+    run.last_won = true;
+    const Server::Verdict v = Server::Check_Stage(twelve, run, Tables());
+    EXPECT_TRUE(v.accepted) << v.error;
+    EXPECT_EQ(v.kind, Server::Start_Kind::Next);
+    EXPECT_FALSE(v.end_at_result.empty());
+}
+
+// Every stage the game's bot plays, 201 stages and the continues of the ones it loses, recorded by the
+// game: the check on the rules plays each to the end the game wrote, hand-over by hand-over.
+TEST(Replay_Check, EveryStageTheBotPlaysIsPlayedBackOnTheRulesAsTheGameRecordedIt) {
+    const Temp_Folder dir;
+    const std::string command =
+        std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + SHAPEFALL_BINARY +
+        "' bot --stages 1-201 --runs 1 --seed 11 --skill casual --jobs 2 --continue --replays '" +
+        (dir.Path() / "replays").string() + "' --report '" + (dir.Path() / "report").string() +
+        "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    int played = 0, won = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path() / "replays")) {
+        SCOPED_TRACE(e.path().filename().string());
+        const Server::Check_Outcome out = Check(Read(e.path()));
+        EXPECT_FALSE(out.departure) << *out.departure;
+        EXPECT_NE(out.result, Server::Check_Outcome::Result::Unfinished);
+        ++played;
+        won += out.result == Server::Check_Outcome::Result::Win;
+    }
+    EXPECT_GT(played, 201);
+    EXPECT_GT(won, 100);
+}
+
 } // namespace

@@ -90,12 +90,13 @@ public:
     // The verdict, or why the checker gave none (and it is then gone).
     Verdict Check(const std::string& request, double wall_seconds, int cpu_ms) {
         std::string answer;
-        if (Wire::Write_Frame(m_Out, request) && Wait_Readable(wall_seconds) &&
+        bool timed_out = false;
+        if (Wire::Write_Frame(m_Out, request) && Wait_Readable(wall_seconds, timed_out) &&
             Wire::Read_Frame(m_In, answer)) {
             Verdict v;
             if (Wire::Read_Answer(answer, v)) return v;
         }
-        return Refused(Why_Gone(cpu_ms));
+        return Refused(Why_Gone(timed_out, cpu_ms));
     }
 
     void Stop() {
@@ -108,12 +109,15 @@ public:
     }
 
 private:
-    bool Wait_Readable(double seconds) {
+    bool Wait_Readable(double seconds, bool& timed_out) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
+            if (left.count() <= 0) {
+                timed_out = true;
+                return false;
+            }
             pollfd p{m_In, POLLIN, 0};
             const int n = poll(&p, 1, static_cast<int>(left.count()));
             if (n > 0) return true;
@@ -121,21 +125,23 @@ private:
         }
     }
 
-    // The checker failed to answer: end it, and say what ended it.
-    std::string Why_Gone(int cpu_ms) {
+    // The checker failed to answer: end it, and say what ended it. One that closed its pipes is on its
+    // way out (its descriptors close before it can be waited for): it is waited for, a moment at most.
+    std::string Why_Gone(bool timed_out, int cpu_ms) {
         close(m_Out);
         close(m_In);
         int status = 0;
-        const pid_t done = waitpid(m_Pid, &status, WNOHANG);
-        bool stalled = false;
+        pid_t done = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!timed_out && (done = waitpid(m_Pid, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (done == 0) {
-            // Alive but silent: stalled past the wall-clock bound, or it closed its pipes.
             kill(m_Pid, SIGKILL);
             waitpid(m_Pid, &status, 0);
-            stalled = true;
         }
         m_Pid = -1;
-        if (stalled) return "this replay took too long to check";
+        if (timed_out) return "this replay took too long to check";
         if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGPROF || WTERMSIG(status) == SIGXCPU))
             return "this replay took more than " + Seconds_Text(cpu_ms) + " of CPU to check";
         if (WIFSIGNALED(status))

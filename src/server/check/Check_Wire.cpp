@@ -76,6 +76,7 @@ std::string Request(std::string_view text, const Run_State& run) {
     o.U64(static_cast<std::uint64_t>(run.accepted));
     o.Str(run.last_start);
     o.Str(run.last_end);
+    o.Str(run.last_end_at_result);
     o.U64(run.last_won);
     o.Str(text);
     return o.s;
@@ -84,7 +85,8 @@ std::string Request(std::string_view text, const Run_State& run) {
 bool Read_Request(std::string_view frame, std::string& text, Run_State& run) {
     In i(frame);
     return i.U64(run.seed) && i.Int(run.first_stage) && i.Int(run.accepted) && i.Str(run.last_start) &&
-           i.Str(run.last_end) && i.Flag(run.last_won) && i.Str(text) && i.Done();
+           i.Str(run.last_end) && i.Str(run.last_end_at_result) && i.Flag(run.last_won) && i.Str(text) &&
+           i.Done();
 }
 
 std::string Answer(const Verdict& v) {
@@ -98,6 +100,7 @@ std::string Answer(const Verdict& v) {
     o.U64(static_cast<std::uint64_t>(v.kind));
     o.Str(v.start);
     o.Str(v.end);
+    o.Str(v.end_at_result);
     return o.s;
 }
 
@@ -106,7 +109,7 @@ bool Read_Answer(std::string_view frame, Verdict& v) {
     int kind = 0;
     const bool ok = i.Flag(v.accepted) && i.Str(v.error) && i.Int(v.line) && i.Int(v.stage) &&
                     i.Flag(v.won) && i.Int(v.turns) && i.Int(kind) && i.Str(v.start) && i.Str(v.end) &&
-                    i.Done();
+                    i.Str(v.end_at_result) && i.Done();
     if (!ok || kind < 0 || kind > static_cast<int>(Start_Kind::Back_To_First)) return false;
     v.kind = static_cast<Start_Kind>(kind);
     return true;

@@ -26,8 +26,12 @@ void Arm_Cpu_Timer(int ms) {
 
 void Bound_Checker_Process() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // AddressSanitizer reserves terabytes of address space for its shadow: a build with it has no bound of
+    // the address space (the CPU timer still holds).
+#if !defined(__SANITIZE_ADDRESS__)
     rlimit memory{static_cast<rlim_t>(Check_Memory_Bytes), static_cast<rlim_t>(Check_Memory_Bytes)};
     setrlimit(RLIMIT_AS, &memory);
+#endif
     // The timer's signal ends the process: its default action, made sure of.
     signal(SIGPROF, SIG_DFL);
     // A server that stops reading gives a broken pipe: the write fails, the loop ends.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "rules/Landing.h"
 #include "rules/Match_Rules.h"
 #include "rules/Piece.h"
 
@@ -137,11 +138,39 @@ private:
         }
     }
 
+    // The turn of a dropped piece, as Match_Rules::Drop_Turn takes it, but seen where the game writes
+    // the stage's end: the game's result comes inside the skill that decides the stage, before that
+    // monster's next skill is drawn (Skill_Done), which its turn still does after the result. The match
+    // at the result is what the end's hash is of; the next stage starts from the one after the draw, or,
+    // when the player went on before the turn's last frame, from the one at the result.
+    void Landing_Turn() {
+        ::Match& m = Match();
+        const Match_Rules::Setup& setup = m_Tables.setup;
+        m.State = Game_State::Game_Playing_BlockCheck;
+        m.Guides.Clear();
+        m.Drop_Count = 0;
+        Rules::Land_Piece(m.Board, m.Piece, m.Pivot);
+        Match_Rules::Resolve_Turn(m, Match_Rules::Turn_Kind::Skill, setup); // up to the damage step
+        m_Result_Match.reset();
+        if (Decided(m.State)) return;
+        Match_Rules::Make_Piece(m, setup);
+        for (int i = 0; i < m.Monster_Count; ++i) {
+            if (!Match_Rules::Count_Skill(m, i)) continue;
+            const Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(i)];
+            const auto k = static_cast<std::size_t>(slot.Select_Number);
+            Match_Rules::Use_Skill(m, i, slot.Skill[k], slot.Skill_Power[k], setup);
+            if (Decided(m.State)) m_Result_Match = m;
+            Match_Rules::Skill_Done(m, i);
+            if (Decided(m.State)) return;
+        }
+        m.State = Game_State::Game_Playing_BlockSelect;
+    }
+
     // The piece dropped and its whole turn; then what the game writes at its end. Changes of the time for
     // a piece given while the turn runs come first, as the feed gives them during the turn.
     void Drop() {
         ::Match& m = Match();
-        Match_Rules::Drop_Turn(m, m_Tables.setup);
+        Landing_Turn();
         const Game_State after = m.State;
         m.State = Game_State::Game_Playing_BlockCheck;
         Feed();
@@ -154,7 +183,12 @@ private:
         } else {
             r.kind = Record::Kind::Turn;
         }
-        r.hash = Hash(m);
+        if (m_Result_Match) {
+            m_Result_Match->Drop_Limit =
+                m.Drop_Limit; // a change given during the turn came before the result
+            m_Out.at_result = *m_Result_Match;
+        }
+        r.hash = Hash(m_Result_Match ? *m_Result_Match : m);
         Seen(r);
     }
 
@@ -216,7 +250,8 @@ private:
     Check_Outcome m_Out;
     std::size_t m_Next = 0;
     bool m_Ended = false;
-    double m_Idle = 0; // game time since the last record the game wrote
+    double m_Idle = 0;                     // game time since the last record the game wrote
+    std::optional<::Match> m_Result_Match; // the match at the result, when a skill decided the stage
 };
 
 } // namespace

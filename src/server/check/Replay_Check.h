@@ -25,7 +25,10 @@ namespace Server {
 struct Check_Outcome {
     enum class Result { Win, Lose, Unfinished };
     Result result = Result::Unfinished;
-    Match end;                            // the match where the playback stopped
+    Match end; // the match where the playback stopped
+    // When a monster's skill decided the stage: the match at the result, before that monster drew its
+    // next skill (the end's hash is of this one; the game may also go on to the next stage from it).
+    std::optional<Match> at_result;
     std::optional<std::string> departure; // the first line that departs and how; nothing when all held
     int line = 0;                         // that line (from 1), 0 when no one line departs
     int turns = 0;                        // pieces handed back and the end

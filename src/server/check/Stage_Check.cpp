@@ -54,8 +54,12 @@ Verdict Check_Stage(std::string_view text, const Run_State& run, const Stage_Tab
         allowed.push_back({Start_Kind::First, First_Start(run.seed, run.first_stage, tables)});
     } else {
         const Match_Expect expect{tables.hash, tables.Stages()};
-        allowed = Starts_After(Match_From_Bytes(run.last_start, expect),
-                               Match_From_Bytes(run.last_end, expect), run.last_won, tables);
+        const Match last_start = Match_From_Bytes(run.last_start, expect);
+        allowed = Starts_After(last_start, Match_From_Bytes(run.last_end, expect), run.last_won, tables);
+        if (!run.last_end_at_result.empty())
+            for (Allowed_Start& a : Starts_After(last_start, Match_From_Bytes(run.last_end_at_result, expect),
+                                                 run.last_won, tables))
+                allowed.push_back(std::move(a));
     }
     const std::optional<Start_Kind> kind = Match_Start(start, allowed, tables);
     if (!kind)
@@ -94,6 +98,7 @@ Verdict Check_Stage(std::string_view text, const Run_State& run, const Stage_Tab
     v.kind = *kind;
     v.start = h.start;
     v.end = Match_To_Bytes(out.end, tables.hash);
+    if (out.at_result) v.end_at_result = Match_To_Bytes(*out.at_result, tables.hash);
     return v;
 }
 

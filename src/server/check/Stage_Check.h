@@ -16,12 +16,13 @@
 namespace Server {
 
 // Where a run stands, as the check needs it: before its first stage, the seed and the stage it begins
-// at; after one, the last accepted stage's start and end matches (as bytes) and whether it was won.
+// at; after one, the last accepted stage's start and end matches (as bytes) and whether it was won, and
+// when a monster's skill decided it, the match at its result too (the game may go on from either).
 struct Run_State {
     std::uint64_t seed = 0;
     int first_stage = 0; // from 0
     int accepted = 0;    // stages accepted so far
-    std::string last_start, last_end;
+    std::string last_start, last_end, last_end_at_result;
     bool last_won = false;
 };
 
@@ -35,7 +36,8 @@ struct Verdict {
     bool won = false;
     int turns = 0;
     Start_Kind kind = Start_Kind::First;
-    std::string start, end; // the matches as bytes
+    std::string start, end;    // the matches as bytes
+    std::string end_at_result; // empty unless a skill decided the stage (Check_Outcome::at_result)
 };
 
 Verdict Check_Stage(std::string_view text, const Run_State& run, const Stage_Tables& tables);

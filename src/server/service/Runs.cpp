@@ -140,6 +140,7 @@ void Service::Submit_Stage(const Request& r, const Caller& c, std::int64_t run_i
     state.accepted = run.accepted;
     state.last_start = run.last_start;
     state.last_end = run.last_end;
+    state.last_end_at_result = run.last_end_at_result;
     state.last_won = run.last_won;
     Request kept = r; // the request outlives this call: the verdict comes on a worker's thread
     const bool queued =
@@ -187,7 +188,7 @@ Answer Service::Take_Stage(const Request& r, const Caller& c, const Db::Run& run
     s.replay = r.body;
 
     Db::Tx tx(*db);
-    if (!Db::Append_Stage(*db, s, run.accepted, v.start, v.end))
+    if (!Db::Append_Stage(*db, s, run.accepted, v.start, v.end, v.end_at_result))
         return Error_Answer(409, "the run has moved on since this stage was sent: send it again");
     Db::Count_Play(*db, s.stage, s.won, s.turns);
     json unlocked = json::array();

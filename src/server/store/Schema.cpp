@@ -5,7 +5,8 @@
 //   players       an account: its name, the SHA-256 of its token, and of the Idempotency-Key it was
 //                 made with, for a day (signup_key, signup_until)
 //   runs          a run: its seed and first stage, and where its last accepted stage left it (the start
-//                 and end matches as bytes, and whether it was won): what the next stage is checked on
+//                 and end matches as bytes, the match at the result when a skill decided it, and
+//                 whether it was won): what the next stage is checked on
 //   stages        every accepted stage of a run, in order (seq from 1), with its replay's text and digest
 //   boards        a player's place on a board: week 0 is the board of all time, any other week the
 //                 weekly board that began at that Monday (ms); behind = Board_Depth - stage, so that the
@@ -45,6 +46,7 @@ CREATE TABLE runs (
     accepted INTEGER NOT NULL DEFAULT 0,
     last_start {blob},
     last_end {blob},
+    last_end_at_result {blob},
     last_won SMALLINT NOT NULL DEFAULT 0,
     last_stage BIGINT
 );

@@ -100,7 +100,7 @@ std::optional<Run> Run_Of(Sql_Connection& db, std::int64_t run, std::int64_t pla
     const Sql_Result r =
         db.Run("run_of",
                "SELECT id, player, seed, first_stage, created, accepted, last_start, last_end, "
-               "last_won, last_stage FROM runs WHERE id = $1 AND player = $2",
+               "last_won, last_stage, last_end_at_result FROM runs WHERE id = $1 AND player = $2",
                {run, player});
     if (r.rows.empty()) return std::nullopt;
     const Sql_Row& row = r.rows[0];
@@ -115,6 +115,7 @@ std::optional<Run> Run_Of(Sql_Connection& db, std::int64_t run, std::int64_t pla
     if (!row.Null(7)) out.last_end = row.Bytes(7);
     out.last_won = row.Int(8) != 0;
     if (!row.Null(9)) out.last_stage = row.Int(9);
+    if (!row.Null(10)) out.last_end_at_result = row.Bytes(10);
     return out;
 }
 
@@ -159,12 +160,13 @@ std::optional<std::string> Replay_Text(Sql_Connection& db, std::int64_t stage) {
 }
 
 bool Append_Stage(Sql_Connection& db, const Stage& s, int accepted_before, const std::string& start,
-                  const std::string& end) {
-    const Sql_Result moved =
-        db.Run("move_run",
-               "UPDATE runs SET accepted = accepted + 1, last_start = $1, last_end = $2, "
-               "last_won = $3, last_stage = $4 WHERE id = $5 AND accepted = $6",
-               {Bytes(start), Bytes(end), std::int64_t{s.won}, s.id, s.run, std::int64_t{accepted_before}});
+                  const std::string& end, const std::string& end_at_result) {
+    const Sql_Result moved = db.Run(
+        "move_run",
+        "UPDATE runs SET accepted = accepted + 1, last_start = $1, last_end = $2, last_end_at_result = $3, "
+        "last_won = $4, last_stage = $5 WHERE id = $6 AND accepted = $7",
+        {Bytes(start), Bytes(end), end_at_result.empty() ? Sql_Value{} : Bytes(end_at_result),
+         std::int64_t{s.won}, s.id, s.run, std::int64_t{accepted_before}});
     if (moved.changed != 1) return false;
     db.Run("insert_stage",
            "INSERT INTO stages (id, run, player, seq, stage, won, turns, accepted, digest, replay) "

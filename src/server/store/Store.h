@@ -72,7 +72,7 @@ struct Run {
     int first_stage = 0; // from 0
     std::int64_t created = 0;
     int accepted = 0;
-    std::string last_start, last_end;
+    std::string last_start, last_end, last_end_at_result;
     bool last_won = false;
     std::optional<std::int64_t> last_stage;
 };
@@ -97,7 +97,7 @@ std::optional<std::string> Replay_Text(Sql_Connection& db, std::int64_t stage);
 // The stage appended to its run and the run moved on to it, if the run still stood where the check
 // found it (`accepted` stages); false, and nothing written, when another stage came first.
 bool Append_Stage(Sql_Connection& db, const Stage& s, int accepted_before, const std::string& start,
-                  const std::string& end);
+                  const std::string& end, const std::string& end_at_result);
 void Count_Play(Sql_Connection& db, int stage, bool won, int turns);
 
 // ---- Boards --------------------------------------------------------------------------------------------
