@@ -2,8 +2,8 @@
 // Chromium on a phone's screen: a first game is started (Start, the lesson skipped, the stage's banner
 // waited out), the option page opened as a player does (a tap on its control), and then the page's CPU
 // over 10 s is read from Chromium's own metrics (Performance.getMetrics: TaskDuration, the main thread's
-// busy time, and ScriptDuration, its JavaScript and wasm), with the animation frames the browser ran and
-// the same over 10 s of play just before, for scale.
+// busy time, and ScriptDuration, its JavaScript and wasm); the same over 10 s of play just before, for
+// scale.
 //
 //   node bench/web/rest.mjs http://127.0.0.1:PORT/ [RUNS]
 import { chromium } from 'playwright-core';
@@ -29,24 +29,18 @@ async function tap(page, name) {
   await cdp.detach();
 }
 
-// The main thread's busy seconds, its script's, and the browser's animation frames over `ms`.
+// The main thread's busy seconds and its script's over `ms` (nothing of the page's own is asked for
+// meanwhile: an animation frame of the measurement's would make the browser draw frames too).
 async function over(page, cdp, ms) {
   const metric = async () => {
     const { metrics } = await cdp.send('Performance.getMetrics');
     const m = Object.fromEntries(metrics.map((x) => [x.name, x.value]));
     return { task: m.TaskDuration, script: m.ScriptDuration };
   };
-  await page.evaluate(() => {
-    window.rest_raf = 0;
-    const tick = () => { window.rest_raf++; requestAnimationFrame(tick); };
-    requestAnimationFrame(tick);
-  });
   const a = await metric();
-  const raf0 = await page.evaluate(() => window.rest_raf);
   await page.waitForTimeout(ms);
   const b = await metric();
-  const raf1 = await page.evaluate(() => window.rest_raf);
-  return { task: b.task - a.task, script: b.script - a.script, raf: raf1 - raf0 };
+  return { task: b.task - a.task, script: b.script - a.script };
 }
 
 const results = [];
@@ -71,9 +65,8 @@ for (let i = 0; i < runs; i++) {
   const rest = await over(page, cdp, 10000);
   results.push({ play, rest });
   const f = (x) => x.toFixed(2);
-  console.log(`run ${i + 1}/${runs}: play: main thread ${f(play.task)} s busy (script ${f(play.script)} s), ` +
-              `${play.raf} animation frames; paused on the option page: ${f(rest.task)} s busy ` +
-              `(script ${f(rest.script)} s), ${rest.raf} animation frames`);
+  console.log(`run ${i + 1}/${runs}: play: main thread ${f(play.task)} s busy (script ${f(play.script)} s); ` +
+              `paused on the option page: ${f(rest.task)} s busy (script ${f(rest.script)} s)`);
   await context.close();
 }
 await browser.close();
