@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "rules/Chain.h"
 #include "rules/Landing.h"
 #include "rules/Skills.h"
-#include "rules/Turn.h"
 
 namespace Match_Rules {
 

@@ -10,7 +10,7 @@
 // turn stops after the damage, so that the skill can go on. Every turn ends one frame after its last step.
 #include "game/GM_ControlCenter.h"
 #include "platform/ui/Sprite.h"
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 #include "util/GeneralClass.h"
 #include "views/GM_UI.h"
 

@@ -11,7 +11,7 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 
 TEST(Bot_Player, WinsTheFirstStageAndARunReplaysWhateverCameBefore) {
     auto player = std::make_unique<Bot::Player>(host::Resources::Find_Asset_Root(), 3);

@@ -1,7 +1,7 @@
-// One turn's rules without waits (see Turn.h). The order is Turn_Pass's: every run of every check adds
+// One turn's rules without waits (see Chain.h). The order is Turn_Pass's: every run of every check adds
 // to the turn's counters, the bonus comes once at the end, and the dead-line test looks at the board the
 // chain has left. Nothing here allocates: the lists live in the objects on the stack.
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 
 #include "rules/Collapse.h"
 #include "rules/Runs.h"

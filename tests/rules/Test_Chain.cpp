@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "rules/Chain.h"
 #include "rules/Fill.h"
 #include "rules/Piece.h"
 #include "rules/Runs.h"
-#include "rules/Turn.h"
 #include "support/Board_Text.h"
 
 using namespace Rules;
