@@ -231,7 +231,7 @@ json Run_Skill(GM_ControlCenter& gm, const Command& c, Frame& frame) {
     host::Routine r;
     {
         const host::Routine_Scope in_stage(gm.Stage_Routines());
-        r = gm.Monster_SkillUse(c.n, c.skill, c.power);
+        r = gm.Turn_Pass(Match_Rules::Turn::Skill_Use(c.n, c.skill, c.power));
     }
     const double end = gm.Engine().Time() + Settle_Limit;
     while (!r.Done() && gm.Engine().Time() < end)

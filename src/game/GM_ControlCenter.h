@@ -8,25 +8,25 @@
 // Words that mean something else here:
 //   Block     a cell (Block_Init, Block_SpriteName), the piece (Block_Current, Block_Make, Block_Down), the
 //             board (Block_All, Block_Check) or a monster slot (Block_Stage_GameObjectList) by the name
-//   Tile      a monster (Tile_Setting, Change_Tile_Pivot: aim at a monster; Stage_Tile_Check: the damage
-//             step); "Disturb" an obstacle cell, "Box" an empty one
+//   Tile      a monster (Tile_Setting, Change_Tile_Pivot: aim at a monster; Stage_Tile_Check: the turn's
+//             damage step); "Disturb" an obstacle cell, "Box" an empty one
 //   Pivot     the board column under the piece's column 0 (m_Match.Pivot); Tile_Pivot the target
 //   Arrow     a landing guide (Arrow_Indicate); Combo a run, or the turn's run count and its bonus
 //   Match     the stage's state (rules/Match.h); its rules step by step are Match_Rules
-//   Turn_Pass a turn's resolution (the chain, the damage step, the next piece and the monsters' turn)
+//   Turn_Pass the one routine that plays a turn: it asks the rules' turn (rules/Turn.h) for each step (the
+//             landing, the chain, the damage step, the next piece, the monsters' turn) and shows it
 //
 // The class is declared here whole; its operations are defined in one file per topic, and each section
 // below names the file that owns its declarations:
 //
 //   game/controller/  Startup.cpp, Player_Input.cpp, Stage_Flow.cpp, Stage_Result.cpp, Sound.cpp,
-//   Options.cpp,
-//                     Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Service_Calls.cpp, Effect_Pool.cpp,
-//                     Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp
-//   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp,
-//                     Piece_Landing.cpp
-//   game/match/       Line_Detection.cpp, Clearing.cpp, Damage_Shown.cpp, Turn_Resolution.cpp (the match
-//                     itself, and its rules, are rules/Match.h and rules/Match_Rules.h)
-//   game/monsters/    Monster_Tiles.cpp, Skill_Scheduling.cpp, Skill_Effects.cpp, Falling_Skills.cpp
+//                     Options.cpp, Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Service_Calls.cpp,
+//                     Effect_Pool.cpp, Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp
+//   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp
+//   game/match/       Turn_Resolution.cpp (the match itself, its rules and its turn step by step are
+//                     rules/Match.h, rules/Match_Rules.h and rules/Turn.h; the board's view of a match and
+//                     of each step is views/Board_View.h)
+//   game/monsters/    Monster_Tiles.cpp, Monster_Skills.cpp
 //
 // Grids. The board (7 x 13), the piece (3 x 3) and the preview (2 columns x 3 rows) are the match's grids
 // of codes; their views Block_All, Block_Current and Block_Next are stored the same way, row by row, row 0
@@ -61,8 +61,10 @@
 #include "rules/Board_Codes.h"
 #include "rules/Match.h"
 #include "rules/Match_Rules.h"
+#include "rules/Turn.h"
 #include "services/Games_Service.h"
 #include "services/Service_Config.h"
+#include "views/Board_View.h"
 #include "views/Effect_Kind.h"
 
 namespace host {
@@ -74,7 +76,7 @@ class GM_Sound;
 class GM_UI;
 class GM_PoolManager;
 
-class GM_ControlCenter : public host::Component {
+class GM_ControlCenter : public host::Component, public Effect_Sink {
 public:
     // ---- Enumerations -------------------------------------------------------------------------------
 
@@ -102,21 +104,8 @@ public:
         Game_Ingame_Option = 3, // never set
     };
 
-    // The view of one cell of a grid: owned by the scene (under a GM_PoolManager parent), it carries a
-    // Controller_Block and shows the code the match holds for the cell.
-    struct Block_Property {
-        int Block_Index;              // the cell's index in its list
-        host::Node* Block_GameObject; // the cell's view
-        Block_Property(int block_index, host::Node* block_gameobject)
-            : Block_Index(block_index), Block_GameObject(block_gameobject) {}
-    };
-
-    // One pending damage pop-up.
-    struct Combo_Text {
-        int Combo_Idx;        // the combo count when the cell was counted
-        host::Vec3 Combo_Pos; // local position of the cell's view
-        Combo_Text(int combo_idx, host::Vec3 combo_pos) : Combo_Idx(combo_idx), Combo_Pos(combo_pos) {}
-    };
+    // The view of one cell of a grid (views/Board_View.h).
+    using Block_Property = Board_View::Block_Property;
 
     // The player record is specified with the save file.
     using Player_Property = ::Player_Property;
@@ -146,8 +135,6 @@ public:
     // drop timer's count, the state of play and the game's random generator. The one copy: the views
     // show it, nothing else keeps any of it.
     Match m_Match;
-    std::vector<Combo_Text> Combo_ScoreList; // damage pop-ups of the last line check; emptied when a
-                                             // check starts, shown when the lines clear
     host::Node* m_UICamera = nullptr;        // the interface camera's node (set by the scene)
     GM_Sound* m_Sound = nullptr;             // music and sound effects (set by the scene)
     GM_UI* m_UI = nullptr;                   // the screens (set by the scene)
@@ -161,20 +148,17 @@ public:
     // The row of the stage table the stage plays by (monster kinds, basic life, time per piece, layout);
     // the stage's index and its number of monsters are the match's.
     GM_DataLoad::Stage_Property m_Stage_Property;
-    std::vector<Block_Property> Block_All;     // the board's cell views; 91 after Game_Init
-    std::vector<Block_Property> Block_Next;    // the preview's cell views; 6 after Game_Init
-    std::vector<Block_Property> Block_Current; // the piece's cell views; 9 after Game_Init
-    host::Vec3 Block_Pivot_Adjust{0, 17, 0};   // offset of the first cell of the board and the piece grid
+    // The cell views of the board (Block_All, 91 after Game_Init), the preview (Block_Next, 6) and the
+    // piece (Block_Current, 9), and what they show of the match.
+    Board_View m_Board;
+    host::Vec3 Block_Pivot_Adjust{0, 17, 0}; // offset of the first cell of the board and the piece grid
     int Width_CurrentBlock_Count = 3;
     int Height_CurrentBlock_Count = 3;
     int Width_AllBlock_Count = 7;
     int Height_AllBlock_Count = 13;
-    std::vector<int> Block_Clear;          // board indices to clear after a line check; a crossing
-                                           // cell is listed twice
-    std::vector<int> Block_Disturb_Clear;  // obstacle cells touching those runs; may repeat
-    int DeadLine = 3;                      // top rows that must be empty when a turn ends
-    std::vector<int> Combo_Score{3, 4, 5}; // damage of a run of 3, 4, and 5 or more cells
-    float Block_PixelSize = 50;            // edge of one cell in interface units
+    int DeadLine = 3;                                    // top rows that must be empty when a turn ends
+    std::vector<int> Combo_Score{3, 4, 5};               // damage of a run of 3, 4, and 5 or more cells
+    float Block_PixelSize = 50;                          // edge of one cell in interface units
     std::vector<host::Node*> Block_Stage_GameObjectList; // the monster slots' views (each a
                                                          // Controller_Tile) in slot order; 3 after Game_Init
     host::Vec3 OriginPos_Init;                           // screen position where the touch gesture began
@@ -200,7 +184,7 @@ public:
 
     // ---- Watching the game: tools and tests ------------------------------------------------------------
     // Told of each effect, floating text, skill and stage result as it starts, with its arguments and the
-    // game time; unset in the game itself. Effect_Play, Text_Send, Monster_SkillUse and Game_Result call
+    // game time; unset in the game itself. Effect_Play, Text_Send, Show_Skill_Begin and Game_Result call
     // them first.
     struct Effect_Note {
         double Time;
@@ -293,7 +277,8 @@ public:
     // ---- Stage result and records: game/controller/Stage_Result.cpp ---------------------------------
     // The result screen's texts and controls for a loss: back, retry and, when offered, continue.
     void Result_Lose_Fill(bool continue_offered);
-    void Game_Result(bool win);
+    // The stage's end shown, as the turn's Stage_End step leaves it (Match_Rules::Stage_End applied).
+    void Game_Result(const Match_Rules::Stage_Outcome& outcome);
     void Show_Record(bool show);
 
     // ---- Sound: game/controller/Sound.cpp -------------------------------------------------------------
@@ -391,8 +376,6 @@ public:
     // One monster slot's view, labels and marker (part of Match_Show; in game/monsters/Monster_Tiles.cpp,
     // with the markers' colours, and shown so when a stage's monsters are drawn too).
     void Monster_Show(int slot);
-    // Every board cell its shape, its overlay cleared (part of Match_Show; the guides are drawn after).
-    void Show_Board();
 
     // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
     // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.
@@ -483,7 +466,8 @@ public:
     // ---- Effect pool: game/controller/Effect_Pool.cpp --------------------------------------------------
     // Plays effect number effectNum (from 1) of a kind on the first free set of EffectLists at pos (local
     // under GM_PoolManager.Effect); a Tail flies to next_pos.
-    void Effect_Play(Effect_Kind effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos, bool sound);
+    void Effect_Play(Effect_Kind effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
+                     bool sound) override;
 
     // ---- Floating texts: game/controller/Floating_Texts.cpp --------------------------------------------
     // color (0, 0, 0, 0) keeps the label's colour, Text_Alignment::Kept its alignment.
@@ -503,9 +487,8 @@ public:
     // ---- Block cells and shape naming: game/board/Block_Cells.cpp -------------------------------------
     // The name of a cell code ("Box", "Circle", "Triangle", "Square", "Disturb"; "" for any other).
     static std::string Block_SpriteName(int idx);
-    // A board cell empty: its code, then its look (Show_Empty_Cell: the skin and the overlay "Box").
+    // A board cell empty: its code, then its look (the skin and the overlay "Box").
     void Block_Init(int idx);
-    void Show_Empty_Cell(int idx);
     void Block_CurrentSetting(int idx, int block_type);
     void Block_NextSetting(int idx);
 
@@ -515,48 +498,37 @@ public:
 
     // ---- Piece generation and preview: game/board/Piece_Generation.cpp ---------------------------------
     void Block_NextMake();
+    // The turn's Block_Make (Match_Rules::Block_Make) at a stage's start, and shown.
     void Block_Make();
-    // The piece's cells and the preview's as the match holds them: a cell shows while it holds a shape.
-    void Show_Piece();
-    void Show_Preview();
 
     // ---- Piece movement, rotation and guides: game/board/Piece_Movement.cpp ----------------------------
-    // A step right or left, the drop, a quarter turn; acts only in Game_Playing_BlockSelect.
+    // A step right or left, the drop, a quarter turn; acts only in Game_Playing_BlockSelect. The drop
+    // plays the piece's turn (Turn_Pass).
     enum class Piece_Command { Right, Left, Down, Rotation };
     void Block_Move(Piece_Command command);
     // The commands by the names the scenario files and scripts use; another name does nothing.
     void Block_Move(std::string_view direction);
     static std::optional<Piece_Command> Piece_Command_Named(std::string_view name);
     void Block_Rotation();
-    // The piece's parent where the match's pivot puts it.
-    void Show_Pivot();
     // The guides found again from scratch where the piece stands, and shown.
     void Arrow_Indicate();
+    // The guides gone, and their overlays.
     void Arrow_Init();
-    // The overlays of the match's guides.
-    void Show_Guides();
-    void Block_Shake();
-
-    // ---- Piece landing: game/board/Piece_Landing.cpp ----------------------------------------------------
-    host::Routine Block_Down();
-
-    // ---- Line detection: game/match/Line_Detection.cpp --------------------------------------------------
-    // True when the board holds no run.
-    bool Block_Check();
-
-    // ---- Clearing and collapse: game/match/Clearing.cpp -------------------------------------------------
-    // True when at least one shape cell was cleared.
-    bool Block_LeftMove();
-
-    // ---- Damage and combos: game/match/Damage_Shown.cpp
-    // -------------------------------------------------------
-    void BlockDamage_Calculate_Combo();
-    host::Routine Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos, bool sound);
 
     // ---- Turn resolution: game/match/Turn_Resolution.cpp ------------------------------------------------
-    // A landing's turn goes on to the next piece and the monsters' turn; a skill's turn stops after the
-    // damage step.
-    host::Routine Turn_Pass(Match_Rules::Turn_Kind kind);
+    // The one routine that plays a turn: it asks `turn` for each step, shows it, and rests for the step's
+    // pause (Pause_Seconds, the table of the turn's waits). The drop's turn (Turn::Drop) is the piece's
+    // landing, chain, damage step, next piece, monsters' turn and hand-over; Turn::Skill_Use one
+    // monster's skill as the monsters' turn plays it.
+    host::Routine Turn_Pass(Match_Rules::Turn turn);
+    static double Pause_Seconds(Match_Rules::Pause pause);
+    // What the controller's views show of the step just taken (the board's in views/Board_View.h).
+    void Show_Step(const Match_Rules::Turn& turn);
+    // Effect_Sink: a cleared shape's arrival at the target, 0.7 s after its flight left, and the combo
+    // count over a run as it clears.
+    void Effect_Arrival(Effect_Kind kind, int number, host::Vec3 pos, bool sound) override;
+    void Combo_Text(int combo, host::Vec3 pos) override;
+    host::Routine Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos, bool sound);
 
     // ---- Monster tiles: game/monsters/Monster_Tiles.cpp --------------------------------------------------
     void Stage_Block_Init_Setting();
@@ -565,32 +537,20 @@ public:
     // kind 0 when none is.
     static int Tile_Kind(const std::vector<int>& thresholds, int r);
     void Change_Tile_Pivot(int idx);
-    // True when the target is still alive afterwards (or no damage was due).
-    bool Stage_Tile_Check();
+    // The turn's Stage_Tile_Check shown: the target's new life, the "-D" text, its death; and the mark
+    // passed to the next living monster.
+    void Show_Hit(const Match_Rules::Step& step);
+    void Show_Retarget(int slot);
 
-    // ---- Monster skill scheduling: game/monsters/Skill_Scheduling.cpp ----------------------------------
-    // The monsters' turn. Once a skill's own turn resolution has decided the stage, no further monster
-    // acts and the decided state stays; otherwise the turn ends in Game_Playing_BlockSelect.
-    host::Routine Monster_Skill_Check();
-    host::Routine Monster_SkillUse(int idx, int skillNumber, int skillPower);
+    // ---- Monster skills shown: game/monsters/Monster_Skills.cpp -----------------------------------------
     // The monster of slot idx in the interface camera's frame: where its skills start their flights.
     host::Vec3 Monster_Position(int idx) const;
-
-    // ---- Monster skill effects: game/monsters/Skill_Effects.cpp -----------------------------------------
-    // The skill routine: it shows what Match_Rules::Plan_Skill decides, the cells that change in place and
-    // the heal here, the falling cells in game/monsters/Falling_Skills.cpp.
-    host::Routine Monster_Skill(int idx, int skillNumber, int skillPower);
-    // The steps that the skills share: positions of board and preview cells in the
-    // frame of the effects and a flight ("Tail" number).
-    host::Vec3 Board_Cell_Position(int idx) const;
-    host::Vec3 Next_Cell_Position(int idx) const;
-    void Skill_Flight(host::Vec3 from, host::Vec3 to, int number);
-    // A board cell's view shows `code` (what a step of a fall, a clear or a skill has just put there).
-    void Show_Cell(int idx, int code);
-
-    // ---- Falling-cell skills: game/monsters/Falling_Skills.cpp ------------------------------------------
-    // A Drop or Column effect of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
-    host::Routine Monster_Skill_Falling(Match_Rules::Skill_Effect effect, host::Vec3 targetPos);
+    // The monsters' turn's steps on the monsters' views: a count, a skill beginning (the monster rears
+    // up), a heal, a skill over (it settles back), the next skill's count.
+    void Show_Count(int slot, int turns);
+    void Show_Skill_Begin(const Match_Rules::Step& step);
+    void Show_Heal(const Match_Rules::Turn& turn);
+    void Show_Skill_End(int slot);
 
     // ---- Replays: game/controller/Replays.cpp -----------------------------------------------------------
     // Each stage leaves its replay (persist/Replay_Format.h): its start when it is prepared, every input as

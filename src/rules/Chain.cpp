@@ -1,26 +1,23 @@
-// One turn's rules without waits (see Chain.h). The order is Turn_Pass's: every run of every check adds
-// to the turn's counters, the bonus comes once at the end, and the dead-line test looks at the board the
-// chain has left. Nothing here allocates: the lists live in the objects on the stack.
+// The chain as steps (see Chain.h). Every run of every check adds to the turn's counters, the bonus
+// comes once at the end, and the dead-line test looks at the board the chain has left.
 #include "rules/Chain.h"
-
-#include "rules/Collapse.h"
-#include "rules/Runs.h"
 
 namespace Rules {
 
-bool Dead_Zone_Filled(const Board& board) {
-    for (int idx = 0; idx < Board_Width * Dead_Line; ++idx)
-        if (board[idx] != Code::Empty) return true;
-    return false;
-}
-
-bool Chain_Check(const Board& board, int& runs, Shape_Damage& found, Check_Result& check,
-                 const Combo_Scores& score) {
-    Find_Runs(board, runs, check, score);
-    for (const Run& run : check.Runs)
+Chain::Step Chain::Next(Board& board, int& runs, Shape_Damage& found, const Combo_Scores& score) {
+    if (m_Clear_Next) {
+        m_Clear_Next = false;
+        ++m_Clears;
+        m_Cleared = Clear_And_Collapse(board, m_Check, m_Clear);
+        return Step::Cleared;
+    }
+    Find_Runs(board, runs, m_Check, score);
+    for (const Run& run : m_Check.Runs)
         Credit_Damage(found, run.Code, run.Damage);
-    runs += check.Runs.Size();
-    return !check.Stable();
+    runs += m_Check.Runs.Size();
+    if (m_Check.Stable()) return Step::Stable;
+    m_Clear_Next = true;
+    return Step::Runs_Found;
 }
 
 int Chain_End(int runs, const Shape_Damage& found, Shape_Damage& account) {
@@ -29,14 +26,19 @@ int Chain_End(int runs, const Shape_Damage& found, Shape_Damage& account) {
     return bonus;
 }
 
+bool Dead_Zone_Filled(const Board& board) {
+    for (int idx = 0; idx < Board_Width * Dead_Line; ++idx)
+        if (board[idx] != Code::Empty) return true;
+    return false;
+}
+
 Turn_Result Resolve_Turn(Board& board, const Combo_Scores& score) {
     Turn_Result t;
-    Check_Result check;
-    Clear_Result clear;
-    while (Chain_Check(board, t.Runs, t.Found, check, score)) {
-        ++t.Clears;
-        t.Cleared = Clear_And_Collapse(board, check, clear);
+    Chain chain;
+    while (chain.Next(board, t.Runs, t.Found, score) != Chain::Step::Stable) {
     }
+    t.Clears = chain.Clears();
+    t.Cleared = chain.Cleared();
     t.Bonus = Chain_End(t.Runs, t.Found, t.Dealt);
     t.Lost = Dead_Zone_Filled(board);
     return t;

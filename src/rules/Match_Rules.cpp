@@ -1,31 +1,19 @@
-// The rules of a match, step by step (see Match_Rules.h). Every draw from the match's generator is made
-// here, at the step where the game makes it, so that the routines that show a turn and the turn taken at
-// once draw the same numbers in the same order.
+// The pieces of a match's turn (see Match_Rules.h); their order is the turn's (rules/Turn.cpp). Every draw
+// from the match's generator is made in one of them, so that a turn shown step by step and a turn taken
+// at once draw the same numbers in the same order.
 #include "rules/Match_Rules.h"
 
 #include <algorithm>
 
-#include "rules/Chain.h"
 #include "rules/Landing.h"
 #include "rules/Skills.h"
+#include "rules/Turn.h"
 
 namespace Match_Rules {
-
-namespace {
-
-bool Decided(Game_State s) {
-    return s == Game_State::Game_Result_Win || s == Game_State::Game_Result_Lose;
-}
-
-} // namespace
 
 void Begin_Turn(Match& m) {
     m.Check_Combo = 0;
     m.Turn_Damage = {};
-}
-
-bool Check_Lines(Match& m, Rules::Check_Result& check, const Setup& setup) {
-    return Rules::Chain_Check(m.Board, m.Check_Combo, m.Turn_Damage, check, setup.Scores);
 }
 
 int Jolt_Steps(float step) {
@@ -41,15 +29,11 @@ void Draw_Jolt(Match& m, int steps, host::Vec3* out) {
         out[k] = m.Random.Inside_Unit_Sphere();
 }
 
-bool Clear_Lines(Match& m, const Rules::Check_Result& check, Rules::Clear_Result& out) {
-    return Rules::Clear_And_Collapse(m.Board, check, out);
-}
-
 void End_Chain(Match& m) {
     m.Check_Combo = Rules::Chain_End(m.Check_Combo, m.Turn_Damage, m.Account);
 }
 
-Rules::Target_Hit Damage_Target(Match& m) {
+Rules::Target_Hit Stage_Tile_Check(Match& m) {
     Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(m.Target));
     const Rules::Target_Hit hit = Rules::Hit_Target(s.Type, s.Life, m.Account);
     m.Stage_Score += hit.Damage;
@@ -66,13 +50,15 @@ int Next_Living(const Match& m) {
     return -1;
 }
 
-void Stage_End(Match& m, bool win, const Setup& setup) {
+Stage_Outcome Stage_End(Match& m, bool win, const Setup& setup) {
+    const Stage_Outcome outcome{win, m.Stage, m.Continue_Offer};
     m.Total_Score += m.Stage_Score;
     if (win) {
         if (m.Stage + 1 < setup.Stages) ++m.Stage;
     } else {
         m.Continue_Offer = false;
     }
+    return outcome;
 }
 
 void Next_Preview(Match& m, const Setup& setup) {
@@ -85,7 +71,7 @@ void Draw_Preview_Cell(Match& m, int cell, const Setup& setup) {
     m.Preview[cell] = static_cast<std::uint8_t>(m.Random.Range(1, setup.Type_Number));
 }
 
-void Make_Piece(Match& m, const Setup& setup) {
+void Block_Make(Match& m, const Setup& setup) {
     m.Piece = Rules::Piece_From_Preview(m.Preview);
     m.Pivot = Rules::Start_Pivot;
     Next_Preview(m, setup);
@@ -96,7 +82,7 @@ void Mark_Guides(Match& m) {
     Rules::Find_Guides(m.Board, m.Piece, m.Pivot, m.Guides);
 }
 
-bool Count_Skill(Match& m, int slot) {
+bool Monster_Skill_Check(Match& m, int slot) {
     Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(slot));
     if (s.Life <= 0 || !s.Skill_Ready()) return false;
     s.CoolTime += 1;
@@ -107,37 +93,6 @@ void Skill_Done(Match& m, int slot) {
     Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(slot));
     s.CoolTime = 0;
     s.Select_Number = m.Random.Range(0, static_cast<int>(s.Skill.size()));
-}
-
-void Resolve_Turn(Match& m, Turn_Kind kind, const Setup& setup) {
-    Begin_Turn(m);
-    Rules::Check_Result check;
-    Rules::Clear_Result cleared;
-    host::Vec3 jolt[64];
-    const int steps = std::min(Jolt_Steps(setup.Fixed_Step), 64);
-    while (Check_Lines(m, check, setup)) {
-        Draw_Jolt(m, steps, jolt);
-        Clear_Lines(m, check, cleared);
-    }
-    End_Chain(m);
-    if (Rules::Dead_Zone_Filled(m.Board)) {
-        m.State = Game_State::Game_Result_Lose;
-        Stage_End(m, false, setup);
-        return;
-    }
-    for (;;) {
-        if (Damage_Target(m).Alive) break;
-        const int next = Next_Living(m);
-        if (next < 0) {
-            m.State = Game_State::Game_Result_Win;
-            Stage_End(m, true, setup);
-            return;
-        }
-        m.Target = next;
-    }
-    if (kind == Turn_Kind::Skill) return;
-    Make_Piece(m, setup);
-    Monster_Turn(m, setup);
 }
 
 Skill_Effect Plan_Skill(Match& m, int slot, int skill, int power) {
@@ -255,34 +210,21 @@ void Apply_Skill(Match& m, int slot, const Skill_Effect& e) {
 }
 
 void Use_Skill(Match& m, int slot, int skill, int power, const Setup& setup) {
-    m.State = Game_State::Game_Playing_BlockCheck;
-    const Skill_Effect e = Plan_Skill(m, slot, skill, power);
-    Apply_Skill(m, slot, e);
-    if (e.Resolves) Resolve_Turn(m, Turn_Kind::Skill, setup);
-    // Cells dropped on the board, or cleared by the runs a skill forms, move where the piece would land:
-    // the guides are found again on the board the skill left (a stage the skill decided keeps what it
-    // showed under the result).
-    if (!Decided(m.State)) Mark_Guides(m);
+    Turn turn = Turn::Skill_Use(slot, skill, power);
+    while (turn.Next(m, setup)) {
+    }
 }
 
 void Monster_Turn(Match& m, const Setup& setup) {
-    for (int i = 0; i < m.Monster_Count; ++i) {
-        if (!Count_Skill(m, i)) continue;
-        const Monster_Slot& s = m.Monsters[static_cast<std::size_t>(i)];
-        const auto k = static_cast<std::size_t>(s.Select_Number);
-        Use_Skill(m, i, s.Skill[k], s.Skill_Power[k], setup);
-        Skill_Done(m, i);
-        if (Decided(m.State)) return;
+    Turn turn = Turn::Monsters();
+    while (turn.Next(m, setup)) {
     }
-    m.State = Game_State::Game_Playing_BlockSelect;
 }
 
 void Drop_Turn(Match& m, const Setup& setup) {
-    m.State = Game_State::Game_Playing_BlockCheck;
-    m.Guides.Clear();
-    m.Drop_Count = 0;
-    Rules::Land_Piece(m.Board, m.Piece, m.Pivot);
-    Resolve_Turn(m, Turn_Kind::Landing, setup);
+    Turn turn = Turn::Drop();
+    while (turn.Next(m, setup)) {
+    }
 }
 
 } // namespace Match_Rules

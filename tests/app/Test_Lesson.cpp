@@ -79,7 +79,7 @@ TEST(Lesson, ANewPlayerReadsEveryPageByTouchAndThePieceWaits) {
     EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
     EXPECT_EQ(gm.m_Match.Drop_Count, 0.0f);
     EXPECT_EQ(gm.m_Match.Pivot, pivot);
-    EXPECT_TRUE(gm.Block_Current[4].Block_GameObject->Active_Self()) << "the piece is still in hand";
+    EXPECT_TRUE(gm.m_Board.Block_Current[4].Block_GameObject->Active_Self()) << "the piece is still in hand";
 
     // Next shows each following page once; the controls read as they should on each.
     std::vector<std::string> captions{Caption(lesson)};

@@ -156,7 +156,7 @@ TEST(Warnings, ALossRingsTheCellsAboveTheLineBeforeTheResultComes) {
     f.backend.Run_Seconds(2.1);
     p.Board(Full_To_Row_Three());
     gm.m_Match.State = GS::Game_Result_Lose;
-    gm.Game_Result(false);
+    gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, false, gm.Rules_Setup()));
     gm.Select_RewardAD("ReStart");
     f.backend.Run_Seconds(2);
     EXPECT_FALSE(gm.m_UI->Result->Owner().Active_Self());

@@ -81,7 +81,7 @@ TEST(Progress, EachQuestionSaysWhatStaysAndCancelLeavesEverythingAsItWas) {
                           "Leave this stage for stage 1?\nYour furthest stage stays 24.");
             } else {
                 gm.m_Match.State = GS::Game_Result_Lose;
-                gm.Game_Result(false);
+                gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, false, gm.Rules_Setup()));
                 // The result screen comes after the cells that lost are shown.
                 ASSERT_TRUE(f.backend.Run_Until([&] { return ui.Result->Owner().Active_Self(); }, 2));
                 state_before = gm.m_Match.State;
@@ -201,7 +201,7 @@ TEST(Progress, ANewBestNamesTheNextMilestoneAndATrophyShowsAToast) {
         gm.m_Match.Stage_Score = 10;
         gm.m_Match.Stage = c.stage_won;
         gm.m_Match.State = GS::Game_Result_Win;
-        gm.Game_Result(true);
+        gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, true, gm.Rules_Setup()));
         const std::string note = c.note;
         EXPECT_EQ(ui.Result->Best_Note->Owner().Active_Self(), !note.empty());
         if (!note.empty()) {

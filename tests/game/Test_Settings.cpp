@@ -128,7 +128,7 @@ TEST(Settings, EachSettingIsInForceAtOnceAndAfterARelaunch) {
              f.backend.Run_Frames(1);
              const GM_ControlCenter& gm = f.gm();
              return gm.m_UI->Ingame->Option_Button->local_position.x < 0 &&
-                    gm.Block_Next[0].Block_GameObject->World_Position().x > 200 &&
+                    gm.m_Board.Block_Next[0].Block_GameObject->World_Position().x > 200 &&
                     gm.m_UI->Ingame->Owner().Find("Next_Frame")->local_position.x > 200;
          }},
         {"Vibration", 0, 1,

@@ -51,8 +51,9 @@ struct Play_Setup {
         gm.Arrow_Init();
         for (int i = 0; i < Rules::Board::Size; ++i) {
             gm.m_Match.Board[static_cast<std::size_t>(i)] = b[i];
-            gm.Block_All[static_cast<std::size_t>(i)].Block_GameObject->Get<Controller_Block>()->SetSkin(
-                GM_ControlCenter::Block_SpriteName(b[i]));
+            gm.m_Board.Block_All[static_cast<std::size_t>(i)]
+                .Block_GameObject->Get<Controller_Block>()
+                ->SetSkin(GM_ControlCenter::Block_SpriteName(b[i]));
         }
         gm.Arrow_Indicate();
     }
@@ -61,7 +62,7 @@ struct Play_Setup {
     void Piece(const Rules::Piece& p, int pivot = 2) {
         GM_ControlCenter& gm = f.gm();
         for (int i = 0; i < Rules::Piece::Size; ++i) {
-            GM_ControlCenter::Block_Property& cell = gm.Block_Current[static_cast<std::size_t>(i)];
+            GM_ControlCenter::Block_Property& cell = gm.m_Board.Block_Current[static_cast<std::size_t>(i)];
             cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(p[i]));
             cell.Block_GameObject->Set_Active(p[i] != 0);
         }
@@ -69,6 +70,13 @@ struct Play_Setup {
         gm.m_Match.Pivot = pivot;
         gm.m_PoolManager->Block_Current_Tris->local_position = {50.0f * static_cast<float>(pivot - 3), 50, 0};
         gm.Arrow_Indicate();
+    }
+
+    // The turn of a landing that adds nothing (the piece empty): the board's own runs clear and the turn
+    // goes on as a drop's does. Its first steps are taken at once, up to its first rest.
+    void Chain() {
+        Piece(Rules::Piece{});
+        f.gm().Block_Move("Down");
     }
 
     Rules::Board Board_Codes() const {

@@ -78,6 +78,10 @@ void GM_ControlCenter::Game_Init() {
     // A shake asked for without its jolts (CameraShake) draws from the engine's generator.
     if (auto* shake = m_PoolManager->Block_Tris->Get<Controller_Shake>()) shake->rng = &m_Engine.Rng();
 
+    m_Board.Board_Parent = m_PoolManager->Block_Tris;
+    m_Board.Piece_Parent = m_PoolManager->Block_Current_Tris;
+    m_Board.Camera = m_UICamera;
+    m_Board.Block_PixelSize = Block_PixelSize;
     const float S = Block_PixelSize;
     const int W = Width_AllBlock_Count;
     const host::Vec3 A = Block_Pivot_Adjust;
@@ -89,7 +93,7 @@ void GM_ControlCenter::Game_Init() {
         for (int c = 0; c < W; ++c) {
             int i = r * W + c;
             host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Tris, pos);
-            Block_All.emplace_back(i, &view);
+            m_Board.Block_All.emplace_back(i, &view);
             view.Get<Controller_Block>()->Block_Idx = i;
             pos.x += S;
         }
@@ -103,7 +107,7 @@ void GM_ControlCenter::Game_Init() {
         for (int c = 0; c < 2; ++c) {
             host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Next_Tris, pos);
             view.Set_Active(false);
-            Block_Next.emplace_back(r * 2 + c, &view);
+            m_Board.Block_Next.emplace_back(r * 2 + c, &view);
             pos.x += S;
         }
         pos.x = -291;
@@ -120,7 +124,7 @@ void GM_ControlCenter::Game_Init() {
             if (block->Block_sprite) block->Block_sprite->Set_Active(false);
             if (block->m_Skel) block->m_Skel->order = 2;
             view.Set_Active(false);
-            Block_Current.emplace_back(r * Width_CurrentBlock_Count + c, &view);
+            m_Board.Block_Current.emplace_back(r * Width_CurrentBlock_Count + c, &view);
             pos.x += S;
         }
         pos.x = p0;

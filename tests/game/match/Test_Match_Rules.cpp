@@ -145,7 +145,7 @@ TEST(Match_Rules, EverySkillRoutineAndItsRuleLeaveTheSameMatch) {
 
             Match rules = gm.m_Match;
             Match_Rules::Use_Skill(rules, slot, skill, power, gm.Rules_Setup());
-            host::Routine r = gm.Monster_SkillUse(slot, skill, power);
+            host::Routine r = gm.Turn_Pass(Match_Rules::Turn::Skill_Use(slot, skill, power));
             ASSERT_TRUE(g.f.backend.Run_Until([&] { return r.Done(); }, 60));
             EXPECT_EQ(Hash(gm.m_Match), Hash(rules)) << Differences(gm.m_Match, rules);
             EXPECT_EQ(gm.m_Match, rules);

@@ -39,14 +39,14 @@ struct Skill_Stage {
 
     void Set_Board(const Rules::Board& b) {
         gm().m_Match.Board = b;
-        gm().Show_Board();
+        gm().m_Board.Show_Board(b);
     }
     Rules::Board Board() { return gm().m_Match.Board; }
 
     // The preview's six cells; empty cells are hidden, as the game keeps them.
     void Set_Preview(const Rules::Preview& p) {
         gm().m_Match.Preview = p;
-        gm().Show_Preview();
+        gm().m_Board.Show_Preview(p);
     }
     Rules::Preview Preview() { return gm().m_Match.Preview; }
 
