@@ -31,9 +31,9 @@
 // Grids. The board (7 x 13), the piece (3 x 3) and the preview (2 columns x 3 rows) are the match's grids
 // of codes; their views Block_All, Block_Current and Block_Next are stored the same way, row by row, row 0
 // at the top: index = row x width + column, and each view record's Block_Index equals its index. Board rows 0
-// .. DeadLine - 1 (indices 0 to 20) are the dead zone, which must be empty when a turn ends. With the board's
-// and the piece's parents at one origin and the piece's parent at (50 x m_Match.Pivot_Pos(), 50, 0), piece
-// cell (r, c) is drawn over board cell (r, m_Match.Pivot + c).
+// .. Rules::Dead_Line - 1 (indices 0 to 20) are the dead zone, which must be empty when a turn ends. With the
+// board's and the piece's parents at one origin and the piece's parent at (50 x m_Match.Pivot_Pos(), 50, 0),
+// piece cell (r, c) is drawn over board cell (r, m_Match.Pivot + c).
 //
 // Cell codes: 0 "Box" (empty), 1 "Circle", 2 "Triangle", 3 "Square", 4 "Disturb" (obstacle). Only 1 to 3
 // form runs; random shapes are drawn from 1 to Block_Type_Number - 1. Monster types use 1 to 3.
@@ -56,6 +56,7 @@
 #include "persist/Player_Settings.h"
 #include "persist/Replay_Format.h"
 #include "persist/Save_Location.h"
+#include "persist/Setting_Table.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"
 #include "rules/Board_Codes.h"
@@ -152,13 +153,8 @@ public:
     // piece (Block_Current, 9), and what they show of the match.
     Board_View m_Board;
     host::Vec3 Block_Pivot_Adjust{0, 17, 0}; // offset of the first cell of the board and the piece grid
-    int Width_CurrentBlock_Count = 3;
-    int Height_CurrentBlock_Count = 3;
-    int Width_AllBlock_Count = 7;
-    int Height_AllBlock_Count = 13;
-    int DeadLine = 3;                                    // top rows that must be empty when a turn ends
-    std::vector<int> Combo_Score{3, 4, 5};               // damage of a run of 3, 4, and 5 or more cells
-    float Block_PixelSize = 50;                          // edge of one cell in interface units
+    std::vector<int> Combo_Score{3, 4, 5};   // damage of a run of 3, 4, and 5 or more cells
+    float Block_PixelSize = 50;              // edge of one cell in interface units
     std::vector<host::Node*> Block_Stage_GameObjectList; // the monster slots' views (each a
                                                          // Controller_Tile) in slot order; 3 after Game_Init
     host::Vec3 OriginPos_Init;                           // screen position where the touch gesture began
@@ -398,11 +394,11 @@ public:
     void Clear_Buzz();
     // The settings screen: opened over the option page, closed by the back action.
     void Settings_Page(bool open);
-    // One control of the screen: a volume by `delta` tenths, the drag step by `delta` choices, a switch
-    // (delta 0) turned over; in force and kept at once. name: one of Setting_Names.
+    // One control of the screen (persist/Setting_Table.h): a volume by `delta` tenths, the drag step by
+    // `delta` choices, a switch (delta 0) turned over; in force and kept at once. name: a row's name.
     void Setting_Change(const std::string& name, int delta);
-    // The value a row shows ("80%", "Normal", "On").
-    std::string Setting_Text(std::string_view name) const;
+    // One setting put in force where it acts.
+    void Setting_Act(Setting_Acts acts);
     void Settings_Show();
     static constexpr float Large_Text_Scale = 1.2f;
     static constexpr float Preview_Frame_X = -266; // the preview frame's x for the right hand

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "rules/Landing.h"
+#include "rules/Skill_Table.h"
 #include "rules/Skills.h"
 #include "rules/Turn.h"
 
@@ -97,57 +98,61 @@ void Skill_Done(Match& m, int slot) {
 
 Skill_Effect Plan_Skill(Match& m, int slot, int skill, int power) {
     using Kind = Skill_Effect::Kind;
+    using Plan = Rules::Skill_Plan;
     host::Random& random = m.Random;
     Skill_Effect e;
-    switch (skill) {
-    case 0:
-    case 2:
-    case 15:
+    const Rules::Skill_Row* row = Rules::Skill_Of(skill);
+    if (!row) return e; // no skill has that number: it does nothing
+    e.Resolves = row->Resolves;
+    const auto obstacles = [&e](const Rules::Skill_Cells& cells) {
+        e.What = Kind::Cells;
+        e.Cells = cells;
+        for (int k = 0; k < e.Cells.Size(); ++k)
+            e.Codes.Push(Rules::Code::Disturb);
+    };
+    switch (row->Plan) {
+    case Plan::Obstacle_Row:
         e.What = Kind::Drop;
-        if (skill == 0)
-            e.Drop = Rules::Obstacle_Row();
-        else if (skill == 2)
-            e.Drop = Rules::Obstacles_In_Columns(power, random);
-        else
-            e.Drop = Rules::Unmatched_Drops(m.Board, power, random);
-        // Skill 15's cells may form runs: they clear at once, also when nothing was dropped.
-        e.Resolves = skill == 15;
+        e.Drop = Rules::Obstacle_Row();
         return e;
-    case 6:
+    case Plan::Obstacles_In_Columns:
+        e.What = Kind::Drop;
+        e.Drop = Rules::Obstacles_In_Columns(power, random);
+        return e;
+    case Plan::Unmatched_Drops:
+        // The cells may form runs: they clear at once, also when nothing was dropped.
+        e.What = Kind::Drop;
+        e.Drop = Rules::Unmatched_Drops(m.Board, power, random);
+        return e;
+    case Plan::Column_Stack:
         e.What = Kind::Column;
         e.Column = random.Range(0, Rules::Board_Width);
         e.Count = power;
         return e;
-    case 1:
-    case 3:
-    case 8:
-    case 12:
-    case 14:
-        // Shape cells become obstacles.
-        e.What = Kind::Cells;
-        if (skill == 1)
-            e.Cells = Rules::Pick_From_Top(m.Board, power, random);
-        else if (skill == 3)
-            e.Cells = Rules::Highest_Tops(m.Board, power);
-        else if (skill == 8)
-            e.Cells = Rules::Lowest_In_Column(m.Board, power, random).Cells;
-        else if (skill == 12)
-            e.Cells = Rules::Column_Run_From_Top(m.Board, power, random);
-        else
-            e.Cells = Rules::Column_Tops(m.Board);
-        for (int k = 0; k < e.Cells.Size(); ++k)
-            e.Codes.Push(Rules::Code::Disturb);
+    case Plan::Pick_From_Top:
+        obstacles(Rules::Pick_From_Top(m.Board, power, random));
         return e;
-    case 7: {
+    case Plan::Highest_Tops:
+        obstacles(Rules::Highest_Tops(m.Board, power));
+        return e;
+    case Plan::Lowest_In_Column:
+        obstacles(Rules::Lowest_In_Column(m.Board, power, random).Cells);
+        return e;
+    case Plan::Column_Run_From_Top:
+        obstacles(Rules::Column_Run_From_Top(m.Board, power, random));
+        return e;
+    case Plan::Column_Tops:
+        obstacles(Rules::Column_Tops(m.Board));
+        return e;
+    case Plan::Recolour: {
         // Shape cells get new codes (an obstacle among them); the runs they form clear at once.
         const Rules::Recolour picks = Rules::Pick_From_Bottom(m.Board, power, random);
         e.What = Kind::Cells;
         e.Cells = picks.Cells;
         e.Codes = picks.Codes;
-        e.Resolves = true;
         return e;
     }
-    case 4: {
+    case Plan::Spoil_Preview: {
         // The preview's cells become obstacles: they come with the piece after the current one.
         e.What = Kind::Preview;
         const int reach = std::min(Rules::Preview_Reach(power), Rules::Preview::Size);
@@ -155,15 +160,14 @@ Skill_Effect Plan_Skill(Match& m, int slot, int skill, int power) {
             if (m.Preview[j] != Rules::Code::Empty) e.Cells.Push(j);
         return e;
     }
-    case 5: {
+    case Plan::Heal: {
         const Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(slot));
         e.What = Kind::Heal;
         e.Heal = s.Life + power > s.Life_Max ? s.Life_Max - s.Life : power;
         return e;
     }
-    default:
-        return e;
     }
+    return e;
 }
 
 Rules::Cell_Fall Skill_Fall(const Skill_Effect& e) {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <set>
 
-#include "game/monsters/Skill_Guide.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio_Player.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Ui_Camera.h"
+#include "rules/Skill_Table.h"
 #include "support/Play_Setup.h"
 #include "support/Relaunch.h"
 #include "views/Controller_Tile.h"
@@ -274,7 +274,7 @@ TEST(Monsters, TheBadgeShowsTheFamilyOfTheSkillPrepared) {
         EXPECT_EQ(tile->Skill_Icon->name, icon) << "skill " << skill;
         EXPECT_TRUE(tile->Skill_Icon->Owner().Active_In_Hierarchy() ||
                     !tile->Character_Skill_Count->Owner().Active_Self());
-        EXPECT_FALSE(Skill_Guide::Line(skill, 2).empty()) << "skill " << skill;
+        EXPECT_FALSE(Rules::Skill_Line(skill, 2).empty()) << "skill " << skill;
     }
     gm.m_Match.Monsters[0].Skill = {-1};
     f.backend.Run_Frames(1);
@@ -372,7 +372,7 @@ TEST(Guide_Texts, EveryHintAndCardLineFitsItsPanelAtBothTextSizes) {
     std::vector<std::string> lines;
     for (int skill = 0; skill <= 15; ++skill)
         for (int power : {1, 9}) {
-            std::string line = Skill_Guide::Line(skill, power);
+            std::string line = Rules::Skill_Line(skill, power);
             if (line.empty()) continue;
             lines.push_back(line);
             line[0] = static_cast<char>(line[0] - 'A' + 'a');
