@@ -252,6 +252,11 @@ public:
     int Stage_Prepare(int stageNumber, Stage_Monsters monsters);
     // The stage's table row into m_Stage_Property and its number of monsters into the match.
     void Stage_Row_Take(int stageNumber);
+    // The one door into play for a match put in place whole (a replay's start, the scenario runner's
+    // set-up, the tests' and benchmarks' stages): the game runs, the lobby goes and no panel is left open,
+    // the play screen comes up with `m` in place, shown whole (Match_Show). A stage prepared first
+    // (Stage_Prepare) gives it its table row and its views.
+    void Enter_Play(const Match& m);
     host::Routine GameStart_Title_Tween();
     host::Routine Start_Title();
     // The banner as a routine of the stage.
@@ -498,13 +503,13 @@ public:
     void Block_Make();
 
     // ---- Piece movement, rotation and guides: game/board/Piece_Movement.cpp ----------------------------
-    // A step right or left, the drop, a quarter turn; acts only in Game_Playing_BlockSelect. The drop
-    // plays the piece's turn (Turn_Pass).
-    enum class Piece_Command { Right, Left, Down, Rotation };
+    // A step right or left, the drop, a quarter turn (rules/Command.h); acts only in
+    // Game_Playing_BlockSelect, and an aiming command does nothing here. The drop plays the piece's turn
+    // (Turn_Pass).
+    using Piece_Command = Rules::Command;
     void Block_Move(Piece_Command command);
     // The commands by the names the scenario files and scripts use; another name does nothing.
     void Block_Move(std::string_view direction);
-    static std::optional<Piece_Command> Piece_Command_Named(std::string_view name);
     void Block_Rotation();
     // The guides found again from scratch where the piece stands, and shown.
     void Arrow_Indicate();
@@ -597,7 +602,6 @@ public:
     std::uint64_t Tables_Hash_Value() const { return m_Tables_Hash; }
     void Replay_Begin(bool fresh);
     void Replay_Input(Replay::Act act);
-    static Replay::Act Replay_Act(Piece_Command command);
     void Replay_Limit();
     void Replay_Hand_Over();
     // The match kept for a resume (Match.dat), and play resumed from it: one replay goes on across the

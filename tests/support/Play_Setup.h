@@ -23,23 +23,20 @@ struct Play_Setup {
         GM_ControlCenter& gm = f.gm();
         gm.m_Watch.effect = [this](const GM_ControlCenter::Effect_Note& e) { effects.push_back(e); };
         gm.m_Watch.text = [this](const GM_ControlCenter::Text_Note& t) { texts.push_back(t); };
-        GM_UI& ui = *f.scene().ui;
-        ui.Lobby->Owner().Set_Active(false);
-        ui.Ingame->Owner().Set_Active(true);
-        gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-        gm.m_Match.Monster_Count = static_cast<int>(monsters.size());
-        gm.m_Match.Drop_Limit = 1000;
-        gm.m_Match.Drop_Count = 0;
+        Match m = gm.m_Match;
+        m.Monster_Count = static_cast<int>(monsters.size());
+        m.Drop_Limit = 1000;
+        m.Drop_Count = 0;
         for (std::size_t k = 0; k < monsters.size(); ++k) {
-            Monster_Slot& s = gm.m_Match.Monsters[k];
+            Monster_Slot& s = m.Monsters[k];
             s.Type = monsters[k].type;
             s.Life = s.Life_Max = monsters[k].life;
             s.Skill = {-1};
             s.Skill_Power = {0};
             s.Skill_Turn = {0};
-            gm.Block_Stage_GameObjectList[k]->Set_Active(true);
         }
-        gm.m_Match.Target = 0;
+        m.Target = 0;
+        gm.Enter_Play(m);
         gm.Block_NextMake();
         gm.Block_Make();
         gm.m_Match.State = GM_ControlCenter::GameState::Game_Playing_BlockSelect;

@@ -16,22 +16,14 @@
 #include "views/Controller_Block.h"
 #include "views/GM_Sound.h"
 
-std::optional<GM_ControlCenter::Piece_Command> GM_ControlCenter::Piece_Command_Named(std::string_view name) {
-    if (name == "Right") return Piece_Command::Right;
-    if (name == "Left") return Piece_Command::Left;
-    if (name == "Down") return Piece_Command::Down;
-    if (name == "Rotation") return Piece_Command::Rotation;
-    return std::nullopt;
-}
-
 void GM_ControlCenter::Block_Move(std::string_view direction) {
-    if (const std::optional<Piece_Command> command = Piece_Command_Named(direction)) Block_Move(*command);
+    if (const std::optional<Piece_Command> command = Rules::Command_Named(direction)) Block_Move(*command);
 }
 
 void GM_ControlCenter::Block_Move(Piece_Command command) {
-    if (m_Match.State != GameState::Game_Playing_BlockSelect) return;
+    if (m_Match.State != GameState::Game_Playing_BlockSelect || !Rules::Moves_Piece(command)) return;
     // A turn's push back onto the board is part of the turn, not an input of its own.
-    if (m_Command_Depth == 0) Replay_Input(Replay_Act(command));
+    if (m_Command_Depth == 0) Replay_Input(command);
     ++m_Command_Depth;
     struct Depth {
         int& d;
@@ -61,6 +53,10 @@ void GM_ControlCenter::Block_Move(Piece_Command command) {
         Block_Rotation();
         Arrow_Indicate();
         m_Sound->Audio_Play_Effect(0);
+        return;
+    case Piece_Command::Target0: // aiming is Change_Tile_Pivot's, refused above
+    case Piece_Command::Target1:
+    case Piece_Command::Target2:
         return;
     }
 }

@@ -112,6 +112,15 @@ void GM_ControlCenter::Stage_Row_Take(int stageNumber) {
     m_Stage_Property.Map_Property = R.Map_Property;
 }
 
+void GM_ControlCenter::Enter_Play(const Match& m) {
+    m_GameMode = GameMode::Game_Ingame;
+    m_UI->Lobby->Owner().Set_Active(false);
+    m_UI->Ingame->Owner().Set_Active(true);
+    BackSpace_List.clear();
+    m_Match = m;
+    Match_Show();
+}
+
 void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, Stage_Monsters monsters) {
     Stage_Prepare(stageNumber, monsters);
     Music_For_Stage();

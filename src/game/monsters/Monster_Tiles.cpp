@@ -122,7 +122,7 @@ void GM_ControlCenter::Change_Tile_Pivot(int idx) {
     // that holds no monster cannot become the target.
     if (idx < 0 || idx >= Monster_Slots) return;
     if (m_Match.Monsters[static_cast<std::size_t>(idx)].Life <= 0) return;
-    Replay_Input(static_cast<Replay::Act>(static_cast<int>(Replay::Act::Target0) + idx));
+    Replay_Input(Rules::Aim_At(idx));
     Controller_Ingame& ingame = *m_UI->Ingame;
     Mark_Slot(ingame, m_Match.Target, GeneralClass::HexToColor(Living_Marker), false);
     m_Match.Target = idx;
