@@ -152,32 +152,35 @@ public:
     // The cell views of the board (Block_All, 91 after Game_Init), the preview (Block_Next, 6) and the
     // piece (Block_Current, 9), and what they show of the match.
     Board_View m_Board;
-    host::Vec3 Block_Pivot_Adjust{0, 17, 0}; // offset of the first cell of the board and the piece grid
-    std::vector<int> Combo_Score{3, 4, 5};   // damage of a run of 3, 4, and 5 or more cells
-    float Block_PixelSize = 50;              // edge of one cell in interface units
     std::vector<host::Node*> Block_Stage_GameObjectList; // the monster slots' views (each a
                                                          // Controller_Tile) in slot order; 3 after Game_Init
-    host::Vec3 OriginPos_Init;                           // screen position where the touch gesture began
-    host::Vec3 OriginPos;                 // the gesture's reference, moved after each sideways step
-    bool Touch_Check = false;             // a gesture that began in the touch area is in progress
-    std::vector<host::Node*> EffectLists; // the effect pool, in creation order; 100 after Game_Init;
-                                          // a set is free while its node is hidden; never shrinks
-    std::vector<host::Node*> TextLists;   // the floating-text pool, likewise; 20 after Game_Init
-    std::string AD_Name = "ReStart";      // the last choice passed to Select_RewardAD
-    bool adjust_Finish = false;           // the run-start analytics event has been sent
-    int test_Stage = -1;                  // where a new game starts when Release_Version_Game is false
-    GameState option_State = GameState::Game_Playing_BlockSelect; // restored when the back stack empties
+    std::vector<host::Node*> EffectLists;    // the effect pool, in creation order; 100 after Game_Init;
+                                             // a set is free while its node is hidden; never shrinks
+    std::vector<host::Node*> TextLists;      // the floating-text pool, likewise; 20 after Game_Init
+    int test_Stage = -1;                     // where a new game starts when Release_Version_Game is false
     std::vector<host::Node*> BackSpace_List; // open panels in opening order; the last closes first
     bool googleLogin = false;                // signed in to the games service
+    bool Touch_Check = false;                // a gesture that began in the touch area is in progress
+    std::string AD_Name = "ReStart";         // the last choice passed to Select_RewardAD
 
-    // What start-up found when the save file could not be read, for the lobby to show once: the old
-    // record was set aside and where it was kept. Filled by PlayerData_Load; see Take_PlayerData_Notice.
-    std::optional<std::string> PlayerData_Notice;
     // Set by PlayerData_Load when the save file is there but cannot be read (no permission, an
     // input/output error, not a regular file): why. While set nothing is saved, so the unread record is
     // never written over; the lobby's notice has told the player.
     std::optional<std::string> PlayerData_Unreadable;
 
+private:
+    host::Vec3 Block_Pivot_Adjust{0, 17, 0}; // offset of the first cell of the board and the piece grid
+    std::vector<int> Combo_Score{3, 4, 5};   // damage of a run of 3, 4, and 5 or more cells
+    float Block_PixelSize = 50;              // edge of one cell in interface units
+    host::Vec3 OriginPos_Init;               // screen position where the touch gesture began
+    host::Vec3 OriginPos;                    // the gesture's reference, moved after each sideways step
+    bool adjust_Finish = false;              // the run-start analytics event has been sent
+    GameState option_State = GameState::Game_Playing_BlockSelect; // restored when the back stack empties
+    // What start-up found when the save file could not be read, for the lobby to show once: the old
+    // record was set aside and where it was kept. Filled by PlayerData_Load; see Take_PlayerData_Notice.
+    std::optional<std::string> PlayerData_Notice;
+
+public:
     // ---- Watching the game: tools and tests ------------------------------------------------------------
     // Told of each effect, floating text, skill and stage result as it starts, with its arguments and the
     // game time; unset in the game itself. Effect_Play, Text_Send, Show_Skill_Begin and Game_Result call
@@ -212,8 +215,11 @@ public:
     // overridden together with Game_Init's definition: a virtual entry cannot be declared ahead of its body.
     void Awake() override;
     void Start() override;
+
+private:
     void Game_Init();
 
+public:
     // ---- Input and drop timer: game/controller/Player_Input.cpp ---------------------------------------
     // The per-frame entry (the run-start event, touch gestures and keys into Block_Move, the back key) and
     // the per-fixed-step entry (the drop timer) override host::Component's Update and Fixed_Update, and
@@ -221,6 +227,10 @@ public:
     unsigned Phases() const override;
     void Update(float dt) override;
     void Fixed_Update(float step) override;
+    // With a node: that panel has just been opened. With none: the back action.
+    void BackSpace(host::Node* nextOpen);
+
+private:
     // The frame's one touch, while the player steers: begins, steps, taps and drops.
     void Touch_Gesture();
     // The keys of the frame: steering, turning (Left Shift, Up, Space), aiming (1, 2, 3), pausing (P).
@@ -238,9 +248,8 @@ public:
     // A step of the per-frame entry: away from the game, silence and, in play, the option page.
     void Away_Check();
     bool m_Away = false; // the window lost the player's attention and has not had it back since
-    // With a node: that panel has just been opened. With none: the back action.
-    void BackSpace(host::Node* nextOpen);
 
+public:
     // ---- Stage flow: game/controller/Stage_Flow.cpp ---------------------------------------------------
     void GameStart();
     void Game_Start_Continue();
@@ -250,15 +259,11 @@ public:
     // board, the preview and the piece. An index outside the table prepares the nearest stage; returns
     // the index prepared. The scenario runner starts play from here.
     int Stage_Prepare(int stageNumber, Stage_Monsters monsters);
-    // The stage's table row into m_Stage_Property and its number of monsters into the match.
-    void Stage_Row_Take(int stageNumber);
     // The one door into play for a match put in place whole (a replay's start, the scenario runner's
     // set-up, the tests' and benchmarks' stages): the game runs, the lobby goes and no panel is left open,
     // the play screen comes up with `m` in place, shown whole (Match_Show). A stage prepared first
     // (Stage_Prepare) gives it its table row and its views.
     void Enter_Play(const Match& m);
-    host::Routine GameStart_Title_Tween();
-    host::Routine Start_Title();
     // The banner as a routine of the stage.
     void Start_Stage_Title();
     // The routines a stage started (its landings, turns, skills and banner, and what they start): they
@@ -267,7 +272,6 @@ public:
     // The controller's own routines, which no stage ends: its saves (DataSave) and the lobby title's
     // leaving (GameStart_Title_Tween). They end when the controller goes.
     const host::Routine_Owner& Own_Routines() const { return m_Own_Routines; }
-    int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
     // The lesson opened at page `first`, or closed.
     void Show_Tutorial(Panel_Change change, int first);
     void Game_Stage_Next();
@@ -275,13 +279,27 @@ public:
     void Game_Stage_Continue();
     void Back_Stage(bool stage);
 
+private:
+    // The stage's table row into m_Stage_Property and its number of monsters into the match.
+    void Stage_Row_Take(int stageNumber);
+    host::Routine GameStart_Title_Tween();
+    host::Routine Start_Title();
+    // The lobby's title makes way for the stage (GameStart_Title_Tween, one of the controller's own
+    // routines).
+    void Title_Leave();
+    int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
+
+public:
     // ---- Stage result and records: game/controller/Stage_Result.cpp ---------------------------------
-    // The result screen's texts and controls for a loss: back, retry and, when offered, continue.
-    void Result_Lose_Fill(bool continue_offered);
     // The stage's end shown, as the turn's Stage_End step leaves it (Match_Rules::Stage_End applied).
     void Game_Result(const Match_Rules::Stage_Outcome& outcome);
     void Show_Record(bool show);
 
+private:
+    // The result screen's texts and controls for a loss: back, retry and, when offered, continue.
+    void Result_Lose_Fill(bool continue_offered);
+
+public:
     // ---- Sound: game/controller/Sound.cpp -------------------------------------------------------------
     void Sound_Switch(Sound_Change change);
     // The play track of the stage being played: track 1, track 2 from the late stages on (a track that
@@ -298,27 +316,30 @@ public:
     std::string FrameCheck();
 
     // ---- Progress kept and told: game/controller/Progress.cpp -----------------------------------------
+    // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option"
+    // and "Back_Stage_Result". Confirm_Answer closes it and, with Yes, takes the step.
+    void Ask_Confirm(const std::string& step);
+    void Confirm_Answer(bool yes);
+    // From the option page in play back to the lobby, the record saved.
+    void Back_Lobby();
+    // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
+    void Show_Toast(const std::string& text);
+    static constexpr float Toast_Seconds = 2.5f;
+
+private:
     // The furthest stage reached, from 1 ("Your furthest stage stays 24", "Stage 24 of 201").
     int Furthest_Stage() const;
     // The milestone after `reached` (a stage number won), 0 after the last.
     static int Next_Milestone(int reached);
     // The lobby's start and continue controls for the record, and its furthest stage.
     void Lobby_Controls_Place();
-    // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option"
-    // and "Back_Stage_Result". Confirm_Answer closes it and, with Yes, takes the step.
-    void Ask_Confirm(const std::string& step);
-    void Confirm_Answer(bool yes);
     std::string m_Confirm_Step; // the step of the open question; empty while none is open
-    // From the option page in play back to the lobby, the record saved.
-    void Back_Lobby();
     // After a win: the new-best badges and note for the records beaten, with the next milestone.
     void Best_Note_Show(bool stage_best, bool score_best);
-    // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
-    void Show_Toast(const std::string& text);
     host::Routine Toast_Hide(int serial);
-    static constexpr float Toast_Seconds = 2.5f;
     int m_Toast_Serial = 0; // counts the notices, so that only the last one's routine hides the toast
 
+public:
     // ---- Player record and save file: game/controller/Save.cpp ---------------------------------------
     // Hands a copy of the player record to the writer (unless Release_Version_Game is false), so the
     // frame goes on without waiting for the disk. With `quit` it waits, a frame at a time, until the
@@ -332,10 +353,6 @@ public:
     // piece) and waits for the writes; true when the game may end now. A failed save of the record asks
     // the player (Ask_Save_Failed) and keeps the window open.
     bool Close_Window();
-    // The question after a failed save on the way out: why, then quit without saving (Yes) or try the
-    // save again (No); the back key closes it and play goes on. Answered through Confirm_Answer with the
-    // step "Save_Failed".
-    void Ask_Save_Failed(const std::string& error);
     // Start-up's restoring of the record (a step of Game_Init): a fresh record with the defaults, then
     // the save file's contents, or its backup's; a file that cannot be read is set aside and leaves
     // PlayerData_Notice.
@@ -343,6 +360,13 @@ public:
     // The notice of PlayerData_Load, once: it is cleared when taken.
     std::optional<std::string> Take_PlayerData_Notice();
 
+private:
+    // The question after a failed save on the way out: why, then quit without saving (Yes) or try the
+    // save again (No); the back key closes it and play goes on. Answered through Confirm_Answer with the
+    // step "Save_Failed".
+    void Ask_Save_Failed(const std::string& error);
+
+public:
     // ---- The match in progress kept, and resumed: game/controller/Resume.cpp -------------------------
     // At every turn boundary (the piece handed to the player) and when play pauses because the game went
     // to the background, the match is written to "Match.dat" beside the record, crash-safely, after the
@@ -355,6 +379,8 @@ public:
     // The match that Continue resumes: the one start-up found, then the last one kept in this run; nothing
     // once its stage has ended.
     std::optional<Match> m_Resume_Match;
+
+private:
     std::optional<std::string> Match_Notice; // what start-up found that could not be resumed, once
     std::string Match_Path() const;
     void Match_Load();
@@ -369,30 +395,29 @@ public:
     // piece is the player's, or the result screen of the lost stage comes back.
     void Match_Resume();
 
+public:
     // ---- The whole match shown: game/controller/Match_View.cpp ---------------------------------------
-    // Every view of play brought to what the match holds, as the stage played to this point leaves them:
-    // the stage's title, the cells and the guides, the piece, the preview, the monsters, their labels and
-    // markers. A resumed stage, a replay's start and the scenario runner's set-up show their match so.
-    void Match_Show();
     // One monster slot's view, labels and marker (part of Match_Show; in game/monsters/Monster_Tiles.cpp,
     // with the markers' colours, and shown so when a stage's monsters are drawn too).
     void Monster_Show(int slot);
 
+private:
+    // Every view of play brought to what the match holds, as the stage played to this point leaves them:
+    // the stage's title, the cells and the guides, the piece, the preview, the monsters, their labels and
+    // markers. A resumed stage, a replay's start and the scenario runner's set-up show their match so.
+    void Match_Show();
+
+public:
     // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
     // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.
     // Game_Init reads them after the record; whatever changes them calls Settings_Save, which keeps them
     // at once (they do not wait for the record's next save).
     Player_Settings m_Settings;
-    void Settings_Load();
-    // True when the file was written; a failure is logged and the settings stay in force for this run.
-    bool Settings_Save();
     // A mark of m_Settings set and kept at once (a hint shown, a lesson done); nothing is written when
     // it was set already.
     void Settings_Mark(std::string_view flag);
     // Puts every setting in force at once (start-up, and each change on the settings screen).
     void Settings_Apply();
-    // The preview and the option control on the side the player's hand asks for.
-    void Settings_Layout();
     // The time for one piece: the stage's, twice it in relaxed mode.
     float Piece_Time() const;
     // A short buzz on a clear, when the player wants it and the device has one.
@@ -402,20 +427,30 @@ public:
     // One control of the screen (persist/Setting_Table.h): a volume by `delta` tenths, the drag step by
     // `delta` choices, a switch (delta 0) turned over; in force and kept at once. name: a row's name.
     void Setting_Change(const std::string& name, int delta);
+    static constexpr float Large_Text_Scale = 1.2f;
+
+private:
+    void Settings_Load();
+    // True when the file was written; a failure is logged and the settings stay in force for this run.
+    bool Settings_Save();
+    // The preview and the option control on the side the player's hand asks for.
+    void Settings_Layout();
     // One setting put in force where it acts.
     void Setting_Act(Setting_Acts acts);
     void Settings_Show();
-    static constexpr float Large_Text_Scale = 1.2f;
     static constexpr float Preview_Frame_X = -266; // the preview frame's x for the right hand
     static constexpr float Option_Button_X = 290;  // the option control's x for the right hand
     static constexpr int Clear_Buzz_Ms = 40;
 
+public:
     // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
     // Each frame while the player holds the piece: the dead line and every column whose top cell is one
     // or two rows below it pulse; with 3 s left for the piece the timer bar turns red and ticks once a
     // second. A loss rings the dead-zone cells that caused it and brings the result screen after
     // Loss_Mark_Seconds. Shown only: nothing here changes the play.
     static constexpr double Loss_Mark_Seconds = 1.0;
+
+private:
     static constexpr float Timer_Warning_Seconds = 3;
     void Danger_Show();
     void Danger_Reset();
@@ -425,7 +460,10 @@ public:
                              // result screen
     int m_Tick_Second = 0;   // the whole second of the last timer tick; 0 when none is due
 
+public:
     // ---- Hints and monster cards: game/controller/Guide.cpp -------------------------------------------
+
+private:
     // A one-line hint the first time something new appears in play (a second monster, a third, an
     // obstacle, each skill a monster prepares), once each for good: the settings keep the flag
     // "hint.<topic>" from the moment it shows. One hint shows at a time, for Hint_Seconds; the others
@@ -446,6 +484,7 @@ public:
     int m_Card_Press_Slot = -1;    // the slot whose button a touch presses, -1 none
     double m_Card_Press_Since = 0; // game time that press began
 
+public:
     // ---- Games service and analytics: game/controller/Service_Calls.cpp ------------------------------
     // The services and their identifiers, given by the program before the controller starts. While a
     // service is unset the calls to it do nothing (tests, tools).
@@ -453,17 +492,20 @@ public:
     Analytics_Service* m_Analytics = nullptr;
     Games_Service_Ids m_GamesIds;
     Analytics_Tokens m_AnalyticsTokens;
-    void Analytics_Event(const std::string& token);
     void InitiatePlayGames();
     void Google_Login();
-    // Start-up's sign-in: none while the player's own sign-out stands (they sign in from the lobby).
-    void Google_Login_At_Start();
-    void Google_Login_Answer(bool success);    // the sign-in answer of the games service
-    void Google_Show_Signed_In(bool signedIn); // the lobby's controls of the games service
     void Google_SendMessageToGoogle(const std::string& name, const std::string& id, int score);
     void Google_ShowToGoogleBoard(const std::string& name);
     void Google_LogOut();
 
+private:
+    void Analytics_Event(const std::string& token);
+    // Start-up's sign-in: none while the player's own sign-out stands (they sign in from the lobby).
+    void Google_Login_At_Start();
+    void Google_Login_Answer(bool success);    // the sign-in answer of the games service
+    void Google_Show_Signed_In(bool signedIn); // the lobby's controls of the games service
+
+public:
     // ---- Effect pool: game/controller/Effect_Pool.cpp --------------------------------------------------
     // Plays effect number effectNum (from 1) of a kind on the first free set of EffectLists at pos (local
     // under GM_PoolManager.Effect); a Tail flies to next_pos.
@@ -495,8 +537,11 @@ public:
 
     // ---- Initial board fill: game/board/Board_Fill.cpp ------------------------------------------------
     void Block_All_Init();
+
+private:
     int Consecutive_Block_Check(int idx);
 
+public:
     // ---- Piece generation and preview: game/board/Piece_Generation.cpp ---------------------------------
     void Block_NextMake();
     // The turn's Block_Make (Match_Rules::Block_Make) at a stage's start, and shown.
@@ -510,42 +555,53 @@ public:
     void Block_Move(Piece_Command command);
     // The commands by the names the scenario files and scripts use; another name does nothing.
     void Block_Move(std::string_view direction);
-    void Block_Rotation();
     // The guides found again from scratch where the piece stands, and shown.
     void Arrow_Indicate();
     // The guides gone, and their overlays.
     void Arrow_Init();
 
+private:
+    void Block_Rotation();
+
+public:
     // ---- Turn resolution: game/match/Turn_Resolution.cpp ------------------------------------------------
     // The one routine that plays a turn: it asks `turn` for each step, shows it, and rests for the step's
     // pause (Pause_Seconds, the table of the turn's waits). The drop's turn (Turn::Drop) is the piece's
     // landing, chain, damage step, next piece, monsters' turn and hand-over; Turn::Skill_Use one
     // monster's skill as the monsters' turn plays it.
     host::Routine Turn_Pass(Match_Rules::Turn turn);
-    static double Pause_Seconds(Match_Rules::Pause pause);
     // What the controller's views show of the step just taken (the board's in views/Board_View.h).
     void Show_Step(const Match_Rules::Turn& turn);
+
+private:
+    static double Pause_Seconds(Match_Rules::Pause pause);
     // Effect_Sink: a cleared shape's arrival at the target, 0.7 s after its flight left, and the combo
     // count over a run as it clears.
     void Effect_Arrival(Effect_Kind kind, int number, host::Vec3 pos, bool sound) override;
     void Combo_Text(int combo, host::Vec3 pos) override;
     host::Routine Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos, bool sound);
 
+public:
     // ---- Monster tiles: game/monsters/Monster_Tiles.cpp --------------------------------------------------
     void Stage_Block_Init_Setting();
-    void Tile_Setting(int Tileidx);
     // The monster kind for a draw r (0 to 99999): the first kind whose cumulative threshold is at least r,
     // kind 0 when none is.
     static int Tile_Kind(const std::vector<int>& thresholds, int r);
     void Change_Tile_Pivot(int idx);
+
+private:
+    void Tile_Setting(int Tileidx);
     // The turn's Stage_Tile_Check shown: the target's new life, the "-D" text, its death; and the mark
     // passed to the next living monster.
     void Show_Hit(const Match_Rules::Step& step);
     void Show_Retarget(int slot);
 
+public:
     // ---- Monster skills shown: game/monsters/Monster_Skills.cpp -----------------------------------------
     // The monster of slot idx in the interface camera's frame: where its skills start their flights.
     host::Vec3 Monster_Position(int idx) const;
+
+private:
     // The monsters' turn's steps on the monsters' views: a count, a skill beginning (the monster rears
     // up), a heal, a skill over (it settles back), the next skill's count.
     void Show_Count(int slot, int turns);
@@ -553,6 +609,7 @@ public:
     void Show_Heal(const Match_Rules::Turn& turn);
     void Show_Skill_End(int slot);
 
+public:
     // ---- Replays: game/controller/Replays.cpp -----------------------------------------------------------
     // Each stage leaves its replay (persist/Replay_Format.h): its start when it is prepared, every input as
     // it acts (a piece command or aiming, with where it came from), the time for a piece when the settings
@@ -578,9 +635,6 @@ public:
     // The lobby's record panel: the place of the newest replay onto the clipboard, where the system has
     // one, and a toast saying so.
     void Copy_Last_Replay();
-    // Where the input being handled comes from; the entries that read keys, touches and the timer set it
-    // for as long as they act (Input_From), a tool's command is Command.
-    Replay::Origin m_Input_Origin = Replay::Origin::Command;
     class Input_From {
     public:
         Input_From(GM_ControlCenter& gm, Replay::Origin origin) : m_Game(gm), m_Was(gm.m_Input_Origin) {
@@ -600,9 +654,14 @@ public:
     // The fixed steps counted for the piece in hand (the drop timer's count in steps).
     int Piece_Steps() const;
     std::uint64_t Tables_Hash_Value() const { return m_Tables_Hash; }
+    void Replay_Limit();
+
+private:
+    // Where the input being handled comes from; the entries that read keys, touches and the timer set it
+    // for as long as they act (Input_From), a tool's command is Command.
+    Replay::Origin m_Input_Origin = Replay::Origin::Command;
     void Replay_Begin(bool fresh);
     void Replay_Input(Replay::Act act);
-    void Replay_Limit();
     void Replay_Hand_Over();
     // The match kept for a resume (Match.dat), and play resumed from it: one replay goes on across the
     // interruption (a new one begins from the resumed match when the old one cannot be continued).

@@ -72,9 +72,8 @@ TEST(Stage_Leave, NothingTheLeftStageStartedRunsOnOrChangesAView) {
          }},
         {"a monster's skill",
          [](GM_ControlCenter& gm) {
-             const host::Routine_Scope in_stage(gm.Stage_Routines());
-             gm.Turn_Pass(Match_Rules::Turn::Skill_Use(
-                 0, 1, 5)); // shape cells become obstacles once the flights arrive
+             // shape cells become obstacles once the flights arrive
+             gm.Stage_Routines().Run([&gm] { return gm.Turn_Pass(Match_Rules::Turn::Skill_Use(0, 1, 5)); });
              return 0.3;
          }},
     };

@@ -44,11 +44,9 @@ void GM_ControlCenter::Block_Move(Piece_Command command) {
         m_Sound->Audio_Play_Effect(0);
         return;
     }
-    case Piece_Command::Down: {
-        const host::Routine_Scope in_stage(m_Stage_Routines);
-        Turn_Pass(Match_Rules::Turn::Drop());
+    case Piece_Command::Down:
+        m_Stage_Routines.Run([this] { return Turn_Pass(Match_Rules::Turn::Drop()); });
         return;
-    }
     case Piece_Command::Rotation:
         Block_Rotation();
         Arrow_Indicate();

@@ -36,7 +36,7 @@ constexpr double Arrival_Delay = 0.7;
 } // namespace
 
 void GM_ControlCenter::Effect_Arrival(Effect_Kind kind, int number, host::Vec3 pos, bool sound) {
-    Invoke_Effect_Stock_Jelly(kind, number, pos, sound);
+    m_Stage_Routines.Run([=, this] { return Invoke_Effect_Stock_Jelly(kind, number, pos, sound); });
 }
 
 host::Routine GM_ControlCenter::Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos,

@@ -34,7 +34,7 @@ void GM_ControlCenter::Option_Page(bool open) {
 void GM_ControlCenter::GameQuit() {
     Match_Keep_As_Left();
     m_Stage_Routines.Cancel(); // nothing of the stage plays on while the game closes
-    DataSave(true, "");
+    host::Let_Run(DataSave(true, ""));
 }
 
 namespace {

@@ -95,7 +95,7 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
         if (yes)
             m_Engine.Request_Quit();
         else
-            DataSave(true, "");
+            host::Let_Run(DataSave(true, ""));
         return;
     }
     if (!yes) return;
@@ -126,7 +126,7 @@ void GM_ControlCenter::Back_Lobby() {
     lobby.Game_Option_Button->Set_Active(true);
     Lobby_Controls_Place();
     m_Sound->Audio_Play_BG(0);
-    DataSave(false, "");
+    host::Let_Run(DataSave(false, ""));
 }
 
 void GM_ControlCenter::Best_Note_Show(bool stage_best, bool score_best) {
@@ -146,7 +146,7 @@ void GM_ControlCenter::Show_Toast(const std::string& text) {
     m_UI->Toast_Text->text = text;
     m_UI->Toast->Set_Active(true);
     if (auto* alpha = m_UI->Toast->Get<host::Tween_Alpha>()) alpha->Restart();
-    Toast_Hide(++m_Toast_Serial);
+    host::Let_Run(Toast_Hide(++m_Toast_Serial));
 }
 
 host::Routine GM_ControlCenter::Toast_Hide(int serial) {

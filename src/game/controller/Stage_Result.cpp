@@ -85,7 +85,7 @@ void GM_ControlCenter::Game_Result(const Match_Rules::Stage_Outcome& outcome) {
         Match_Save(m_Match.State);
     else
         Match_Remove();
-    DataSave(false, "");
+    host::Let_Run(DataSave(false, ""));
     // After a loss the player sees first what lost it: the cells above the line are ringed, and the
     // result screen follows a moment later.
     const int serial = ++m_Result_Serial;
@@ -93,7 +93,7 @@ void GM_ControlCenter::Game_Result(const Match_Rules::Stage_Outcome& outcome) {
         r.Owner().Set_Active(true);
     } else {
         Loss_Mark_Show();
-        Result_Show_Later(serial);
+        m_Stage_Routines.Run([this, serial] { return Result_Show_Later(serial); });
     }
     Replay_End(win);
 }
