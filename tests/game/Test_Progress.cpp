@@ -8,6 +8,7 @@
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "support/Game_Fixture.h"
+#include "support/Play_Setup.h"
 #include "views/GM_UI.h"
 
 namespace {
@@ -216,6 +217,25 @@ TEST(Progress, ANewBestNamesTheNextMilestoneAndATrophyShowsAToast) {
             EXPECT_FALSE(ui.Toast->Active_Self()) << "gone by itself";
         }
     }
+}
+
+TEST(Progress, ATrophysToastGoesAlsoWhenTheNextStageBeginsAtOnce) {
+    // Stage 10 won by a drop: the turn shows the result and the trophy's toast; the player takes the next
+    // stage before the toast is gone. Leaving the stage ends its routines, but not the toast's time.
+    Game_Fixture f;
+    Play_Setup play(f, {{2, 3}});
+    GM_ControlCenter& gm = f.gm();
+    const GM_UI& ui = *f.scene().ui;
+    gm.m_PlayerProperty.Level_Max = 9;
+    gm.m_Match.Stage = 9;
+    play.Board(Board_From_Text({"CC....."}));
+    play.Piece(Piece_From_Text({"C . .", ". . .", ". . ."}), 2);
+    gm.Block_Move("Down");
+    ASSERT_TRUE(f.backend.Run_Until([&] { return ui.Toast->Active_Self(); }, 10));
+    EXPECT_EQ(ui.Toast_Text->text, "Trophy: Stage 10 cleared");
+    gm.Game_Stage_Next();
+    f.backend.Run_Seconds(GM_ControlCenter::Toast_Seconds + 0.1);
+    EXPECT_FALSE(ui.Toast->Active_Self()) << "the toast stayed on the next stage";
 }
 
 TEST(Progress, AnInformationPageWithoutABrowserSaysSoOnScreen) {

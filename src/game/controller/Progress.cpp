@@ -146,7 +146,9 @@ void GM_ControlCenter::Show_Toast(const std::string& text) {
     m_UI->Toast_Text->text = text;
     m_UI->Toast->Set_Active(true);
     if (auto* alpha = m_UI->Toast->Get<host::Tween_Alpha>()) alpha->Restart();
-    host::Let_Run(Toast_Hide(++m_Toast_Serial));
+    // The controller's own, as the toast is: a stage left meanwhile does not keep it on screen.
+    const int serial = ++m_Toast_Serial;
+    m_Own_Routines.Run([this, serial] { return Toast_Hide(serial); });
 }
 
 host::Routine GM_ControlCenter::Toast_Hide(int serial) {
