@@ -21,7 +21,8 @@
 //
 //   game/controller/  Startup.cpp, Player_Input.cpp, Stage_Flow.cpp, Stage_Result.cpp, Sound.cpp,
 //                     Options.cpp, Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Service_Calls.cpp,
-//                     Effect_Pool.cpp, Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp
+//                     Effect_Pool.cpp, Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp,
+//                     Stars.cpp
 //   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp
 //   game/match/       Turn_Resolution.cpp (the match itself, its rules and its turn step by step are
 //                     rules/Match.h, rules/Match_Rules.h and rules/Turn.h; the board's view of a match and
@@ -235,6 +236,11 @@ private:
     void Touch_Gesture();
     // The keys of the frame: steering, turning (Left Shift, Up, Space), aiming (1, 2, 3), pausing (P).
     void Key_Input(float dt);
+    // P pressed while runs clear, a skill plays or the banner shows: the option page opens as soon as
+    // the player holds the piece (a step of the per-frame entry). P again, a result or the lobby takes
+    // the wish back.
+    bool m_Pause_Wanted = false;
+    void Pause_When_Allowed();
     // A held Left or Right steps again after Repeat_Delay, then every Repeat_Interval: from one edge
     // of the board to the other in about 0.3 s.
     void Key_Repeat(float dt);
@@ -310,6 +316,9 @@ public:
     // ---- Option page, quitting, information pages: game/controller/Options.cpp -----------------------
     void Option_Page(bool open);
     void GameQuit();
+    // The quit asked for, once the record is saved (or nothing is to be saved): the program ends; where
+    // it cannot end itself (a browser's page) the lobby comes back with every panel closed.
+    void Quit_Done();
     // The address under which "TermsofService.html" and "PrivacyPolicy.html" lie (a deployment setting).
     std::string m_InfoAddress;
     void Open_Info(const std::string& name);
@@ -322,6 +331,8 @@ public:
     void Confirm_Answer(bool yes);
     // From the option page in play back to the lobby, the record saved.
     void Back_Lobby();
+    // The lobby's start and continue controls for the record, and its furthest stage.
+    void Lobby_Controls_Place();
     // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
     void Show_Toast(const std::string& text);
     static constexpr float Toast_Seconds = 2.5f;
@@ -331,13 +342,30 @@ private:
     int Furthest_Stage() const;
     // The milestone after `reached` (a stage number won), 0 after the last.
     static int Next_Milestone(int reached);
-    // The lobby's start and continue controls for the record, and its furthest stage.
-    void Lobby_Controls_Place();
     std::string m_Confirm_Step; // the step of the open question; empty while none is open
+    // The way back to the lobby, from anywhere in play: the panels and the play screen go, the lobby
+    // comes back.
+    void Lobby_Return();
     // After a win: the new-best badges and note for the records beaten, with the next milestone.
     void Best_Note_Show(bool stage_best, bool score_best);
     host::Routine Toast_Hide(int serial);
     int m_Toast_Serial = 0; // counts the notices, so that only the last one's routine hides the toast
+
+public:
+    // ---- Stars won: game/controller/Stars.cpp -----------------------------------------------------------
+    // One to three stars per won stage by the turns it took (the star table's thresholds), the best kept
+    // in the settings; shown on the result screen, and their sum on the lobby's record.
+    int m_Stage_Turns = 0; // pieces dropped in the stage since its monsters were fresh
+
+private:
+    // On the way out with the match kept: the count kept in the settings with that match's hash.
+    void Stage_Turns_Keep();
+    // At a resume: the count kept for that match, else 0.
+    void Stage_Turns_Resume();
+    // A win of stage `stage` (from 0): its stars kept when they beat the best, and shown.
+    void Stars_Award(int stage);
+    // "Stars 12 of 603" for the record; empty without a star table.
+    std::string Stars_Text() const;
 
 public:
     // ---- Player record and save file: game/controller/Save.cpp ---------------------------------------
@@ -397,17 +425,14 @@ private:
 
 public:
     // ---- The whole match shown: game/controller/Match_View.cpp ---------------------------------------
-    // One monster slot's view, labels and marker (part of Match_Show; in game/monsters/Monster_Tiles.cpp,
-    // with the markers' colours, and shown so when a stage's monsters are drawn too).
-    void Monster_Show(int slot);
-
-private:
     // Every view of play brought to what the match holds, as the stage played to this point leaves them:
     // the stage's title, the cells and the guides, the piece, the preview, the monsters, their labels and
     // markers. A resumed stage, a replay's start and the scenario runner's set-up show their match so.
     void Match_Show();
+    // One monster slot's view, labels and marker (part of Match_Show; in game/monsters/Monster_Tiles.cpp,
+    // with the markers' colours, and shown so when a stage's monsters are drawn too).
+    void Monster_Show(int slot);
 
-public:
     // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
     // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.
     // Game_Init reads them after the record; whatever changes them calls Settings_Save, which keeps them
@@ -445,14 +470,19 @@ private:
 public:
     // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
     // Each frame while the player holds the piece: the dead line and every column whose top cell is one
-    // or two rows below it pulse; with 3 s left for the piece the timer bar turns red and ticks once a
-    // second. A loss rings the dead-zone cells that caused it and brings the result screen after
-    // Loss_Mark_Seconds. Shown only: nothing here changes the play.
+    // or two rows below it pulse, and a drop that would lose rings the cells it would leave above the
+    // line; with 3 s left for the piece the timer bar turns red and ticks once a second. A loss rings the
+    // dead-zone cells that caused it and brings the result screen after Loss_Mark_Seconds. Shown only:
+    // nothing here changes the play.
     static constexpr double Loss_Mark_Seconds = 1.0;
 
 private:
     static constexpr float Timer_Warning_Seconds = 3;
     void Danger_Show();
+    // The cells the drop as it stands would leave above the line, ringed (none while not `holding`).
+    void Losing_Drop_Show(bool holding);
+    using Losing_Cells = std::array<std::uint8_t, 21>; // the dead zone's codes after the drop; 0 none
+    Losing_Cells m_Losing_Cells{};                     // as the rings show them
     void Danger_Reset();
     void Loss_Mark_Show();
     host::Routine Result_Show_Later(int serial);

@@ -45,6 +45,7 @@ void GM_ControlCenter::Block_Move(Piece_Command command) {
         return;
     }
     case Piece_Command::Down:
+        ++m_Stage_Turns;
         m_Stage_Routines.Run([this] { return Turn_Pass(Match_Rules::Turn::Drop()); });
         return;
     case Piece_Command::Rotation:
