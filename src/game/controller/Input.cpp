@@ -25,9 +25,8 @@
 // option page opens as soon as the player holds the piece, and the drop timer stands still until then,
 // so that it never runs while nobody is there. Coming back gives the sound its setting again; the page
 // stays until it is closed.
-#include <cmath>
-
 #include "game/GM_ControlCenter.h"
+#include "game/controller/Gesture.h"
 #include "platform/Engine.h"
 #include "platform/audio/Mixer.h"
 #include "platform/ui/Sprite.h"
@@ -114,32 +113,25 @@ void GM_ControlCenter::Timer_Bar_Show() {
     bar->Set_Value(1 - counted / m_Match.Drop_Limit);
 }
 
-// The bounds are fractions of the screen in thousandths, compared as exact products so that a touch on a
-// bound counts as inside (in floats 0.6 x 1280 is not quite 768).
 void GM_ControlCenter::Touch_Gesture() {
     const host::Input_State& input = m_Engine.Input();
     const host::Touch& touch = input.touches.front();
     const double W = input.screen_width;
     const double H = input.screen_height;
-    const double x = touch.x;
-    const double y = touch.y;
-    const double dx = OriginPos.x - x;
-    const double down = OriginPos.y - y; // how far the finger is below the reference
-    if (touch.phase == host::Touch_Phase::Began && 1000 * x >= 250 * W && 1000 * x <= 750 * W &&
-        1000 * y >= 50 * H && 1000 * y <= 600 * H) {
+    if (touch.phase == host::Touch_Phase::Began && Gesture::Begins_Inside(touch.x, touch.y, W, H)) {
         On_Touch_Check(true);
     } else if ((touch.phase == host::Touch_Phase::Moved || touch.phase == host::Touch_Phase::Stationary) &&
                Touch_Check) {
-        if (1000 * std::fabs(dx) >= m_Settings.Drag_Step * W && 1000 * down <= 15 * H) {
-            Block_Move(x < OriginPos.x ? Piece_Command::Left : Piece_Command::Right);
+        if (const int side =
+                Gesture::Sideways_Step(OriginPos, touch.x, touch.y, W, H, m_Settings.Drag_Step)) {
+            Block_Move(side < 0 ? Piece_Command::Left : Piece_Command::Right);
             OriginPos = {touch.x, touch.y, 0};
         }
     } else if (touch.phase == host::Touch_Phase::Ended && Touch_Check) {
-        const double ix = OriginPos_Init.x - x;
-        const double iy = OriginPos_Init.y - y;
-        if (1000000 * (ix * ix + iy * iy) < 35 * 35 * W * W)
+        const Gesture::Lift lift = Gesture::Lifted(OriginPos_Init, OriginPos, touch.x, touch.y, W, H);
+        if (lift == Gesture::Lift::Tap)
             Block_Move(Piece_Command::Rotation);
-        else if (1000 * down >= 115 * H)
+        else if (lift == Gesture::Lift::Drop)
             Block_Move(Piece_Command::Down);
         Touch_Check = false;
     }
