@@ -16,6 +16,7 @@ class Tween_Position;
 class Tween_Scale;
 } // namespace host
 
+class Controller_Touch_Area;
 class Controller_Tutorial;
 
 // The title menu.
@@ -54,6 +55,8 @@ public:
     host::Sprite* Dead_Line = nullptr;
     std::array<host::Node*, 7> Column_Warning{}; // hidden while the column is safe
     std::vector<host::Node*> Loss_Marks;         // one per dead-zone cell (row x 7 + column), hidden
+    // The touch area of the gestures, drawn on the first stages, and the ring of a touch outside it.
+    Controller_Touch_Area* Touch_Area = nullptr;
     // A one-line hint at the foot of the screen, the first time something new appears.
     host::Node* Hint = nullptr;
     host::Label* Hint_Text = nullptr;

@@ -16,6 +16,8 @@
 // The drop timer counts whole fixed steps: when the counted time has reached the stage's time for one
 // piece, the piece drops (a limit of 0 drops it on the first step the player has it); otherwise the bar
 // shows the time left and one step is counted. Each frame the bar is brought up to the frame's time.
+// The clock stands still while the game talks: while a first-time hint waits to be read and while a
+// touch holds a monster (for its card, or on its way to one).
 //
 // The back stack holds the panels in the order they were opened (the record panel in the lobby; the
 // tutorial or the option page in play); the back key closes the last one, and in play an empty stack
@@ -45,6 +47,7 @@ void GM_ControlCenter::Update(float dt) {
     Away_Check();
     if (m_Input_Feed) m_Input_Feed();
     const host::Input_State& input = m_Engine.Input();
+    Lesson_Input();
     if (m_Match.State == GameState::Game_Playing_BlockSelect && input.touches.size() == 1) {
         const Input_From touch(*this, Replay::Origin::Touch);
         Touch_Gesture();
@@ -109,7 +112,8 @@ void GM_ControlCenter::Timer_Bar_Show() {
     if (m_Match.Drop_Limit <= 0) return;
     auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>();
     if (!bar) return;
-    const float counted = m_Match.Drop_Count - m_Engine.Fixed_Step() + m_Engine.Fixed_Remainder();
+    const float since = Clock_Held() ? 0.0f : m_Engine.Fixed_Remainder(); // a held clock shows no more
+    const float counted = m_Match.Drop_Count - m_Engine.Fixed_Step() + since;
     bar->Set_Value(1 - counted / m_Match.Drop_Limit);
 }
 
@@ -139,7 +143,8 @@ void GM_ControlCenter::Touch_Gesture() {
 
 void GM_ControlCenter::Fixed_Update(float step) {
     if (m_Input_Feed) m_Input_Feed();
-    if (m_Match.State != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused) return;
+    if (m_Match.State != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused || Clock_Held())
+        return;
     if (m_Match.Drop_Limit <= m_Match.Drop_Count) {
         // The drop sets the count back to 0 (Block_Move), once the replay has its count.
         const Input_From timer(*this, Replay::Origin::Timer);
@@ -149,6 +154,10 @@ void GM_ControlCenter::Fixed_Update(float step) {
     if (auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>())
         bar->Set_Value(1 - m_Match.Drop_Count / m_Match.Drop_Limit);
     m_Match.Drop_Count += step;
+}
+
+bool GM_ControlCenter::Clock_Held() const {
+    return m_Engine.Time() < m_Hint_Hold_Until || m_Card_Held >= 0 || m_Card_Press_Slot >= 0;
 }
 
 void GM_ControlCenter::Away_Check() {
