@@ -1,7 +1,7 @@
 // The lesson's panel, from the top: the title with the step count and Skip, the line of the step, the
 // monsters with the aim's marker, the piece with its outline over the lesson's board, the finger, the
 // hint of where to touch, and at the foot Play! on the last step. The question of the drag step stands
-// over the monsters' place while it is open (they show only from the aim step on).
+// over the monsters while it is open.
 //
 // Every cell is drawn upright at the game's size, as in play. The finger's clips only move the finger
 // (and, on the last step, the picture of the red line and the monsters that go), never the player's
@@ -73,7 +73,7 @@ struct Clip_Builder {
         Track("Hand", P::Scale, scale);
         Track("Hand/Ring", P::Alpha, ring);
     }
-    // The monsters in full view (the last step's clip makes them go).
+    // The monsters in full view (the last step's clip makes them go, the others bring them back).
     void Monsters_Shown() {
         for (int i = 0; i < 3; ++i)
             Track("Monsters/Monster_" + std::to_string(i), P::Alpha, {{0, 1}});
@@ -91,6 +91,7 @@ Clip_Builder Make_Clip(int step, float length) {
 // a rest, the lift.
 Node_Clip Move_Clip() {
     Clip_Builder b = Make_Clip(0, 2.6f);
+    b.Monsters_Shown();
     b.Track("Hand", P::Position_X, View::Drag_Demo_Keys(74));
     b.Track("Hand", P::Position_Y, {{0, View::Hand_Y}});
     b.Track("Hand", P::Scale, {{0, 1}, {0.35f, 1}, {0.5f, 0.9f}, {1.9f, 0.9f}, {2.05f, 1}});
@@ -100,6 +101,7 @@ Node_Clip Move_Clip() {
 
 Node_Clip Turn_Clip() {
     Clip_Builder b = Make_Clip(1, 2.4f);
+    b.Monsters_Shown();
     b.Track("Hand", P::Position_X, {{0, Piece_Hand_X}});
     b.Track("Hand", P::Position_Y, {{0, View::Hand_Y}});
     b.Taps({0.7f, 1.7f});
@@ -109,6 +111,7 @@ Node_Clip Turn_Clip() {
 // A swipe down from the piece, well past the distance a drop needs.
 Node_Clip Drop_Clip() {
     Clip_Builder b = Make_Clip(2, 2.2f);
+    b.Monsters_Shown();
     b.Track("Hand", P::Position_X, {{0, Piece_Hand_X}});
     b.Track("Hand", P::Position_Y, {{0.3f, -40}, {0.75f, -290}, {1.5f, -290}, {1.9f, -40}});
     b.Track("Hand", P::Scale, {{0, 1}});
@@ -203,7 +206,6 @@ std::array<Node*, 3> Build_Monsters(Node& panel, View& view) {
                                Palette::Accent, 4);
     marker.Add<Tween_Scale>(Vec3{1.4f, 1.4f, 1}, Vec3{1, 1, 1}, 0.3f).ease = Ease::Back_Out;
     view.Marker = &marker;
-    row.Set_Active(false);
     return out;
 }
 
@@ -241,12 +243,12 @@ void Build_Offer(Node& panel, View& view, Tutorial_Refs& refs) {
     Node& offer = panel.Create_Child("Offer");
     offer.Add<Draw_Group>().order_offset = 20; // over the board and the finger
     view.Offer = &offer;
-    Make_Sprite(offer, "Panel", "Panel", {0, 250}, 580, 290, {0.14f, 0.15f, 0.30f, 0.98f}, 1);
-    view.Offer_Text = &Make_Label(offer, "Text", "", {0, 318}, 30, White, 2);
+    Make_Sprite(offer, "Panel", "Panel", {0, 255}, 580, 240, {0.14f, 0.15f, 0.30f, 0.98f}, 1);
+    view.Offer_Text = &Make_Label(offer, "Text", "", {0, 315}, 30, White, 2);
     view.Offer_Text->line_spacing = 6;
     view.Offer_Text->max_width = 540;
-    refs.no = view.No = &Make_Button(offer, "No", {-130, 172}, 220, 96, "No", Neutral, 32);
-    refs.yes = view.Yes = &Make_Button(offer, "Yes", {130, 172}, 220, 96, "Yes", Calm, 32);
+    refs.no = view.No = &Make_Button(offer, "No", {-130, 192}, 220, 96, "No", Neutral, 32);
+    refs.yes = view.Yes = &Make_Button(offer, "Yes", {130, 192}, 220, 96, "Yes", Calm, 32);
     offer.Set_Active(false);
 }
 
@@ -271,6 +273,7 @@ Tutorial_Refs Build_Tutorial(Node& tutorial) {
     Make_Hand(panel, {View::Hand_X, View::Hand_Y});
     v.Hand = panel.Find("Hand");
     v.Hint = &Make_Label(panel, "Hint", "", {0, -350}, 26, Palette::Accent, 3);
+    v.Hint->max_width = 580;
     v.Hint->Owner().Set_Active(false);
     refs.close = v.Play_Button = &Make_Button(panel, "Close", {0, -470}, 300, 96, "Play!", Go, 34);
     Build_Offer(panel, v, refs);

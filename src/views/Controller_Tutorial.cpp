@@ -22,7 +22,6 @@ std::string Controller_Tutorial::Clip_Name(int step) {
 void Controller_Tutorial::Show_Step(int step, int count, bool finger) {
     const int last = count - 1;
     if (Board) Board->Set_Active(step < last);
-    if (Monster_Row) Monster_Row->Set_Active(step >= last - 1);
     if (Goal) Goal->Set_Active(step == last);
     if (Play_Button) Play_Button->Set_Active(step == last);
     if (Chain_Text) Chain_Text->Set_Active(false);
@@ -133,6 +132,10 @@ void Controller_Tutorial::Show_Offer(const std::string& text) {
     if (!Offer) return;
     if (Offer_Text) Offer_Text->text = text;
     Offer->Set_Active(!text.empty());
+    if (text.empty()) return;
+    // The question is all there is to do meanwhile.
+    Show_Line("");
+    if (Hand) Hand->Set_Active(false);
 }
 
 void Controller_Tutorial::Show_Chain() {

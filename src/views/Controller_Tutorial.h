@@ -36,8 +36,8 @@ public:
     std::array<host::Node*, 3> Monsters{};      // buttons: a tap aims
     host::Node* Marker = nullptr;               // over the monster aimed at
     host::Node* Board = nullptr;                // the board, its frame and the piece
-    host::Node* Monster_Row = nullptr;
-    host::Node* Goal = nullptr; // the last step's picture and its second line
+    host::Node* Monster_Row = nullptr;          // above the board, as in play
+    host::Node* Goal = nullptr;                 // the last step's picture and its second line
     host::Node* Hand = nullptr;
     host::Node* Chain_Text = nullptr;
     host::Label* Line = nullptr;       // what to do now
@@ -75,7 +75,7 @@ public:
     void Show_Aim(int slot);
     // "Chain!" pops up over the board (Show_Step hides it).
     void Show_Chain();
-    // The question; "" hides it.
+    // The question, the only thing to do while it is open (the line and the finger go); "" hides it.
     void Show_Offer(const std::string& text);
     bool Offer_Open() const;
     // The move step's finger drags this far (units): a two-column drag at the player's drag step.

@@ -322,6 +322,65 @@ TEST(Lesson, SkipAndTheBackKeyCloseItAtEveryStep) {
         }
 }
 
+// Every line the lesson shows fits its panel at its own size (none is drawn smaller to fit, which would
+// take it under the size text in play keeps to), at the normal and the larger text size.
+TEST(Lesson, EveryLineFitsItsPanelAtItsOwnSizeAtBothTextSizes) {
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large ? "larger text" : "normal text");
+        Game_Fixture f;
+        GM_ControlCenter& gm = f.gm();
+        gm.m_Settings.Large_Text = large;
+        gm.Settings_Apply();
+        Controller_Tutorial& view = View(f);
+        std::vector<std::pair<host::Label*, std::string>> seen;
+        auto look = [&] {
+            for (host::Label* l : {view.Line, view.Offer_Text, view.Hint, view.Page_Label})
+                if (l->Owner().Active_In_Hierarchy() && !l->text.empty()) seen.emplace_back(l, l->text);
+            host::Label* lose = view.Goal->Find("Lose")->Get<host::Label>();
+            if (lose->Owner().Active_In_Hierarchy()) seen.emplace_back(lose, lose->text);
+        };
+        Lesson_To(f, Step::Move);
+        look();
+        Tap_At(f, 80, 400); // outside: the hint
+        look();
+        Drag(f, 100); // too far: the line says so
+        look();
+        Drag(f, -31); // the question
+        look();
+        Tap(f, *f.scene().tutorial.no);
+        for (int k = 1; k < Lesson::Step_Count; ++k) {
+            look();
+            if (static_cast<Step>(k) == Step::Chain) {
+                f.backend.Run_Until(
+                    [&] {
+                        look();
+                        return gm.m_Lesson.Current() == Step::Aim;
+                    },
+                    10);
+                continue;
+            }
+            if (static_cast<Step>(k) == Step::Aim) {
+                Tap(f, *f.scene().tutorial.monsters[0]);
+                look();
+                f.backend.Run_Until([&] { return view.Goal->Active_Self(); }, 5);
+                continue;
+            }
+            Do_Step(f, static_cast<Step>(k));
+        }
+        look();
+        std::set<std::string> texts;
+        for (auto& [label, text] : seen) {
+            texts.insert(text);
+            label->text = text;
+            const float room = label->max_width;
+            label->max_width = 0;
+            EXPECT_LE(label->Layout(f.engine.Text()).width, room > 0 ? room : 580) << text;
+            label->max_width = room;
+        }
+        EXPECT_GE(texts.size(), 14u) << "every step's line, the chain's, the question, the hint, the goal";
+    }
+}
+
 // In play cells never turn: neither may they in the lesson, at any moment of any step's finger.
 TEST(Lesson, ItsCellsNeverTurn) {
     Game_Fixture f;
