@@ -2,7 +2,7 @@
 // Where a gesture may begin, drawn faintly, and a ring where a touch landed outside it. The controller
 // places the area from the gesture's bounds on the screen as it is (Place), so that what is drawn is
 // exactly where a touch counts at every window size; the ring fades out by itself.
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/Node.h"
 
 class Controller_Touch_Area : public host::Component {

@@ -9,12 +9,12 @@
 #include <set>
 #include <string>
 
-#include "game/rules/Piece.h"
 #include "platform/clip/Clip_Player.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Ui_Camera.h"
+#include "rules/Piece.h"
 #include "support/Board_Text.h"
 #include "support/Game_Fixture.h"
 #include "views/Controller_Touch_Area.h"

@@ -11,7 +11,7 @@
 //
 // The bounds are fractions in thousandths, compared as exact products, so that a touch on a bound counts
 // as inside (in floats 0.6 x 1280 is not quite 768).
-#include "platform/Math.h"
+#include "base/Math.h"
 
 namespace Gesture {
 

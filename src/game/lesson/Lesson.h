@@ -16,14 +16,14 @@
 // fit (Drag_Fit.h).
 #include <vector>
 
+#include "base/Math.h"
 #include "game/lesson/Drag_Fit.h"
-#include "game/rules/Board_Codes.h"
-#include "game/rules/Collapse.h"
-#include "game/rules/Landing.h"
-#include "game/rules/Piece.h"
-#include "game/rules/Runs.h"
 #include "platform/Input.h"
-#include "platform/Math.h"
+#include "rules/Board_Codes.h"
+#include "rules/Collapse.h"
+#include "rules/Landing.h"
+#include "rules/Piece.h"
+#include "rules/Runs.h"
 
 class Lesson {
 public:
