@@ -40,8 +40,6 @@ constexpr float Monster_X[3] = {-150, 0, 150};
 constexpr float Goal_Cell = 44;
 constexpr float Goal_Top = -110;
 constexpr float Goal_Drop_Y = Goal_Top - Goal_Cell; // row 1: on the column of four, above the line
-// Where the finger rests for the turn and the drop: on the piece as those steps find it.
-constexpr float Piece_Hand_X = -150 + View::Cell * 4;
 
 // A pointing hand: palm, finger and the ring that shows a touch. Its origin is the fingertip.
 Node& Make_Hand(Node& parent, Vec3 pos) {
@@ -87,12 +85,12 @@ Clip_Builder Make_Clip(int step, float length) {
     return b;
 }
 
-// Drag: down on the board, two columns' drag at the player's step (set again whenever the step shows),
-// a rest, the lift.
+// Drag: down under the piece, two columns' drag at the player's step towards the outline (set again
+// whenever the step shows), a rest, the lift.
 Node_Clip Move_Clip() {
     Clip_Builder b = Make_Clip(0, 2.6f);
     b.Monsters_Shown();
-    b.Track("Hand", P::Position_X, View::Drag_Demo_Keys(74));
+    b.Track("Hand", P::Position_X, View::Drag_Demo_Keys(View::Hand_X, -74.0f));
     b.Track("Hand", P::Position_Y, {{0, View::Hand_Y}});
     b.Track("Hand", P::Scale, {{0, 1}, {0.35f, 1}, {0.5f, 0.9f}, {1.9f, 0.9f}, {2.05f, 1}});
     b.Track("Hand/Ring", P::Alpha, {{0.4f, 0}, {0.5f, 1}, {1.9f, 1}, {2.0f, 0}});
@@ -102,7 +100,7 @@ Node_Clip Move_Clip() {
 Node_Clip Turn_Clip() {
     Clip_Builder b = Make_Clip(1, 2.4f);
     b.Monsters_Shown();
-    b.Track("Hand", P::Position_X, {{0, Piece_Hand_X}});
+    b.Track("Hand", P::Position_X, {{0, View::Hand_X}});
     b.Track("Hand", P::Position_Y, {{0, View::Hand_Y}});
     b.Taps({0.7f, 1.7f});
     return b.clip;
@@ -112,7 +110,7 @@ Node_Clip Turn_Clip() {
 Node_Clip Drop_Clip() {
     Clip_Builder b = Make_Clip(2, 2.2f);
     b.Monsters_Shown();
-    b.Track("Hand", P::Position_X, {{0, Piece_Hand_X}});
+    b.Track("Hand", P::Position_X, {{0, View::Hand_X}});
     b.Track("Hand", P::Position_Y, {{0.3f, -40}, {0.75f, -290}, {1.5f, -290}, {1.9f, -40}});
     b.Track("Hand", P::Scale, {{0, 1}});
     b.Track("Hand/Ring", P::Alpha, {{0.25f, 0}, {0.35f, 1}, {0.75f, 1}, {0.9f, 0}});
@@ -123,7 +121,7 @@ Node_Clip Drop_Clip() {
 Node_Clip Aim_Clip() {
     Clip_Builder b = Make_Clip(4, 2.6f);
     const float x = Monster_X[0], y = Monster_Y - 10;
-    b.Track("Hand", P::Position_X, {{0, Piece_Hand_X}, {0.2f, Piece_Hand_X}, {0.8f, x}, {2.2f, x}});
+    b.Track("Hand", P::Position_X, {{0, View::Hand_X}, {0.2f, View::Hand_X}, {0.8f, x}, {2.2f, x}});
     b.Track("Hand", P::Position_Y, {{0, View::Hand_Y}, {0.2f, View::Hand_Y}, {0.8f, y}, {2.2f, y}});
     b.Taps({1.2f});
     b.Monsters_Shown();

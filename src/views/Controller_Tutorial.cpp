@@ -149,18 +149,18 @@ bool Controller_Tutorial::Offer_Open() const {
     return Offer && Offer->Active_Self();
 }
 
-std::vector<host::Clip_Key> Controller_Tutorial::Drag_Demo_Keys(float units) {
-    // Down, a drag of `units` to the right, a rest, the lift, and back for the next time round.
-    return {{0, Hand_X}, {0.5f, Hand_X}, {1.1f, Hand_X + units}, {1.9f, Hand_X + units}, {2.3f, Hand_X}};
+std::vector<host::Clip_Key> Controller_Tutorial::Drag_Demo_Keys(float from, float units) {
+    // Down, the drag, a rest, the lift, and back for the next time round.
+    return {{0, from}, {0.5f, from}, {1.1f, from + units}, {1.9f, from + units}, {2.3f, from}};
 }
 
-void Controller_Tutorial::Set_Drag_Demo(float units) {
+void Controller_Tutorial::Set_Drag_Demo(float from, float units) {
     auto* player = Owner().Get<host::Clip_Player>();
     if (!player) return;
     for (host::Node_Clip& clip : player->clips) {
         if (clip.name != Clip_Name(0)) continue;
         for (host::Clip_Track& track : clip.tracks)
             if (track.property == host::Clip_Property::Position_X && track.path == Hand_Path)
-                track.keys = Drag_Demo_Keys(units);
+                track.keys = Drag_Demo_Keys(from, units);
     }
 }

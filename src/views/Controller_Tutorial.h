@@ -78,12 +78,13 @@ public:
     // The question, the only thing to do while it is open (the line and the finger go); "" hides it.
     void Show_Offer(const std::string& text);
     bool Offer_Open() const;
-    // The move step's finger drags this far (units): a two-column drag at the player's drag step.
-    void Set_Drag_Demo(float units);
-    // The keys of the finger's x in the move step's clip, for a drag of `units` from Hand_X.
-    static std::vector<host::Clip_Key> Drag_Demo_Keys(float units);
-    static constexpr float Hand_X = -50;                   // over the piece as the move step finds it
-    static constexpr float Hand_Y = 20;                    // just under the piece
+    // The move step's finger drags from x `from` by `units` (to the left when negative): a two-column
+    // drag at the player's drag step.
+    void Set_Drag_Demo(float from, float units);
+    // The keys of the finger's x in the move step's clip.
+    static std::vector<host::Clip_Key> Drag_Demo_Keys(float from, float units);
+    static constexpr float Hand_X = 50; // under the piece as the lesson finds it
+    static constexpr float Hand_Y = 20;
     static constexpr const char* Hand_Path = "Panel/Hand"; // the finger, from the view's node
 
 private:

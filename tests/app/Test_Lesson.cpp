@@ -82,6 +82,7 @@ void Do_Step(Game_Fixture& f, Step step) {
     GM_ControlCenter& gm = f.gm();
     switch (step) {
     case Step::Move:
+        Drag(f, -74);
         Drag(f, 74);
         break;
     case Step::Turn:
@@ -152,8 +153,14 @@ TEST(Lesson, ANewPlayerLearnsByHandFromTheFirstStepToTheEndAndThePieceWaits) {
     EXPECT_EQ(gm.m_Lesson.Current(), Step::Move);
     EXPECT_EQ(gm.m_Lesson.Piece(), Lesson::Start_Piece());
 
-    Do_Step(f, Step::Move);
-    EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Target_Pivot);
+    // Two columns to the outline, and back onto it.
+    Drag(f, -74);
+    EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Away_Pivot);
+    EXPECT_EQ(Line(f), "Now two columns back");
+    EXPECT_EQ(view.Outline_Cells[4]->local_position.x,
+              Controller_Tutorial::Piece_Position(4, Lesson::Drop_Pivot).x);
+    Drag(f, 74);
+    EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot);
     EXPECT_EQ(gm.m_Lesson.Current(), Step::Turn);
     EXPECT_FALSE(view.Offer->Active_Self()) << "a drag that hit asks nothing";
     EXPECT_EQ(Line(f), "Tap to turn the piece");
@@ -213,7 +220,8 @@ TEST(Lesson, ANewPlayerLearnsByHandFromTheFirstStepToTheEndAndThePieceWaits) {
 }
 
 // The player's drags in the first step (px at 6 px a frame, one drag after another until the piece is
-// on its outline), what the lesson asks, and what the answer does.
+// on its outline each way), what the lesson asks, and what the answer does; Yes tries the first drag of
+// each way again at the new step.
 TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
     struct Case {
         const char* name;
@@ -225,14 +233,23 @@ TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
     const std::string far = "Pieces went one column too far.\nUse a longer drag step?";
     const std::string short_ = "Pieces went one column short.\nUse a shorter drag step?";
     const std::vector<Case> cases = {
-        {"right: two columns at once", {74}, "", "", false},
-        {"long, and the player takes the longer step", {100, -31}, "Too far: drag it back", far, true},
-        {"long, and the player keeps the step", {100, -31}, "Too far: drag it back", far, false},
-        {"short, and the player takes the shorter step", {50, 31}, "Not far enough: drag on", short_, true},
+        {"right: two columns at once each way", {-74, 74}, "", "", false},
+        {"long, and the player takes the longer step",
+         {-100, 31, 100, -31},
+         "Too far: drag it back",
+         far,
+         true},
+        {"long, and the player keeps the step", {-100, 31, 100, -31}, "Too far: drag it back", far, false},
+        {"short, and the player takes the shorter step",
+         {-50, -31, 50, 31},
+         "Not far enough: drag on",
+         short_,
+         true},
+        {"long one way only", {-100, 31, 74}, "Too far: drag it back", far, true},
         // The edge stops the piece a column short of where the drag would have taken it; the drag still
         // counts as far as it went.
         {"two columns too far",
-         {130, -31},
+         {-130, 62, 130, -31},
          "Too far: drag it back",
          "Pieces went two columns too far.\nUse a longer drag step?",
          true},
@@ -245,11 +262,11 @@ TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
         Lesson_To(f, Step::Move);
         for (std::size_t k = 0; k < c.drags.size(); ++k) {
             Drag(f, c.drags[k]);
-            if (k == 0 && c.drags.size() > 1) {
+            if (k == 0 && !c.after_first.empty()) {
                 EXPECT_EQ(Line(f), c.after_first);
             }
         }
-        ASSERT_EQ(gm.m_Lesson.Pivot(), Lesson::Target_Pivot);
+        ASSERT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot);
         const int before = gm.m_Settings.Drag_Step;
         ASSERT_EQ(before, Player_Settings::Default_Drag_Step);
         if (c.question.empty()) {
@@ -260,8 +277,8 @@ TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
         ASSERT_TRUE(view.Offer->Active_In_Hierarchy());
         EXPECT_EQ(view.Offer_Text->text, c.question);
         EXPECT_EQ(gm.m_Lesson.Current(), Step::Move) << "the question waits for its answer";
-        Drag(f, 74);
-        EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Target_Pivot) << "the board takes no touch meanwhile";
+        Drag(f, -74);
+        EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot) << "the board takes no touch meanwhile";
         const std::vector<Drag_Fit::Drag> drags = gm.m_Lesson.Drags();
         const int offered = gm.m_Lesson_Offer;
         Tap(f, c.yes ? *f.scene().tutorial.yes : *f.scene().tutorial.no);
@@ -274,17 +291,19 @@ TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
             EXPECT_EQ(gm.m_Lesson.Current(), Step::Turn);
             continue;
         }
-        // Yes: the setting of the settings screen, kept at once, and the first drag tried again with it.
+        // Yes: the setting of the settings screen, kept at once, and the drags tried again with it.
         EXPECT_EQ(gm.m_Settings.Drag_Step, offered);
         EXPECT_EQ(kept.Drag_Step, offered);
         EXPECT_EQ(gm.Setting_Text("Drag"), offered > before ? (offered == 50 ? "Long" : "Longest")
                                                             : (offered == 34 ? "Short" : "Shortest"));
         EXPECT_EQ(gm.m_Lesson.Current(), Step::Move);
-        EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Start_Pivot);
+        EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot);
         EXPECT_EQ(Line(f), "Now try the new drag step");
         // The player's first drag, made again as it was, lands where it was meant to at the new step.
         EXPECT_EQ(Drag_Fit::Columns(drags[0], offered), drags[0].intended);
         Drag(f, c.drags[0]);
+        EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Away_Pivot);
+        Drag(f, -c.drags[0]);
         EXPECT_EQ(gm.m_Lesson.Current(), Step::Turn);
         EXPECT_FALSE(view.Offer->Active_Self());
     }
@@ -343,8 +362,11 @@ TEST(Lesson, EveryLineFitsItsPanelAtItsOwnSizeAtBothTextSizes) {
         look();
         Tap_At(f, 80, 400); // outside: the hint
         look();
-        Drag(f, 100); // too far: the line says so
+        Drag(f, -100); // too far: the line says so
         look();
+        Drag(f, 31); // back
+        look();
+        Drag(f, 100);
         Drag(f, -31); // the question
         look();
         Tap(f, *f.scene().tutorial.no);
@@ -440,7 +462,7 @@ TEST(Lesson, HowToPlayOnTheOptionPageOpensItOverThePageInPlayAndInTheLobby) {
     Tap(f, *ui.Ingame->Option_Button);
     Tap(f, *s.option.how_to_play);
     EXPECT_EQ(gm.m_Lesson.Current(), Step::Move) << "it opens at its first step";
-    EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Start_Pivot);
+    EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot);
     const float counted = gm.m_Match.Drop_Count;
     Do_Step(f, Step::Move);
     Do_Step(f, Step::Turn);

@@ -137,7 +137,7 @@ TEST(Touch_Area, TheLessonRingsAndSaysWhereToTouchAlike) {
         }
         f.backend.Touch(P::Ended, c.x + (c.x > 360 ? -72 : 72), c.y);
         f.backend.Run_Frames(1);
-        EXPECT_EQ(gm.m_Lesson.Pivot() != Lesson::Start_Pivot, c.inside);
+        EXPECT_EQ(gm.m_Lesson.Pivot() != Lesson::Drop_Pivot, c.inside);
         EXPECT_EQ(view.Area->Ring->Active_Self(), !c.inside);
         EXPECT_EQ(view.Hint->Owner().Active_Self(), !c.inside);
         if (!c.inside) {

@@ -2,8 +2,8 @@
 // the first finger goes to it, and what the finger did is shown at once.
 //
 // The order of a lesson: it opens at a step (the first, unless asked for another), with the line and the
-// finger of that step. The move step's drags are measured: when the drag that brought the piece onto
-// its outline ends and the drags of the step landed further or shorter than meant, the lesson asks
+// finger of that step. The move step's drags are measured: when the drag that brought the piece back onto
+// its second outline ends and the drags of the step landed further or shorter than meant, the lesson asks
 // whether to take the drag step that would have hit (Drag_Fit). Yes sets that step, the same setting as
 // the settings screen's, and the move step runs again to try it (at most Lesson_Rounds times); No keeps
 // the step and goes on. The drop plays its turn (the landing, the run, the chain) as a routine of the
@@ -79,22 +79,26 @@ void GM_ControlCenter::Lesson_Show() {
     if (!view) return;
     const Step step = m_Lesson.Current();
     view->Show_Step(m_Lesson.Step_Number(), Lesson::Step_Count, Finger_Shows(step));
-    view->Show_Line(m_Lesson_Round > 0 && step == Step::Move ? "Now try the new drag step" : Step_Line(step));
+    view->Show_Line(step != Step::Move      ? Step_Line(step)
+                    : m_Lesson.Going_Back() ? "Now two columns back"
+                    : m_Lesson_Round > 0    ? "Now try the new drag step"
+                                            : Step_Line(step));
     const Rules::Board& board = m_Lesson.Board();
     for (int i = 0; i < Rules::Board::Size; ++i)
         view->Show_Cell(i, Block_SpriteName(board[i]));
     Lesson_Piece_Show();
     const Rules::Piece outline = Lesson::Start_Piece();
     for (int i = 0; i < Rules::Piece::Size; ++i)
-        view->Show_Outline_Cell(i, step == Step::Move ? Block_SpriteName(outline[i]) : "",
-                                Lesson::Target_Pivot);
+        view->Show_Outline_Cell(i, step == Step::Move ? Block_SpriteName(outline[i]) : "", m_Lesson.Mark());
     view->Show_Aim(m_Lesson.Target());
-    // The finger drags as far as two columns take at the player's drag step, on this screen.
+    // The finger drags from the piece towards its outline as far as two columns take at the player's drag
+    // step, on this screen.
     const auto* camera = m_UICamera ? m_UICamera->Get<host::Ui_Camera>() : nullptr;
     const float scale = camera ? camera->View().scale : 1.0f;
     const float column = static_cast<float>(m_Settings.Drag_Step) / 1000.0f *
                          static_cast<float>(m_Engine.Input().screen_width) / scale;
-    view->Set_Drag_Demo(2.5f * column);
+    const float toward = m_Lesson.Mark() < m_Lesson.Pivot() ? -1.0f : 1.0f;
+    view->Set_Drag_Demo(Controller_Tutorial::Piece_Position(4, m_Lesson.Pivot()).x, toward * 2.5f * column);
 }
 
 void GM_ControlCenter::Lesson_Piece_Show() {
@@ -111,25 +115,29 @@ void GM_ControlCenter::Lesson_Piece_Show() {
 void GM_ControlCenter::Lesson_Input() {
     Controller_Tutorial* view = Lesson_View();
     if (!view || !m_UI->Ingame->Tutorial->Active_Self()) return;
+    // Where the board's gestures begin, while a step teaches one.
+    const Step step = m_Lesson.Current();
+    const bool gestures = step == Step::Move || step == Step::Turn || step == Step::Drop;
     if (view->Area) {
         Touch_Area_Place(*view->Area);
-        view->Area->Show(true);
+        view->Area->Show(gestures);
     }
     const host::Input_State& input = m_Engine.Input();
     if (input.touches.size() != 1 || view->Offer_Open() || m_Lesson_Routines.Live() > 0) return;
     const host::Touch& touch = input.touches.front();
     switch (m_Lesson.Read(touch, input.screen_width, input.screen_height, m_Settings.Drag_Step)) {
     case Lesson::Event::Outside:
-        if (view->Area && Touch_Outside(*view->Area, touch, view->Blocker)) view->Show_Hint(Touch_Area_Hint);
+        if (gestures && view->Area && Touch_Outside(*view->Area, touch, view->Blocker))
+            view->Show_Hint(Touch_Area_Hint);
         break;
     case Lesson::Event::Moved:
         Lesson_Piece_Show();
         break;
     case Lesson::Event::Off_Mark:
-        // Beyond the outline, seen from where the piece started, is too far.
-        view->Show_Line((m_Lesson.Off_Mark() > 0) == (Lesson::Target_Pivot > Lesson::Start_Pivot)
-                            ? "Too far: drag it back"
-                            : "Not far enough: drag on");
+        view->Show_Line(m_Lesson.Off_Mark() > 0 ? "Too far: drag it back" : "Not far enough: drag on");
+        break;
+    case Lesson::Event::Way_Done:
+        Lesson_Show();
         break;
     case Lesson::Event::Move_Done:
         Lesson_Move_Done();

@@ -6,9 +6,9 @@ namespace {
 
 using Rules::Code;
 
-// The lesson's board: a few cells at its foot. The turned piece dropped two columns right of its start
-// lands its triangle beside the two triangles of the bottom row (the run), and its square on the second
-// one; when the run goes, the squares above it fall beside the square of the bottom row (the chain).
+// The lesson's board: a few cells at its foot. The piece turned once and dropped from Drop_Pivot lands
+// its triangle beside the two triangles of the bottom row (the run), and its square on the second one;
+// when the run goes, the squares above it fall beside the square of the bottom row (the chain).
 //   row 11   S . . S . . .
 //   row 12   C T S T T . .
 Rules::Board Start_Board() {
@@ -38,8 +38,9 @@ void Lesson::Begin(Step step) {
     m_Step = step;
     m_Board = Start_Board();
     m_Piece = Start_Piece();
-    m_Pivot = step == Step::Move ? Start_Pivot : Target_Pivot;
+    m_Pivot = Drop_Pivot;
     m_Target = First_Target;
+    m_Back = false;
     m_Touching = false;
     m_Drags.clear();
     m_Drop = {};
@@ -101,7 +102,7 @@ Lesson::Event Lesson::Began(const host::Touch& touch, double W, double H) {
     m_Init = m_Ref = {touch.x, touch.y, 0};
     m_Gesture = {};
     m_Gesture.samples.push_back({touch.phase, touch.x, touch.y});
-    m_Gesture.intended = Target_Pivot - m_Pivot;
+    m_Gesture.intended = Mark() - m_Pivot;
     m_Gesture.width = W;
     m_Gesture.height = H;
     m_Gesture_Steps = 0;
@@ -116,10 +117,12 @@ Lesson::Event Lesson::Lifted(const host::Touch& touch, double W, double H) {
         if (m_Gesture_Steps == 0) return Event::None;
         // Measured: the drags meant to go as far as the step asks (a correction of one column says
         // little of the player's two-column drag).
-        if (m_Gesture.intended == Target_Pivot - Start_Pivot ||
-            m_Gesture.intended == Start_Pivot - Target_Pivot)
+        if (m_Gesture.intended == Drop_Pivot - Away_Pivot || m_Gesture.intended == Away_Pivot - Drop_Pivot)
             m_Drags.push_back(m_Gesture);
-        return Off_Mark() == 0 ? Event::Move_Done : Event::Off_Mark;
+        if (Off_Mark() != 0) return Event::Off_Mark;
+        if (m_Back) return Event::Move_Done;
+        m_Back = true;
+        return Event::Way_Done;
     case Step::Turn:
         if (lift != Gesture::Lift::Tap) return Event::None;
         m_Pivot = Rules::Turn_Piece(m_Piece, m_Pivot);

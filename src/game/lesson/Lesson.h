@@ -3,17 +3,17 @@
 // its foot, a piece above it and three monsters, on the game's own rules (gestures, steps, turns,
 // landing, runs and their collapse).
 //
-// Its steps, in order, each waiting for the one thing it teaches: Move (drag the piece two columns, onto
-// its outline), Turn (tap), Drop (swipe down: the piece lands in a run of three), Chain (the run clears,
-// the cells above fall into a new run, which clears too), Aim (tap a monster), and Goal (how a stage is
-// won and lost). A step takes only its own command and ignores the others, so the board always comes to
-// the next step as that step needs it: two columns right and one turn put the piece where its drop
-// makes the run, and the run's collapse makes the chain.
+// Its steps, in order, each waiting for the one thing it teaches: Move (drag the piece two columns onto
+// its outline, and back two columns onto it again), Turn (tap), Drop (swipe down: the piece lands in a
+// run of three), Chain (the run clears, the cells above fall into a new run, which clears too), Aim (tap
+// a monster), and Goal (how a stage is won and lost). A step takes only its own command and ignores the
+// others, so the board always comes to the next step as that step needs it: the piece starts where one
+// turn makes its drop land in the run, and the run's collapse makes the chain.
 //
 // The gestures are read as play reads them (Gesture.h), with the player's drag step, from touches that
-// begin inside the same touch area. The move step's drags that were meant to go two columns (its first,
-// and any other that began two columns from the outline) are kept, frame by frame, for the drag step's
-// fit (Drag_Fit.h).
+// begin inside the same touch area. The move step's drags that were meant to go two columns (the first
+// of each way, and any other that began two columns from the outline) are kept, frame by frame, for the
+// drag step's fit (Drag_Fit.h): one each way, as a hand may reach further one way than the other.
 #include <vector>
 
 #include "base/Math.h"
@@ -29,8 +29,8 @@ class Lesson {
 public:
     enum class Step { Move, Turn, Drop, Chain, Aim, Goal };
     static constexpr int Step_Count = 6;
-    static constexpr int Start_Pivot = 1;
-    static constexpr int Target_Pivot = Start_Pivot + 2; // two columns right
+    static constexpr int Drop_Pivot = 3;              // where the piece starts, and drops from
+    static constexpr int Away_Pivot = Drop_Pivot - 2; // two columns left: the move step's first mark
     static constexpr int Monster_Count = 3;
     static constexpr int First_Target = 1; // the middle monster is aimed at first
 
@@ -40,7 +40,8 @@ public:
         Outside,   // a touch began outside the touch area
         Moved,     // the piece stepped sideways
         Off_Mark,  // a drag of the move step ended with the piece beside its outline
-        Move_Done, // a drag of the move step ended with the piece on its outline
+        Way_Done,  // a drag of the move step brought the piece onto its first outline: now back
+        Move_Done, // a drag of the move step brought the piece back onto its second outline
         Turned,    // the turn step's tap turned the piece
         Dropped,   // the drop step's swipe dropped it: Last_Drop() holds its turn
     };
@@ -85,8 +86,13 @@ public:
     const Drop_Turn& Last_Drop() const { return m_Drop; }
     // The move step's two-column drags since it began, as the game saw them.
     const std::vector<Drag_Fit::Drag>& Drags() const { return m_Drags; }
-    // The columns the piece is beside its outline: + right of it, - left.
-    int Off_Mark() const { return m_Pivot - Target_Pivot; }
+    // Where the move step wants the piece now: its outline's pivot.
+    int Mark() const { return m_Back ? Drop_Pivot : Away_Pivot; }
+    // The move step's second way: back onto the start.
+    bool Going_Back() const { return m_Back; }
+    // The columns the piece is beside its outline, beyond it (+) or short of it (-), seen from where this
+    // way began.
+    int Off_Mark() const { return m_Back ? m_Pivot - Drop_Pivot : Away_Pivot - m_Pivot; }
 
 private:
     Event Began(const host::Touch& touch, double W, double H);
@@ -96,8 +102,9 @@ private:
     Step m_Step = Step::Move;
     Rules::Board m_Board;
     Rules::Piece m_Piece;
-    int m_Pivot = Start_Pivot;
+    int m_Pivot = Drop_Pivot;
     int m_Target = First_Target;
+    bool m_Back = false; // the move step's second way
     Drop_Turn m_Drop;
     // The gesture being read: its start, its reference, and its frames.
     bool m_Touching = false;
