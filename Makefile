@@ -70,8 +70,8 @@ bench: build
 WEB         ?= build-web
 HOST        ?= 127.0.0.1
 PORT        ?= 8080
-# The release's optimisation (web/Web.cmake says why speed: WEB_OPT="-Os;-flto" builds for size).
-WEB_OPT     ?= -O3
+# The release's optimisation (web/Web.cmake says why size: WEB_OPT=-O3 builds for speed).
+WEB_OPT     ?= -Os;-flto
 export NODE_PATH ?= /usr/share/nodejs
 
 web: build
