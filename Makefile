@@ -13,11 +13,7 @@ FUZZ_TARGETS ?=
 TRIALS      ?= 500
 
 .PHONY: all play test test-sanitize bench bootstrap configure build install clean format fuzz fuzz-build \
-<<<<<<< HEAD
-	fuzz-replay killtest web serve test-web bench-web bench-web-frames bench-web-drags
-=======
-	fuzz-replay killtest web serve test-web bench-web bench-web-frames server bench-server
->>>>>>> main
+	fuzz-replay killtest web serve test-web bench-web bench-web-frames bench-web-drags server bench-server
 
 all: build
 
