@@ -17,6 +17,7 @@ class Tween_Position;
 class Tween_Scale;
 } // namespace host
 
+class Controller_Touch_Area;
 class Controller_Tutorial;
 
 // The title menu.
@@ -59,6 +60,8 @@ public:
     // Likewise, the cells the drop as it stands would leave above the line: a ring each, and a child
     // "Shape" whose sprite shows the shape that would end there.
     std::vector<host::Node*> Losing_Marks;
+    // The touch area of the gestures, drawn on the first stages, and the ring of a touch outside it.
+    Controller_Touch_Area* Touch_Area = nullptr;
     // A one-line hint at the foot of the screen, the first time something new appears.
     host::Node* Hint = nullptr;
     host::Label* Hint_Text = nullptr;

@@ -109,6 +109,10 @@ void GM_ControlCenter::Setting_Change(const std::string& name, int delta) {
     if (!row) return;
     Setting_Step(*row, m_Settings, delta);
     if (row->Acts == Setting_Acts::Clear_Buzz) Clear_Buzz(); // a taste of it, where there is one
+    Settings_Changed();
+}
+
+void GM_ControlCenter::Settings_Changed() {
     Settings_Apply();
     Settings_Save();
     Settings_Show();
