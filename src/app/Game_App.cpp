@@ -11,7 +11,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Tween.h"
 #include "services/Local_Services.h"
-#include "views/Controller_Tutorial.h"
 #include "views/GM_Sound.h"
 
 using host::Value_Type;
@@ -97,6 +96,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     gm.m_AnalyticsTokens = m_Config.events;
     gm.m_InfoAddress = m_Config.info_address;
     gm.Match_Keep = options.keep_match;
+    gm.Hint_Reading = options.reads_hints;
     if (options.test_stage >= 0) {
         gm.Release_Version_Game = false;
         gm.test_Stage = options.test_stage;
@@ -196,14 +196,15 @@ void Game_App::Wire_Controls() {
     On_Click(m_Settings_Screen.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     for (const Settings_Controls::Control& c : m_Settings_Screen.controls)
         On_Click(c.node, gm, "Setting_Change",
-                 {std::string(Setting_Names[static_cast<std::size_t>(c.row)]), c.delta});
+                 {std::string(Setting_Rows[static_cast<std::size_t>(c.row)].Name), c.delta});
     On_Click(m_Service_Screens.leaderboard_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     On_Click(m_Service_Screens.achievements_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
 
-    auto* tutorial = s.ui->Ingame->Tutorial->Get<Controller_Tutorial>();
-    On_Click(s.tutorial.next, *tutorial, "Tutorial_01_Play");
-    On_Click(s.tutorial.back, *tutorial, "Tutorial_Back");
     On_Click(s.tutorial.close, gm, "Show_Tutorial", {false, 0});
     On_Click(s.tutorial.skip, gm, "Show_Tutorial", {false, 0});
     On_Click(s.option.how_to_play, gm, "Show_Tutorial", {true, 0});
+    On_Click(s.tutorial.yes, gm, "Lesson_Answer", {true});
+    On_Click(s.tutorial.no, gm, "Lesson_Answer", {false});
+    for (std::size_t k = 0; k < s.tutorial.monsters.size(); ++k)
+        On_Click(s.tutorial.monsters[k], gm, "Lesson_Aim", {static_cast<int>(k)});
 }
