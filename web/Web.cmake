@@ -3,6 +3,7 @@
 #   shapefall.js / .wasm / .data   the game for the page (the data package holds the assets, the settings
 #                                  and the two fonts, under /game as the install tree has them; the fonts
 #                                  cut down to the characters the game can show, web/subset_fonts.py)
+#   shapefall-sound.js / .wasm     the synthesiser for the page's sound worker (web/sound-worker.js)
 #   shapefall-node.js / .wasm      the command-line tools under node, on the real file system (the
 #                                  scenario runner's output is compared with the native build's)
 #
@@ -48,7 +49,7 @@ shapefall_floor(shapefall_persist persist SEES rules base LINKS shapefall_rules)
 
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/(base|rules|persist)/")
-list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/app/(main|Web_Main|Tool_Main)\\.cpp$")
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/app/(main|Web_Main|Tool_Main|Sound_Worker_Main)\\.cpp$")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/server/")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/platform/backend/(sdl|web)/")
 add_library(shapefall_core STATIC ${CORE_SOURCES})
@@ -99,6 +100,17 @@ set(WEB_LINK
 target_link_options(shapefall_web PRIVATE ${WEB_LINK})
 set_property(TARGET shapefall_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA} ${CMAKE_SOURCE_DIR}/web/pre.js
              ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
+
+# ---- The page's sound worker -----------------------------------------------------------------------
+# The synthesiser alone, for web/sound-worker.js: the scores are rendered away from the page's thread
+# (src/platform/backend/web/Web_Sounds.h). Only what rendering a clip calls is linked.
+add_executable(shapefall_sound src/app/Sound_Worker_Main.cpp)
+set_target_properties(shapefall_sound PROPERTIES OUTPUT_NAME shapefall-sound SUFFIX ".js")
+target_link_libraries(shapefall_sound PRIVATE shapefall_core)
+target_link_options(shapefall_sound PRIVATE -sENVIRONMENT=worker -sMODULARIZE=1 -sEXPORT_NAME=Shapefall_Sound
+                    -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=_malloc,_free
+                    -sEXPORTED_RUNTIME_METHODS=allocateUTF8,UTF8ToString --no-entry)
+add_dependencies(shapefall_web shapefall_sound)
 
 # ---- The tools under node --------------------------------------------------------------------------
 add_executable(shapefall_node src/app/Tool_Main.cpp)

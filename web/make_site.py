@@ -42,9 +42,11 @@ def main():
     src, build, out = pathlib.Path(a.source), pathlib.Path(a.build), pathlib.Path(a.out)
     out.mkdir(parents=True, exist_ok=True)
 
-    files = ["index.html", "shapefall.js", "shapefall.wasm", "shapefall.data"]
-    shutil.copyfile(src / "web" / "index.html", out / "index.html")
-    for name in files[1:]:
+    built = ["shapefall.js", "shapefall.wasm", "shapefall.data", "shapefall-sound.js", "shapefall-sound.wasm"]
+    files = ["index.html", "sound-worker.js"] + built
+    for name in files[:2]:
+        shutil.copyfile(src / "web" / name, out / name)
+    for name in built:
         shutil.copyfile(build / name, out / name)
     (out / "docs").mkdir(exist_ok=True)
     for page in sorted((src / "docs").glob("*.html")):

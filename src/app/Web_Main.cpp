@@ -12,6 +12,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <exception>
+#include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <optional>
@@ -173,9 +174,10 @@ void Start_Game(bool storage_ok) {
     try {
         Game_Options options;
         options.data_dir = Data_Dir;
-        // The rendered sounds are kept with the saves, so that only the first visit renders them (where
-        // there is no storage they live in memory and are rendered at every start).
-        options.sound_cache = std::string(Data_Dir) + "/sound-cache";
+        // The rendered sounds are the sound worker's to keep (Web_Sounds.h). Earlier builds kept them with
+        // the saves, ten megabytes that every start would load from storage again: they go.
+        std::error_code ec;
+        std::filesystem::remove_all(std::string(Data_Dir) + "/sound-cache", ec);
         // Each stage's replay beside the record, written back with it (there is no clipboard to copy
         // its place to: the record panel does not offer it).
         options.replays = true;
@@ -331,7 +333,7 @@ EMSCRIPTEN_KEEPALIVE const char* shapefall_atlas_json() {
                  ",\"baked_texels\":" + std::to_string(page.backend->Baked_Area()) + "}";
     return page.state.c_str();
 }
-// Whether every sound is loaded (rendered a few milliseconds a frame on a first visit): 1 when done.
+// Whether every sound is loaded (from the sound worker, which renders them on a first visit): 1 when done.
 EMSCRIPTEN_KEEPALIVE int shapefall_sounds_ready() {
     Page& page = The_Page();
     if (!page.game) return 0;
