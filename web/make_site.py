@@ -26,7 +26,10 @@ def precompress(path):
     brotli = shutil.which("brotli")
     br = path.parent / (path.name + ".br")
     if brotli:
-        subprocess.run([brotli, "-f", "-q", "11", "-o", str(br) + ".tmp", str(path)], check=True)
+        # -n: the copy's own time, not the file's (brotli copies it in whole seconds, which would make the
+        # copy look older than its file to a server that compares them).
+        subprocess.run([brotli, "-f", "-n", "-q", "11", "-o", str(br) + ".tmp", str(path)], check=True)
+        pathlib.Path(str(br) + ".tmp").chmod(path.stat().st_mode & 0o777)  # -n leaves it the owner's only
         pathlib.Path(str(br) + ".tmp").replace(br)
     elif br.exists():
         br.unlink()  # an old one would not match the file
