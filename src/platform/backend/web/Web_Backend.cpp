@@ -458,6 +458,10 @@ EMSCRIPTEN_KEEPALIVE void web_back_pressed() {
 namespace host::web {
 
 Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
+    // The page has made the context already, with these attributes (web/index.html: it is made while the
+    // code downloads); the game takes it over. The one extension the game uses is enabled where it is
+    // used (Web_Draw.cpp): enabling every extension the browser has took tens of milliseconds of the
+    // start.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.alpha = EM_FALSE;
@@ -466,6 +470,7 @@ Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
     attrs.antialias = EM_FALSE; // the canvas softens every edge by a pixel itself
     attrs.premultipliedAlpha = EM_FALSE;
     attrs.majorVersion = 1;
+    attrs.enableExtensionsByDefault = EM_FALSE;
     m_Impl->gl = emscripten_webgl_create_context("#canvas", &attrs);
     if (m_Impl->gl <= 0) {
         delete m_Impl;
