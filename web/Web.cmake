@@ -7,8 +7,11 @@
 #   shapefall-node.js / .wasm      the command-line tools under node, on the real file system (the
 #                                  scenario runner's output is compared with the native build's)
 #
-# Exceptions stay on (-fexceptions): a table or a save file that cannot be read throws with a sentence for
-# the player, as on the desktop. The header-only libraries come from the system through a directory of
+# Exceptions stay on: a table or a save file that cannot be read throws with a sentence for the player, as
+# on the desktop. They are WebAssembly's own (-fwasm-exceptions, in every browser since 2021/22: Chrome 95,
+# Firefox 100, Safari 15.2) rather than emscripten's JavaScript ones, which route every call that may throw
+# through JavaScript: the wasm is a fifth smaller (0.80 MB, not 1.0) and its calls stay inside it. The
+# header-only libraries come from the system through a directory of
 # links, so that the rest of /usr/include never shadows emscripten's own C library.
 
 set(WEB_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/system-include)
@@ -28,8 +31,8 @@ find_file(FONT_BOLD DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu /
 
 add_library(shapefall_flags INTERFACE)
 # clang 14 finds coroutines only in <experimental/coroutine> and warns that it is deprecated.
-target_compile_options(shapefall_flags INTERFACE -Wall -Wextra -fexceptions -Wno-deprecated-experimental-coroutine)
-target_link_options(shapefall_flags INTERFACE -fexceptions)
+target_compile_options(shapefall_flags INTERFACE -Wall -Wextra -fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+target_link_options(shapefall_flags INTERFACE -fwasm-exceptions)
 # A release is optimised for size (-Os -flto): the wasm is 0.99 MB (339 KB gzipped, 268 KB brotli) where
 # -O3 makes it 1.47 MB (459 KB, 342 KB), which on a slow phone's network (1.6 Mbit/s) is 0.6 s less before
 # the first frame. The game's work per frame in the browser is a little slower (stage 40, three monsters:

@@ -7,6 +7,8 @@
 // never does. So the benchmarks run Chromium's GPU compositing on SwiftShader, its software GPU
 // (COMPOSITING=gpu, the default); COMPOSITING=software measures the default path instead. Either way the
 // GPU's work is this machine's CPU's, in Chromium's GPU process.
+import fs from 'node:fs';
+import os from 'node:os';
 import { chromium } from 'playwright-core';
 
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
@@ -21,9 +23,33 @@ export function launch() {
 }
 
 // The machine's load, for the figures' report.
-export async function load() {
-  const fs = await import('node:fs');
-  const os = await import('node:os');
+export function load() {
   return `load average ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ` +
          `${os.cpus().length} processors`;
+}
+
+// The CPU seconds (user and system) that the browser's processes have spent so far: the browser, the
+// page's renderer, the GPU process (SwiftShader's drawing: a phone's GPU work) and the rest of its tree.
+export function cpuSeconds(browser) {
+  const root = browser.process().pid;
+  const parent = new Map(), spent = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch (e) {
+      continue; // gone meanwhile
+    }
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' '); // after "pid (name) "
+    parent.set(Number(name), Number(f[1]));
+    spent.set(Number(name), Number(f[11]) + Number(f[12])); // utime, stime in clock ticks
+  }
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = parent.get(p) || 0) if (p === root) return true;
+    return false;
+  };
+  let ticks = 0;
+  for (const [pid, t] of spent) if (inTree(pid)) ticks += t;
+  return ticks / 100; // USER_HZ
 }

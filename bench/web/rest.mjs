@@ -2,11 +2,13 @@
 // Chromium on a phone's screen (bench/web/browser.mjs): a first game is started (Start, the lesson
 // skipped, the stage's banner waited out), the option page opened as a player does (a tap on its
 // control), and then the page's CPU over 10 s is read from Chromium's own metrics (Performance.getMetrics:
-// TaskDuration, the main thread's busy time, and ScriptDuration, its JavaScript and wasm); the same over
-// 10 s of play just before, for scale. Several sites (a before and an after) take turns, run by run.
+// TaskDuration, the main thread's busy time, and ScriptDuration, its JavaScript and wasm), with the CPU
+// that the whole browser spent meanwhile (all its processes: the GPU process draws the frames the page
+// submits); the same over 10 s of play just before, for scale. Several sites (a before and an after) take
+// turns, run by run.
 //
 //   node bench/web/rest.mjs [--runs N] LABEL=http://127.0.0.1:PORT/ [LABEL=URL ...]
-import { compositing, launch, load, phone } from './browser.mjs';
+import { compositing, cpuSeconds, launch, load, phone } from './browser.mjs';
 
 const args = process.argv.slice(2);
 let runs = 2;
@@ -47,10 +49,10 @@ async function over(page, cdp, ms) {
     const m = Object.fromEntries(metrics.map((x) => [x.name, x.value]));
     return { task: m.TaskDuration, script: m.ScriptDuration };
   };
-  const a = await metric();
+  const a = await metric(), cpu = cpuSeconds(browser);
   await page.waitForTimeout(ms);
   const b = await metric();
-  return { task: b.task - a.task, script: b.script - a.script };
+  return { task: b.task - a.task, script: b.script - a.script, cpu: cpuSeconds(browser) - cpu };
 }
 
 async function Measure(site) {
@@ -83,15 +85,16 @@ for (let i = 0; i < runs; i++) {
     results[site.label].push({ play, rest });
     const f = (x) => x.toFixed(2);
     console.log(`run ${i + 1}/${runs} ${site.label}: play: main thread ${f(play.task)} s busy (script ` +
-                `${f(play.script)} s); paused on the option page: ${f(rest.task)} s busy (script ${f(rest.script)} s)`);
+                `${f(play.script)} s), browser CPU ${f(play.cpu)} s; paused on the option page: main thread ` +
+                `${f(rest.task)} s busy (script ${f(rest.script)} s), browser CPU ${f(rest.cpu)} s`);
   }
 }
 await browser.close();
-console.log(`${await load()} at the end; compositing: ${compositing}`);
+console.log(`${load()} at the end; compositing: ${compositing}`);
 for (const site of sites) {
   const r = results[site.label];
   const mean = (k, p) => r.reduce((s, x) => s + x[k][p], 0) / r.length;
   console.log(`${site.label}: mean over ${runs} runs, 10 s each: play ${mean('play', 'task').toFixed(2)} s of main ` +
-              `thread, at rest on the option page ${mean('rest', 'task').toFixed(2)} s ` +
-              `(${(mean('rest', 'task') / mean('play', 'task')).toFixed(2)} x play)`);
+              `thread (browser CPU ${mean('play', 'cpu').toFixed(2)} s), at rest on the option page ` +
+              `${mean('rest', 'task').toFixed(2)} s (browser CPU ${mean('rest', 'cpu').toFixed(2)} s)`);
 }

@@ -25,8 +25,9 @@
 // and, on the first visit:
 //   bytes before the first frame   what the page, its code and its data cost on the network before
 //                                  first-frame (as sent: compressed, headers included), and all that a
-//                                  first visit has fetched 10 s after it (the sound worker's code and
-//                                  the service worker's copies too)
+//                                  first visit has fetched 10 s after it (the sound worker's code and the
+//                                  service worker's copies too)
+//   sounds ready   every sound loaded (made by the sound worker on a first visit)
 //   the lobby's frames in the 10 s after the first: the times between the browser's animation frames
 //   (its 95th percentile, the worst, how many took over 33 ms and over 50 ms), while the sounds load
 //   and the service worker installs. An animation frame comes every 16.7 ms on this display; one that
@@ -90,11 +91,12 @@ async function marks(page) {
 function frames() {
   return new Promise((done) => {
     const gaps = [];
-    let last = performance.now();
+    let last = performance.now(), sounds = null;
     const until = last + 10000;
     const tick = (now) => {
       gaps.push(now - last);
       last = now;
+      if (sounds === null && Module.shapefall_sounds_ready && Module.shapefall_sounds_ready()) sounds = now;
       if (now < until) {
         requestAnimationFrame(tick);
         return;
@@ -107,7 +109,7 @@ function frames() {
              'frames over 33 ms': gaps.filter((g) => g > 33).length,
              'frames over 50 ms': gaps.filter((g) => g > 50).length,
              'bytes before the first frame': bytes(entries.filter((e) => e.responseEnd <= first)),
-             'bytes in 10 s': bytes(entries), gaps });
+             'sounds ready': sounds, gaps });
     };
     requestAnimationFrame(tick);
   });
@@ -115,6 +117,13 @@ function frames() {
 
 async function Visit(site, profile) {
   const context = await browser.newContext(phone);
+  let bytes = 0; // everything the visit fetched: the page's, its workers' (as sent, headers included)
+  context.on('requestfinished', async (request) => {
+    try {
+      const sizes = await request.sizes();
+      bytes += sizes.responseBodySize + sizes.responseHeadersSize;
+    } catch (e) {}
+  });
   const page = await context.newPage();
   page.on('pageerror', (e) => console.error('page error: ' + e.message));
   const shape = Profiles[profile];
@@ -128,6 +137,7 @@ async function Visit(site, profile) {
   await page.goto(site.url + 'index.html');
   const first = await marks(page);
   Object.assign(first, await page.evaluate(frames));
+  first['bytes in 10 s'] = bytes;
   // The worker installs after the first frame; the reload is the first load it serves.
   await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null,
                              { timeout: 30000 });
@@ -161,7 +171,7 @@ function summary(list, step, digits = 0) {
   const median = v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
   return `${median.toFixed(digits).padStart(7)}  ${v[v.length - 1].toFixed(digits).padStart(7)}`;
 }
-console.log(`${await load()} at the end; compositing: ${compositing}`);
+console.log(`${load()} at the end; compositing: ${compositing}`);
 for (const profile of profiles) {
   const shape = Profiles[profile];
   const said = shape ? `${shape.down / 1e6} Mbit/s, ${shape.rtt} ms round trip, CPU ${shape.cpu}x slower`
@@ -176,7 +186,7 @@ for (const profile of profiles) {
     for (const step of ['page', ...files, ...steps])
       console.log(`  ${step.padEnd(30)}${summary(first, step)}  ${summary(cached, step)}`);
     console.log('first visit: the lobby\'s frames in the 10 s after the first (ms between animation frames), bytes');
-    for (const step of ['frame p95', 'frame worst', 'frames over 33 ms', 'frames over 50 ms',
+    for (const step of ['sounds ready', 'frame p95', 'frame worst', 'frames over 33 ms', 'frames over 50 ms',
                         'bytes before the first frame', 'bytes in 10 s'])
       console.log(`  ${step.padEnd(30)}${summary(first, step)}`);
   }
