@@ -139,8 +139,14 @@ void Fill(const std::string& url, int n, const std::vector<std::int64_t>& probes
     boards.Flush();
     db->Commit();
     db->Execute("DELETE FROM board_counts");
+    db->Execute("DELETE FROM board_days");
+    db->Execute("DELETE FROM board_hours");
     db->Execute("INSERT INTO board_counts (week, stage, players) SELECT week, stage, COUNT(*) FROM boards "
                 "GROUP BY week, stage");
+    db->Execute("INSERT INTO board_days (week, stage, day, players) SELECT week, stage, reached / 86400000, "
+                "COUNT(*) FROM boards GROUP BY week, stage, reached / 86400000");
+    db->Execute("INSERT INTO board_hours (week, stage, hour, players) SELECT week, stage, reached / 3600000, "
+                "COUNT(*) FROM boards GROUP BY week, stage, reached / 3600000");
     db->Execute(db->Backend() == std::string("sqlite") ? "ANALYZE" : "VACUUM ANALYZE");
 }
 
