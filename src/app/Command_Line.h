@@ -28,6 +28,12 @@ struct Command_Line {
     // --continue-game: the lobby's Continue pressed after the first frame (the stage in progress resumed,
     // else the furthest stage).
     bool continue_game = false;
+    // --server URL: the games server to play against (instead of config/services.json's "server").
+    std::optional<std::string> server;
+    // --name NAME: the player's name on the games server (a new account's, or a rename).
+    std::optional<std::string> name;
+    // --open ranking|trophies: the lobby's Ranking or Trophies opened after the first frame.
+    std::optional<std::string> open;
 
     // Parses argv[1..]; on a bad argument, `error` says what is wrong.
     static Command_Line Parse(const std::vector<std::string>& args, std::string& error);

@@ -22,6 +22,7 @@
 #include "platform/Start_Trace.h"
 #include "platform/backend/sdl/Sdl_Backend.h"
 #include "platform/render/Software_Frame.h"
+#include "services/Server_Games_Service.h"
 
 namespace {
 
@@ -109,20 +110,29 @@ int main(int argc, char** argv) {
             options.analytics = !cl.no_analytics;
             options.replays = true;
             if (cl.test_stage) options.test_stage = *cl.test_stage - 1;
+            if (cl.server) options.server = *cl.server;
+            if (cl.name) options.server_name = *cl.name;
             // Building the game loads the tables: one the game cannot play throws with its line, column
             // and text, before a window opens (exit status 1 below).
             game = std::make_unique<Game_App>(engine, options);
             host::Start_Trace("game built");
         }
-        // The lobby's start control pressed once the first frame is shown, in a window or not.
+        // The lobby's start control pressed once the first frame is shown, in a window or not; or its
+        // Ranking or Trophies opened (a screenshot of them waits for the games server's answer first).
         std::function<void(int)> start_at_once;
-        if ((cl.start_game || cl.continue_game) && game)
+        if ((cl.start_game || cl.continue_game || cl.open) && game)
             start_at_once = [&game, &cl](int frame) {
+                GM_ControlCenter& gm = game->Controller();
+                if (frame == 2 && cl.open && cl.screenshot && game->Server())
+                    for (int i = 0; i < 100 && !game->Server()->Idle(); ++i)
+                        game->Server()->Wait(0.1);
                 if (frame != 1) return;
                 if (cl.start_game)
-                    game->Controller().GameStart();
+                    gm.GameStart();
+                else if (cl.continue_game)
+                    gm.Game_Start_Continue();
                 else
-                    game->Controller().Game_Start_Continue();
+                    gm.Google_ShowToGoogleBoard(*cl.open == "ranking" ? "LeaderBoard" : "Achievement");
             };
         if (cl.screenshot) {
             host::Render_Screenshot(engine, cl.frames, *cl.screenshot, 720, 1280, start_at_once);

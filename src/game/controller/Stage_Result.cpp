@@ -95,6 +95,7 @@ void GM_ControlCenter::Game_Result(bool win) {
         Result_Show_Later(serial);
     }
     Replay_End(win);
+    Stage_Report(win);
 }
 
 void GM_ControlCenter::Result_Lose_Fill(bool continue_offered) {
