@@ -83,6 +83,7 @@ set(WEB_LINK
     -sMINIFY_HTML=0
     -lidbfs.js
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/server_probe.js"
     -lopenal
     -lhtml5
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"
@@ -91,6 +92,7 @@ set(WEB_LINK
     "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans-Bold.ttf@/game/assets/fonts/DejaVuSans-Bold.ttf")
 target_link_options(shapefall_web PRIVATE ${WEB_LINK})
 set_property(TARGET shapefall_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA} ${CMAKE_SOURCE_DIR}/web/pre.js
+             ${CMAKE_SOURCE_DIR}/web/server_probe.js
              ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
 
 # ---- The tools under node --------------------------------------------------------------------------
