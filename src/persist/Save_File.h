@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Files.h"
 #include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
-#include "platform/Files.h"
 
 class Save_File_Error : public std::runtime_error {
 public:

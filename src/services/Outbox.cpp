@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "base/Files.h"
+#include "base/Json_Text.h"
+#include "base/Log.h"
 #include "persist/File_Writer.h"
-#include "platform/Files.h"
-#include "platform/Json_Text.h"
-#include "platform/Log.h"
 
 namespace {
 

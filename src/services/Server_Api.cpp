@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Json_Text.h"
+#include "base/Json_Text.h"
 
 namespace Server_Api {
 

@@ -12,10 +12,10 @@
 #include <chrono>
 #include <random>
 
+#include "base/Files.h"
+#include "base/Log.h"
 #include "persist/File_Writer.h"
 #include "persist/Replay_Format.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
 #include "platform/Routine.h"
 
 namespace {

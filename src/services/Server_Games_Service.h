@@ -30,7 +30,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Random.h"
+#include "base/Random.h"
 #include "platform/net/Http.h"
 #include "services/Games_Service.h"
 #include "services/Local_Services.h"

@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Files.h"
-#include "platform/Json_Text.h"
-#include "platform/Log.h"
+#include "base/Files.h"
+#include "base/Json_Text.h"
+#include "base/Log.h"
 
 namespace {
 

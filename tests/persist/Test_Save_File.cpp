@@ -13,10 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/Log.h"
 #include "persist/GeneralClass_Save.h"
 #include "persist/Player_Stream.h"
 #include "persist/Save_File.h"
-#include "platform/Log.h"
 
 namespace fs = std::filesystem;
 

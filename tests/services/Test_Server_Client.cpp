@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "base/Log.h"
 #include "persist/Replay_Format.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "services/Server_Games_Service.h"
 #include "support/Fake_Games_Server.h"
 #include "support/Temp_Dir.h"
