@@ -109,10 +109,11 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
             host::Node* node = board ? m_Server_Ranking.screen : m_Service_Screens.achievements;
             // An answer for a screen the player has closed since waits for the next opening.
             if (view.refresh && !node->Active_Self()) return;
+            const bool offline = view.freshness == Server_Games_Service::Freshness::Offline;
             if (board)
-                m_Server_Ranking.Fill(view.copy, view.note);
+                m_Server_Ranking.Fill(view.copy, view.note, offline);
             else
-                m_Service_Screens.Fill_Achievements(view.copy.achievements, view.note);
+                m_Service_Screens.Fill_Achievements(view.copy.achievements, view.note, offline);
             if (view.refresh) return;
             node->Set_Active(true);
             c->BackSpace(node);

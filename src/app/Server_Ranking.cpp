@@ -69,8 +69,9 @@ Server_Ranking Build_Server_Ranking(Node& ui_root) {
     return s;
 }
 
-void Server_Ranking::Fill(const Server_Copy& copy, const std::string& status_text) const {
+void Server_Ranking::Fill(const Server_Copy& copy, const std::string& status_text, bool offline) const {
     status->text = status_text;
+    status->color = offline ? Status_Offline : Caption;
     for (std::size_t i = 0; i < top.size(); ++i)
         Show_Row(top[i], i < copy.top.size() ? &copy.top[i] : nullptr);
     for (std::size_t i = 0; i < around.size(); ++i)

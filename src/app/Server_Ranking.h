@@ -34,8 +34,9 @@ struct Server_Ranking {
     std::array<Row, Around_Rows> around{};
     host::Node* close = nullptr;
 
-    // Fills the rows from the copy and the status line; rows beyond the entries are hidden.
-    void Fill(const Server_Copy& copy, const std::string& status) const;
+    // Fills the rows from the copy and the status line (in amber when `offline`: the copy is the last
+    // one); rows beyond the entries are hidden.
+    void Fill(const Server_Copy& copy, const std::string& status, bool offline) const;
 };
 
 // Builds the screen, hidden, under `ui_root`.

@@ -16,6 +16,7 @@ namespace {
 constexpr int Layer_Service = 160; // over the lobby and its record panel
 constexpr Color Panel_Color{0.20f, 0.22f, 0.40f, 0.97f};
 constexpr Color Locked{0.45f, 0.47f, 0.60f, 1};
+constexpr Color Status_Online{0.80f, 0.84f, 1, 1};
 
 struct Milestone {
     const std::string Games_Service_Ids::*id;
@@ -62,7 +63,7 @@ Service_Screens Build_Service_Screens(Node& ui_root) {
     Node& ach = Service_Panel(ui_root, "Achievements", "Trophies");
     Node& ap = *ach.Find("Panel");
     // Empty for the local service: the games server's screen says here whether its copy is the last.
-    s.achievements_status = &Make_Label(ap, "Status", "", {0, 385}, 24, {0.80f, 0.84f, 1, 1}, 2);
+    s.achievements_status = &Make_Label(ap, "Status", "", {0, 385}, 24, Status_Online, 2);
     for (int i = 0; i < 7; ++i) {
         float y = 320.0f - 100.0f * static_cast<float>(i);
         Node& badge = Make_Sprite(ap, "Badge", "Star", {-220, y}, 64, 64, Locked, 2);
@@ -116,11 +117,12 @@ void Service_Screens::Fill_Achievements(const Local_Games_State& state, const Ga
 }
 
 void Service_Screens::Fill_Achievements(const std::vector<Server_Api::Achievement>& unlocked,
-                                        const std::string& status) const {
+                                        const std::string& status, bool offline) const {
     std::array<std::optional<std::string>, 7> dates;
     for (std::size_t i = 0; i < 7; ++i)
         for (const Server_Api::Achievement& a : unlocked)
             if (a.stage == Milestones[i].stage) dates[i] = a.date;
     Fill_Milestones(dates);
     achievements_status->text = status;
+    achievements_status->color = offline ? Status_Offline : Status_Online;
 }

@@ -285,6 +285,22 @@ EMSCRIPTEN_KEEPALIVE int shapefall_shown(const char* name) {
     return page.game && Find_Shown(page.engine->Scene(), name) ? 1 : 0;
 }
 
+// The text of the shown label called `name` ("Label" or "Parent/Label", as shapefall_locate takes them),
+// or "" when none is shown (for the browser test, which reads what a player reads: the Ranking's rows).
+EMSCRIPTEN_KEEPALIVE const char* shapefall_label(const char* name) {
+    Page& page = The_Page();
+    page.state.clear();
+    if (!page.game) return page.state.c_str();
+    const std::string path = name;
+    const std::size_t slash = path.find('/');
+    host::Node* parent = slash == std::string::npos ? &page.engine->Scene()
+                                                    : Find_Shown(page.engine->Scene(), path.substr(0, slash));
+    host::Node* node =
+        parent ? Find_Shown(*parent, path.substr(slash == std::string::npos ? 0 : slash + 1)) : nullptr;
+    if (const host::Label* label = node ? node->Get<host::Label>() : nullptr) page.state = label->text;
+    return page.state.c_str();
+}
+
 // The lobby's notice panel: its text while it is open (it shows whenever the lobby does), else "".
 EMSCRIPTEN_KEEPALIVE const char* shapefall_notice() {
     Page& page = The_Page();

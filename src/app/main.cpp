@@ -118,21 +118,26 @@ int main(int argc, char** argv) {
             host::Start_Trace("game built");
         }
         // The lobby's start control pressed once the first frame is shown, in a window or not; or its
-        // Ranking or Trophies opened (a screenshot of them waits for the games server's answer first).
+        // Ranking or Trophies opened once the sign-in has answered (a screenshot of them waits for the
+        // games server's answer, ten seconds at most).
         std::function<void(int)> start_at_once;
         if ((cl.start_game || cl.continue_game || cl.open) && game)
-            start_at_once = [&game, &cl](int frame) {
+            start_at_once = [&game, &cl, opened = false](int frame) mutable {
                 GM_ControlCenter& gm = game->Controller();
-                if (frame == 2 && cl.open && cl.screenshot && game->Server())
-                    for (int i = 0; i < 100 && !game->Server()->Idle(); ++i)
-                        game->Server()->Wait(0.1);
+                if (cl.open) {
+                    if (opened || !gm.googleLogin) return;
+                    gm.Google_ShowToGoogleBoard(*cl.open == "ranking" ? "LeaderBoard" : "Achievement");
+                    opened = true;
+                    if (cl.screenshot && game->Server())
+                        for (int i = 0; i < 100 && !game->Server()->Idle(); ++i)
+                            game->Server()->Wait(0.1);
+                    return;
+                }
                 if (frame != 1) return;
                 if (cl.start_game)
                     gm.GameStart();
-                else if (cl.continue_game)
-                    gm.Game_Start_Continue();
                 else
-                    gm.Google_ShowToGoogleBoard(*cl.open == "ranking" ? "LeaderBoard" : "Achievement");
+                    gm.Game_Start_Continue();
             };
         if (cl.screenshot) {
             host::Render_Screenshot(engine, cl.frames, *cl.screenshot, 720, 1280, start_at_once);
