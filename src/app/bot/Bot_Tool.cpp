@@ -25,6 +25,7 @@
 #include "app/bot/Bot_Client.h"
 #include "app/bot/Bot_Player.h"
 #include "app/bot/Soak.h"
+#include "base/Files.h"
 #include "platform/net/Http.h"
 #include "services/Server_Api.h"
 
@@ -42,6 +43,8 @@ constexpr const char* Usage =
     "  --replays DIR                 keeps every stage's replay in DIR (shapefall replay plays them)\n"
     "  --continue                    after a loss the bot takes the continue once and plays it out\n"
     "                                (its replay is kept too; the report counts the first play)\n"
+    "  --stars FILE                  writes the star table of the stages played (assets/data/\n"
+    "                                Stage_Stars.tsv from the casual bot: all 201 stages, 100 runs)\n"
     "  --server URL                  plays one run against the games server at URL, each stage sent\n"
     "                                and answered in turn (a line each on stdout); --name NAME is the\n"
     "                                player's (default Bot), --tries T the plays of a stage before the\n"
@@ -57,6 +60,7 @@ struct Options {
     Bot::Skill skill = Bot::Skill::Expert;
     std::string beside;
     std::string replays; // every stage's replay kept here
+    std::string stars;   // the star table written here
     bool take_continue = false;
     std::string server; // one run as the server's client
     std::string name = "Bot";
@@ -127,6 +131,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
             o.beside = v;
         } else if (a == "--replays") {
             o.replays = v;
+        } else if (a == "--stars") {
+            o.stars = v;
         } else if (a == "--jobs") {
             if (!Parse_Int(v, 1, 64, n)) return "--jobs takes a number from 1 to 64: " + v;
             o.jobs = static_cast<int>(n);
@@ -135,7 +141,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
         }
     }
     if (!o.server.empty()) {
-        if (o.soak > 0 || o.runs > 0 || !o.report.empty() || !o.beside.empty() || !o.replays.empty())
+        if (o.soak > 0 || o.runs > 0 || !o.report.empty() || !o.beside.empty() || !o.replays.empty() ||
+            !o.stars.empty())
             return "--server goes with --name, --stages, --seed, --skill, --tries and --data-dir alone";
         if (!stages) return "--server needs --stages A-B";
         if (o.seed > Server_Api::Max_Seed) return "--seed with --server is at most 2^53 - 1";
@@ -144,7 +151,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
     if (!o.data_dir.empty() || o.tries != 3 || o.name != "Bot")
         return "--name, --tries and --data-dir go with --server";
     if (o.soak > 0) {
-        if (stages || o.runs > 0 || !o.report.empty() || !o.beside.empty())
+        if (stages || o.runs > 0 || !o.report.empty() || !o.beside.empty() || !o.stars.empty())
             return "--soak goes with --seed and --skill alone";
         return std::nullopt;
     }
@@ -371,6 +378,11 @@ int Run_Report(const std::filesystem::path& asset_root, const Options& o, std::o
         report.Seconds = progress.Seconds();
     }
     Bot::Write_Report(report, o.report);
+    if (!o.stars.empty()) {
+        const host::File_Result w = host::Write_File_Atomic(o.stars, Bot::Stars_Table(report));
+        if (!w.ok) throw std::runtime_error(w.error);
+        out << "star table: " << o.stars << "\n";
+    }
     const nlohmann::json j = Bot::To_Json(report);
     out << "stages played: " << j["stages_played"].get<std::int64_t>() << " in " << report.Seconds << " s ("
         << j["stages_per_second"].get<double>() << " stages per second, " << report.Game_Time
