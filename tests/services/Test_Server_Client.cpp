@@ -4,8 +4,12 @@
 // offline. Its play against the real server is Test_Server_Game.cpp.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/Log.h"
 #include "persist/Replay_Format.h"
@@ -385,3 +389,34 @@ TEST(Outbox_Items, ReadBackAsTheyWereWritten) {
 }
 
 } // namespace
+
+// A server that takes the connection and never answers: the game's calls return at once, the request
+// waits on the client's own thread, and the client ends without waiting for it.
+TEST(Server_Client_Thread, AServerThatNeverAnswersHoldsUpNoCallOfTheGame) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof at;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+    Temp_Dir dir;
+    host::Engine engine;
+    {
+        Server_Options o;
+        o.server = "http://127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+        o.data_dir = dir.Path();
+        Server_Games_Service client(std::move(o));
+        client.Initialize();
+        client.Authenticate(nullptr);
+        for (int i = 0; i < 100; ++i)
+            client.Poll(); // the account's request is on its way, and stays so
+        client.Show_Leaderboard_UI();
+        client.Poll();
+        EXPECT_FALSE(client.Idle());
+        EXPECT_TRUE(client.State().token.empty());
+    } // the client goes with its requests unanswered
+    ::close(listener);
+}
