@@ -9,6 +9,7 @@
 #include "platform/audio/Audio_Player.h"
 #include "platform/audio/Sound_Loader.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Tween.h"
 #include "services/Local_Services.h"
 #include "services/Server_Games_Service.h"
 #include "views/Controller_Tutorial.h"
@@ -144,6 +145,16 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
         // Closing the window keeps what the player changed since the last save (the sound setting): the
         // save writes before the program ends; when it fails the window stays and the player is asked.
         engine.Services().on_close = [weak] { return !weak || weak->Close_Window(); };
+        // At rest: the lobby or the option page (and the panels over them) with nothing moving but idle
+        // loops; the lesson's pages move, and so do the stage's banner, the lobby's fade and a toast while they play (a fade
+        // left when its screen was hidden counts as playing no more).
+        engine.Services().at_rest = [weak, ui = m_Scene.ui] {
+            const GM_ControlCenter* c = weak.Get();
+            return c && c->m_Match.State == GM_ControlCenter::GameState::Game_Pause &&
+                   !ui->Ingame->Tutorial->Active_Self() && !ui->Toast->Active_Self() &&
+                   !ui->Start->Owner().Active_Self() &&
+                   !(ui->Lobby->Owner().Active_Self() && ui->Lobby->Lobby_Title_Tween->Playing());
+        };
     }
     if (options.replays) gm.Replay_Keep_Files();
     Wire_Controls();
@@ -153,6 +164,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
 Game_App::~Game_App() {
     m_Engine.Services().frame_text = {};
     m_Engine.Services().on_close = {};
+    m_Engine.Services().at_rest = {};
     if (m_Games) m_Games->show = {};
     if (m_Server) m_Server->show = {};
 }

@@ -186,6 +186,7 @@ void GM_ControlCenter::Game_Init() {
         if (host::Node* panel = box.Find("Panel"); panel && panel->Get<host::Sprite>())
             panel->Get<host::Sprite>()->height = std::max(190.0f, 26.0f * lines + 40.0f);
     }
-    lobby.Lobby_Title_Tween->Play_Reverse();
-    lobby.Lobby_Title_Tween->Reset_To_Beginning();
+    // The lobby is there in the first frame shown, whole (it fades in only on the way back from a game).
+    lobby.Lobby_Title_Tween->Stop();
+    lobby.Lobby_Title_Tween->Set_Factor(0);
 }
