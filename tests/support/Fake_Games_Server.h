@@ -25,6 +25,7 @@ public:
         {"board", "reached_stage"}, {"rank", nullptr}, {"entries", nlohmann::json::array()}};
     nlohmann::json achievements = {{"achievements", nlohmann::json::array()}};
 
+    bool keep_requests = true;                // false: `requests` stays empty (a benchmark's many)
     std::vector<host::Http_Request> requests; // every request that reached it, in order
     int attempts = 0;                         // every request sent to it, reached or not
     int players = 0;
@@ -35,7 +36,7 @@ public:
     host::Http_Response Answer(const host::Http_Request& r) {
         ++attempts;
         if (down) return {0, "", "connection refused", -1};
-        requests.push_back(r);
+        if (keep_requests) requests.push_back(r);
         if (busy_retry_after >= 0)
             return {503, R"({"error": "the checks' queue is full"})", "", busy_retry_after};
         const std::string key = Header(r, "Idempotency-Key");
@@ -89,7 +90,9 @@ private:
             const nlohmann::json body = nlohmann::json::parse(r.body);
             const std::string run = "r" + std::to_string(++m_Serial);
             stages[run];
-            return Json(201, {{"run", run}, {"seed", body.value("seed", 4242 + m_Serial)}, {"stage", 1}});
+            return Json(
+                201,
+                {{"run", run}, {"seed", body.value("seed", std::uint64_t(4242 + m_Serial))}, {"stage", 1}});
         }
         if (r.method == "POST" && path.rfind("/v1/runs/", 0) == 0) {
             const std::string run = path.substr(9, path.find('/', 9) - 9);
