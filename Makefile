@@ -13,7 +13,7 @@ FUZZ_TARGETS ?=
 TRIALS      ?= 500
 
 .PHONY: all play test test-sanitize bench bootstrap configure build install clean format fuzz fuzz-build \
-	fuzz-replay killtest web serve test-web bench-web bench-web-frames server bench-server
+	fuzz-replay killtest web serve test-web bench-web bench-web-frames bench-web-drags server bench-server
 
 all: build
 
@@ -108,9 +108,18 @@ bench-web: web
 # The browser build's play frames: WebGL draw calls, triangles, uploads and the game's work per frame of the
 # bot's play on a stage with three monsters (SITES="before=DIR after=DIR" to compare sites side by side).
 SITES       ?= main=$(WEB)
+REACH       ?= 54
+COUNT       ?= 30
+SEED        ?= 1
 bench-web-frames: web
 	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
 	bench/web/frames $(SITES)
+
+# The player's hand in the browser: two-column drags at the game's step and at the step the lesson offers
+# a player whose drags go too far, flicks and taps (REACH=54 COUNT=30 SEED=1).
+bench-web-drags: web
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	REACH=$(REACH) COUNT=$(COUNT) SEED=$(SEED) bench/web/drags $(WEB)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -125,7 +125,7 @@ void Fill(const std::string& url, int n, const std::vector<std::int64_t>& probes
         const Server::Millis reached = now - static_cast<Server::Millis>(rng() % (60ull * 86'400'000));
         boards.Add({std::int64_t{0}, id, std::int64_t{Server::Db::Board_Depth - stage}, std::int64_t{stage},
                     reached, std::int64_t{1}});
-        if (rng() % 4 == 0)
+        if (real || rng() % 4 == 0) // the probes read around themselves on both boards
             boards.Add({week, id, std::int64_t{Server::Db::Board_Depth - stage}, std::int64_t{stage},
                         std::max(reached, week), std::int64_t{1}});
         if (k % 100000 == 99999) {

@@ -51,7 +51,7 @@ Server_Ranking Build_Server_Ranking(Node& ui_root) {
     Server_Ranking s;
     s.screen = &Service_Panel(ui_root, "Server_Leaderboard", "Ranking");
     Node& panel = *s.screen->Find("Panel");
-    s.status = &Make_Label(panel, "Status", "", {0, 385}, 24, Caption, 2);
+    s.status = &Make_Label(panel, "Ranking_Status", "", {0, 385}, 24, Caption, 2);
     s.top_caption = &Make_Label(panel, "Top_Caption", "Top ten", {-260, 340}, 30, Caption, 2);
     s.top_caption->pivot = Text_Align::Left;
     Label& header = Make_Label(panel, "Stage_Caption", "stage", {260, 340}, 24, Caption, 2);

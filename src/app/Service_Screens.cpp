@@ -63,7 +63,7 @@ Service_Screens Build_Service_Screens(Node& ui_root) {
     Node& ach = Service_Panel(ui_root, "Achievements", "Trophies");
     Node& ap = *ach.Find("Panel");
     // Empty for the local service: the games server's screen says here whether its copy is the last.
-    s.achievements_status = &Make_Label(ap, "Status", "", {0, 385}, 24, Status_Online, 2);
+    s.achievements_status = &Make_Label(ap, "Trophies_Status", "", {0, 385}, 24, Status_Online, 2);
     for (int i = 0; i < 7; ++i) {
         float y = 320.0f - 100.0f * static_cast<float>(i);
         Node& badge = Make_Sprite(ap, "Badge", "Star", {-220, y}, 64, 64, Locked, 2);

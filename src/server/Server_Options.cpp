@@ -71,8 +71,9 @@ std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& 
             o.quiet = true;
             continue;
         }
-        if (a == "--no-site") {
+        if (a == "--no-site") { // the last of --site and --no-site holds
             o.no_site = true;
+            o.site.reset();
             continue;
         }
         if (a == "--checker") {
@@ -96,6 +97,7 @@ std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& 
             o.data_dir = v;
         } else if (a == "--site") {
             o.site = v;
+            o.no_site = false;
         } else if (a == "--assets") {
             o.assets = v;
         } else if (a == "--balance") {

@@ -14,11 +14,19 @@
 #include "base/Log.h"
 #include "platform/Routine.h"
 
+namespace {
+
 // Answers of the service come on the main thread at the next frame, as a platform service's callbacks
 // would, never inside the call that asked.
-host::Routine Answer_Next_Frame(Games_Service::Answer answer, bool success) {
+host::Routine Deliver_Next_Frame(Games_Service::Answer answer, bool success) {
     co_await host::Next_Frame();
     if (answer) answer(success);
+}
+
+} // namespace
+
+void Answer_Next_Frame(Games_Service::Answer answer, bool success) {
+    host::Let_Run(Deliver_Next_Frame(std::move(answer), success));
 }
 
 namespace {

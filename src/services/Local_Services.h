@@ -22,12 +22,8 @@
 #include "services/Games_Service.h"
 #include "services/Service_Config.h"
 
-namespace host {
-class Routine;
-} // namespace host
-
 // A service's answer handed to `answer` on the main thread at the next frame, never inside the call.
-host::Routine Answer_Next_Frame(Games_Service::Answer answer, bool success);
+void Answer_Next_Frame(Games_Service::Answer answer, bool success);
 
 // Wall-clock time as ISO 8601 text (UTC); tests pass a fixed clock instead.
 using Clock_Text = std::function<std::string()>;

@@ -18,6 +18,8 @@ TEST(Rest, TheLobbyAndThePausedPageRestWhilePlayTheBannerAndTheLessonMove) {
     Game_Fixture f;
     GM_ControlCenter& gm = f.gm();
     const GM_UI& ui = *f.scene().ui;
+    EXPECT_FALSE(At_Rest(f)) << "the sounds are still loading (in the browser, in the frames)";
+    f.Load_Sounds();
     EXPECT_TRUE(At_Rest(f)) << "the lobby, only its monsters idling";
     EXPECT_EQ(ui.Lobby->Lobby_Title_Tween->Factor(), 0.0f) << "shown whole from the first frame";
     gm.Option_Page(true);

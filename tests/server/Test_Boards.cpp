@@ -108,6 +108,16 @@ TEST_P(Boards, TheWeeklyBoardStartsAfreshOnMondayAtMidnightUtc) {
     EXPECT_EQ(won.body["rank"], 2); // of all time, the earlier one stays first
     EXPECT_EQ(Names(Board("reached_stage_weekly")), (std::vector<std::string>{"Next week"}));
     EXPECT_EQ(Names(Board("reached_stage")), (std::vector<std::string>{"Monday", "Next week"}));
+
+    // The housekeeping drops the weeks before a given one, and nothing of the others.
+    {
+        Connection_Pool::Lease c = m_Pool.Take();
+        EXPECT_EQ(Server::Db::Forget_Weeks(*c, Server::Week_Start(now)), 1);
+        EXPECT_EQ(c->Run("t_weeks", "SELECT COUNT(*) FROM board_counts WHERE week <> 0", {}).rows[0].Int(0),
+                  1);
+    }
+    EXPECT_EQ(Names(Board("reached_stage_weekly")), (std::vector<std::string>{"Next week"}));
+    EXPECT_EQ(Names(Board("reached_stage")), (std::vector<std::string>{"Monday", "Next week"}));
 }
 
 TEST_P(Boards, AMilestoneIsUnlockedOnceByAnAcceptedWinOnly) {

@@ -357,6 +357,11 @@ void Release_Key(Sql_Connection& db, std::int64_t player, const std::string& key
            {player, key});
 }
 
+std::int64_t Forget_Weeks(Sql_Connection& db, std::int64_t before) {
+    db.Run("forget_week_counts", "DELETE FROM board_counts WHERE week <> 0 AND week < $1", {before});
+    return db.Run("forget_weeks", "DELETE FROM boards WHERE week <> 0 AND week < $1", {before}).changed;
+}
+
 std::int64_t Forget_Keys(Sql_Connection& db, std::int64_t before) {
     return db.Run("forget_keys", "DELETE FROM idempotency WHERE created < $1", {before}).changed;
 }
