@@ -3,6 +3,8 @@
 // name and the stage reached; the player's row has the gold mark behind it and bold text.
 #include "app/Server_Ranking.h"
 
+#include <algorithm>
+
 #include "app/Scene_Parts.h"
 #include "app/Service_Screens.h"
 #include "platform/render/Art.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr Color Caption{0.80f, 0.84f, 1, 1};
 constexpr Color Mark{1.00f, 0.84f, 0.25f, 0.28f};
 constexpr float Row_Step = 40;
+constexpr float Top_First = 295; // the top's first row
 
 Server_Ranking::Row Make_Row(Node& panel, const std::string& name, float y) {
     Server_Ranking::Row r;
@@ -58,12 +61,12 @@ Server_Ranking Build_Server_Ranking(Node& ui_root) {
     header.pivot = Text_Align::Right;
     for (int i = 0; i < Server_Ranking::Top_Rows; ++i)
         s.top[static_cast<std::size_t>(i)] =
-            Make_Row(panel, "Top_" + std::to_string(i), 295 - Row_Step * static_cast<float>(i));
-    s.around_caption = &Make_Label(panel, "Around_Caption", "Around you", {-260, -115}, 30, Caption, 2);
+            Make_Row(panel, "Top_" + std::to_string(i), Top_First - Row_Step * static_cast<float>(i));
+    // The neighbourhood follows the top's last row (Fill places it).
+    s.around_caption = &Make_Label(panel, "Around_Caption", "Around you", {-260, 0}, 30, Caption, 2);
     s.around_caption->pivot = Text_Align::Left;
     for (int i = 0; i < Server_Ranking::Around_Rows; ++i)
-        s.around[static_cast<std::size_t>(i)] =
-            Make_Row(panel, "Around_" + std::to_string(i), -160 - Row_Step * static_cast<float>(i));
+        s.around[static_cast<std::size_t>(i)] = Make_Row(panel, "Around_" + std::to_string(i), 0);
     s.empty = &Make_Label(panel, "Empty", "", {0, 200}, 28, {1, 1, 1, 1}, 2);
     s.close = &Make_Button(panel, "Close", {0, -410}, 300, 96, "Close", {0.42f, 0.45f, 0.66f, 1}, 32);
     return s;
@@ -74,13 +77,23 @@ void Server_Ranking::Fill(const Server_Copy& copy, const std::string& status_tex
     status->color = offline ? Status_Offline : Caption;
     for (std::size_t i = 0; i < top.size(); ++i)
         Show_Row(top[i], i < copy.top.size() ? &copy.top[i] : nullptr);
-    for (std::size_t i = 0; i < around.size(); ++i)
-        Show_Row(around[i], i < copy.around.entries.size() ? &copy.around.entries[i] : nullptr);
+    // The neighbourhood stands below the top's last row shown; a player in the top ten is marked there,
+    // and the line below says only their rank.
+    const std::size_t top_shown = std::min(copy.top.size(), top.size());
+    bool in_top = false;
+    for (std::size_t i = 0; i < top_shown; ++i)
+        in_top = in_top || copy.top[i].me;
+    const float below = Top_First - Row_Step * static_cast<float>(top_shown) - 15;
+    around_caption->Owner().local_position.y = below;
+    for (std::size_t i = 0; i < around.size(); ++i) {
+        around[i].node->local_position.y = below - 45 - Row_Step * static_cast<float>(i);
+        Show_Row(around[i], !in_top && i < copy.around.entries.size() ? &copy.around.entries[i] : nullptr);
+    }
     const bool anyone = !copy.top.empty();
     top_caption->Owner().Set_Active(anyone);
-    around_caption->text =
-        copy.around.my_rank ? "Around you: rank " + std::to_string(*copy.around.my_rank) : "Around you";
-    around_caption->Owner().Set_Active(!copy.around.entries.empty());
+    const std::string rank = copy.around.my_rank ? "rank " + std::to_string(*copy.around.my_rank) : "";
+    around_caption->text = in_top ? "You: " + rank : "Around you" + (rank.empty() ? "" : ": " + rank);
+    around_caption->Owner().Set_Active(!copy.around.entries.empty() && !(in_top && rank.empty()));
     empty->text = copy.fetched.empty() ? "" : "No one is ranked yet.\nWin a stage to be the first.";
     empty->Owner().Set_Active(!anyone);
 }

@@ -169,7 +169,7 @@ TEST_F(Server_Game, TheRankingShowsTheServersBoardAndItsLastCopyOfflineAndSaysSo
     EXPECT_EQ(ranking.top[1].stage->text, "2");
     EXPECT_FALSE(ranking.top[0].mark->Owner().Active_Self());
     EXPECT_TRUE(ranking.top[1].mark->Owner().Active_Self()); // the player's own row
-    EXPECT_EQ(ranking.around_caption->text, "Around you: rank 2");
+    EXPECT_EQ(ranking.around_caption->text, "You: rank 2");  // in the top ten: marked there
     EXPECT_FALSE(ranking.top[2].node->Active_Self());
     gm.BackSpace(nullptr);
     EXPECT_FALSE(ranking.screen->Active_Self());

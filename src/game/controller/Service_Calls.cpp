@@ -22,7 +22,9 @@ void GM_ControlCenter::Analytics_Event(const std::string& token) {
 }
 
 void GM_ControlCenter::Run_Begin(int stage) {
-    if (!googleLogin || !m_GamesService || !Release_Version_Game) return;
+    // The service itself says whether it keeps runs now: a game begun in the frames before its sign-in
+    // answer has come is still a run of the player who signed in.
+    if (!m_GamesService || !Release_Version_Game) return;
     if (std::optional<std::uint64_t> seed = m_GamesService->Begin_Run(stage)) {
         // A run begins on a new game's match, whatever the last run left in it; only the state of play
         // stays that of the screen it begins from.
@@ -35,7 +37,7 @@ void GM_ControlCenter::Run_Begin(int stage) {
 }
 
 void GM_ControlCenter::Run_Carry_On(int stage) {
-    if (!googleLogin || !m_GamesService || !Release_Version_Game) return;
+    if (!m_GamesService || !Release_Version_Game) return;
     std::optional<Games_Service::Run_Carry> carry = m_GamesService->Carry_On(stage);
     if (!carry) return Run_Begin(stage);
     try {

@@ -51,7 +51,13 @@ namespace host {
 namespace {
 
 class Web_Http_Client;
-Web_Http_Client* The_Client = nullptr; // the page has one client at a time
+// Which client sent each request on its way, by the request's number (one numbering for the page, so
+// that the answers of several clients never mix).
+std::map<int, Web_Http_Client*>& Senders() {
+    static std::map<int, Web_Http_Client*> senders;
+    return senders;
+}
+int Next_Request = 0;
 
 std::string Quote(const std::string& s) {
     std::string out = "\"";
@@ -70,13 +76,16 @@ std::string Quote(const std::string& s) {
 
 class Web_Http_Client : public Http_Client {
 public:
-    Web_Http_Client() { The_Client = this; }
+    Web_Http_Client() = default;
     ~Web_Http_Client() override {
-        if (The_Client == this) The_Client = nullptr;
+        // Answers still on their way are dropped with the client.
+        for (const auto& [id, done] : m_Waiting)
+            Senders().erase(id);
     }
 
     void Send(Http_Request request, Done done) override {
-        const int id = ++m_Next;
+        const int id = ++Next_Request;
+        Senders()[id] = this;
         std::string headers = "{";
         for (const auto& [name, value] : request.headers)
             headers += (headers.size() > 1 ? "," : "") + Quote(name) + ":" + Quote(value);
@@ -108,7 +117,6 @@ public:
     void Wait(double) override { Poll(); }
 
 private:
-    int m_Next = 0;
     std::map<int, Done> m_Waiting;
     std::deque<std::pair<Done, Http_Response>> m_Finished;
 };
@@ -123,6 +131,11 @@ std::unique_ptr<Http_Client> Make_Http_Client() {
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_http_done(int id, int status, const char* text, double retry_after) {
-    if (host::The_Client) host::The_Client->Answered(id, status, text, retry_after);
+    auto& senders = host::Senders();
+    auto it = senders.find(id);
+    if (it == senders.end()) return;
+    host::Web_Http_Client* client = it->second;
+    senders.erase(it);
+    client->Answered(id, status, text, retry_after);
 }
 }
