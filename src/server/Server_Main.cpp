@@ -30,8 +30,9 @@ std::string Read_Text(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Answers kept under Idempotency-Keys go once they are older than the service keeps them: hourly, on a
-// thread of its own (any server may do it; doing it twice deletes nothing twice).
+// Answers kept under Idempotency-Keys go once they are older than the service keeps them, and weekly
+// boards once they are older than the weeks it keeps: hourly, on a thread of its own (any server may do
+// it; doing it twice deletes nothing twice).
 class Housekeeping {
 public:
     explicit Housekeeping(Connection_Pool& db) : m_Thread([this, &db] { Loop(db); }) {}
@@ -50,7 +51,9 @@ private:
         while (!m_Wake.wait_for(lock, std::chrono::hours(1), [this] { return m_Stop; })) {
             try {
                 Connection_Pool::Lease c = db.Take();
-                Db::Forget_Keys(*c, Now() - Service::Key_Keep);
+                const Millis now = Now();
+                Db::Forget_Keys(*c, now - Service::Key_Keep);
+                Db::Forget_Weeks(*c, Week_Start(now) - Service::Weeks_Kept * 7 * 86'400'000ll);
             } catch (const Sql_Error& e) {
                 std::fprintf(stderr, "shapefall-server: housekeeping: %s\n", e.what());
             }

@@ -1,5 +1,6 @@
 #include "server/Server_Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -71,14 +72,20 @@ std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& 
             o.quiet = true;
             continue;
         }
-        if (a == "--no-site") {
+        if (a == "--no-site") { // the last of --site and --no-site holds
             o.no_site = true;
+            o.site.reset();
             continue;
         }
         if (a == "--checker") {
             o.checker = true;
             continue;
         }
+        static const char* const valued[] = {
+            "--listen", "--db",      "--data-dir", "--site",  "--assets",         "--balance",
+            "--cpu-ms", "--threads", "--checkers", "--queue", "--db-connections", "--max-connections"};
+        if (std::find(std::begin(valued), std::end(valued), a) == std::end(valued))
+            return "unknown option " + a + " (see --help)";
         if (i + 1 >= args.size()) return a + " needs a value (see --help)";
         const std::string& v = args[++i];
         if (a == "--listen") {
@@ -96,6 +103,7 @@ std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& 
             o.data_dir = v;
         } else if (a == "--site") {
             o.site = v;
+            o.no_site = false;
         } else if (a == "--assets") {
             o.assets = v;
         } else if (a == "--balance") {
@@ -113,8 +121,6 @@ std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& 
              : a == "--queue"          ? o.queue
              : a == "--db-connections" ? o.db_connections
                                        : o.max_connections) = n;
-        } else {
-            return "unknown option " + a + " (see --help)";
         }
     }
     return std::nullopt;

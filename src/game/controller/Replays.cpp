@@ -39,6 +39,9 @@ public:
         Note_Failure();
         return m_Writer.Open();
     }
+    std::filesystem::path File() const override {
+        return m_Writer.Open() ? m_Writer.Path() : std::filesystem::path();
+    }
 
 private:
     // Said once per stage: the stage plays on without its replay.
@@ -74,20 +77,6 @@ void GM_ControlCenter::Copy_Last_Replay() {
         Show_Toast("The last replay is\n" + last->string());
 }
 
-Replay::Act GM_ControlCenter::Replay_Act(Piece_Command command) {
-    switch (command) {
-    case Piece_Command::Right:
-        return Replay::Act::Right;
-    case Piece_Command::Left:
-        return Replay::Act::Left;
-    case Piece_Command::Down:
-        return Replay::Act::Down;
-    case Piece_Command::Rotation:
-        break;
-    }
-    return Replay::Act::Rotation;
-}
-
 int GM_ControlCenter::Piece_Steps() const {
     return static_cast<int>(std::lround(m_Match.Drop_Count / m_Engine.Fixed_Step()));
 }
@@ -102,7 +91,7 @@ void GM_ControlCenter::Replay_Begin(bool fresh) {
     Replay::Header h;
     h.game_version = SHAPEFALL_VERSION;
     h.tables_hash = m_Tables_Hash;
-    h.seed = m_Engine.Config().seed;
+    h.seed = m_Run_Seed;
     h.stage = m_Match.Stage;
     h.fresh = fresh;
     h.start = Match_To_Bytes(m_Match, m_Tables_Hash);

@@ -198,7 +198,7 @@ private:
         if (!target) return Send(Error_Answer(400, "the request's path or query is malformed"));
         const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
         const bool api = target->path.rfind("/v1/", 0) == 0 || target->path.rfind("/dashboard", 0) == 0;
-        if (get && !api && m_Shared->site && target->query.empty())
+        if (get && !api && m_Shared->site) // the page takes its own query (?bot=1, ?stage=N)
             if (std::optional<Site::File> f = m_Shared->site->Get(target->path)) {
                 Answer a;
                 a.content_type = f->content_type;

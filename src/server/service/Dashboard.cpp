@@ -59,17 +59,30 @@ std::string Number(double v, int decimals) {
     return b;
 }
 
-// A line through the points (stage, rate) over the chart's frame.
-std::string Polyline(const std::vector<std::pair<int, double>>& points, int stages, const char* colour,
-                     double w, double h, double left, double top) {
-    std::string p;
+// Lines through the points (stage, rate) over the chart's frame, broken where a stage has no point (a
+// line across stages nobody played would claim rates nobody saw); with `dots`, every point is marked too.
+std::string Curve(const std::vector<std::pair<int, double>>& points, int stages, const char* colour, double w,
+                  double h, double left, double top, bool dots) {
+    std::string out, line;
+    int last = -1;
+    const auto flush = [&] {
+        if (line.find(' ') != line.rfind(' '))
+            out += "<polyline fill=\"none\" stroke=\"" + std::string(colour) +
+                   "\" stroke-width=\"2\" points=\"" + line + "\"/>";
+        line.clear();
+    };
     for (const auto& [stage, rate] : points) {
-        const double x = left + (stage - 1) * w / std::max(1, stages - 1);
-        const double y = top + (1 - rate) * h;
-        p += Number(x, 1) + "," + Number(y, 1) + " ";
+        const std::string x = Number(left + (stage - 1) * w / std::max(1, stages - 1), 1);
+        const std::string y = Number(top + (1 - rate) * h, 1);
+        if (stage != last + 1) flush();
+        line += x + "," + y + " ";
+        if (dots)
+            out +=
+                "<circle cx=\"" + x + "\" cy=\"" + y + "\" r=\"3.5\" fill=\"" + std::string(colour) + "\"/>";
+        last = stage;
     }
-    return "<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"2\" points=\"" + p +
-           "\"/>";
+    flush();
+    return out;
 }
 
 std::string Page(const json& d) {
@@ -106,7 +119,8 @@ std::string Page(const json& d) {
                Number(T + H - bh, 1) + "\" width=\"" + Number(std::max(1.0, bw - 0.5), 1) + "\" height=\"" +
                Number(bh, 1) + "\" fill=\"#cfe3f7\"/>";
     }
-    svg += Polyline(bot, stages, "#e07b00", W, H, L, T) + Polyline(players, stages, "#1f5fa8", W, H, L, T);
+    svg += Curve(bot, stages, "#e07b00", W, H, L, T, false) +
+           Curve(players, stages, "#1f5fa8", W, H, L, T, true);
     for (int s = 1; s <= stages; s += stages > 50 ? 20 : 5)
         svg += "<text x=\"" + Number(L + (s - 1) * W / std::max(1, stages - 1), 1) + "\" y=\"" +
                Number(T + H + 16, 0) + "\" text-anchor=\"middle\" font-size=\"11\">" + std::to_string(s) +
@@ -116,9 +130,7 @@ std::string Page(const json& d) {
 
     std::string rows;
     for (const json& s : d["stages"]) {
-        if (s["reached"].get<std::int64_t>() == 0 && s["wins"].get<std::int64_t>() == 0 &&
-            s["losses"].get<std::int64_t>() == 0)
-            continue;
+        if (s["wins"].get<std::int64_t>() == 0 && s["losses"].get<std::int64_t>() == 0) continue;
         rows += "<tr><td>" + std::to_string(s["stage"].get<int>()) + "</td><td>" +
                 std::to_string(s["reached"].get<std::int64_t>()) + "</td><td>" +
                 std::to_string(s["wins"].get<std::int64_t>()) + "</td><td>" +
@@ -149,9 +161,9 @@ std::string Page(const json& d) {
            "<span style=\"background:#e07b00\"></span>the " +
            Escape(d["bot_skill"].get<std::string>()) +
            " bot's win rate<span style=\"background:#cfe3f7;height:10px\"></span>players who reached the "
-           "stage</p>" +
-           svg +
-           "<h2>By stage</h2><table><tr><th>stage</th><th>players who reached "
+           "stage (the tallest bar: " +
+           std::to_string(most_reached) + ")</p>" + svg +
+           "<h2>The stages played</h2><table><tr><th>stage</th><th>players who reached "
            "it</th><th>wins</th><th>losses</th>"
            "<th>win rate</th><th>bot</th><th>median turns of a win</th></tr>" +
            rows + "</table><h2>Events</h2><table><tr><th>token</th><th>stage</th><th>events</th></tr>" +

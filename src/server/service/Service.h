@@ -40,6 +40,8 @@ public:
     static constexpr Millis Key_Keep = 30ll * 86'400'000;
     static constexpr Millis Key_Stale = 60'000;
     static constexpr Millis Signup_Key_Keep = 86'400'000;
+    // Weekly boards are kept this many weeks after the one in progress (the boards of all time, for good).
+    static constexpr int Weeks_Kept = 8;
 
 private:
     // The caller of a request that needs a token; and the request's key, when it has one.

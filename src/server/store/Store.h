@@ -172,5 +172,7 @@ void Keep_Answer(Sql_Connection& db, std::int64_t player, const std::string& key
 void Release_Key(Sql_Connection& db, std::int64_t player, const std::string& key);
 // Answers kept from before `before` go (their keys may be used again).
 std::int64_t Forget_Keys(Sql_Connection& db, std::int64_t before);
+// The weekly boards of weeks that began before `before` go, with their counts.
+std::int64_t Forget_Weeks(Sql_Connection& db, std::int64_t before);
 
 } // namespace Server::Db
