@@ -542,7 +542,9 @@ bool Draw_Baked_Art(Canvas& canvas, const Entry& e, float w, float h, float sx, 
         const int bw = Bake_Pixels(key.w, per_octave), bh = Bake_Pixels(key.h, per_octave);
         // Shadows and soft edges reach beyond the box: a tenth of it, and two pixels.
         const int margin = static_cast<int>(std::ceil(0.1f * static_cast<float>(std::max(bw, bh)))) + 2;
-        if ((bw + 2 * margin) * (bh + 2 * margin) > Bake_Max_Area) return false;
+        // In 64 bits: a piece the size of a screen many times over (a dimming that covers any screen)
+        // would overflow an int's product and pass as small.
+        if (static_cast<std::int64_t>(bw + 2 * margin) * (bh + 2 * margin) > Bake_Max_Area) return false;
         art = canvas.Bake_Art(key, bw, bh, margin, [&] {
             e.draw(Box{canvas, static_cast<float>(bw), static_cast<float>(bh), colour});
         });

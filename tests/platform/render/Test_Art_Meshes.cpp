@@ -186,6 +186,19 @@ TEST(Art_Bakes, APieceIsBakedOnceForEveryTintAndOpacityAndAnimatedSizesSettle) {
     EXPECT_EQ(atlas.Version(), version);
 }
 
+// A piece larger than any bitmap the atlas takes, even one many screens wide (a dimming that covers
+// any screen), is drawn as shapes: never baked, and no bitmap of its size is made.
+TEST(Art_Bakes, APieceTooLargeForTheAtlasIsDrawnAsShapes) {
+    host::Atlas atlas(1024);
+    host::Canvas canvas;
+    canvas.Begin(64, 64, host::Transform2D{1.8f, 0, 0, -1.8f, 32, 32, 0}, &atlas);
+    for (float side : {400.0f, 20000.0f, 60000.0f})
+        host::Draw_Art(canvas, "Rect", side, side, Color{0, 0, 0, 0.7f});
+    canvas.Finish();
+    EXPECT_EQ(canvas.Baked_Count(), 0u);
+    EXPECT_GT(canvas.Triangle_Count(), 0u);
+}
+
 TEST(Art_Bakes, AFullAtlasFallsBackToShapesAndIsClearedForTheNextFrame) {
     host::Atlas atlas(64); // room for one small piece
     host::Canvas canvas;
