@@ -337,6 +337,8 @@ public:
     void Lobby_Return();
     // After a win: the new-best badges and note for the records beaten, with the next milestone.
     void Best_Note_Show(bool stage_best, bool score_best);
+    // The lobby's notice panel as tall as the lines its text takes.
+    void Lobby_Notice_Fit();
     // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
     void Show_Toast(const std::string& text);
     host::Routine Toast_Hide(int serial);
@@ -447,6 +449,7 @@ public:
     static constexpr float Large_Text_Scale = 1.2f;
     static constexpr float Preview_Frame_X = -266; // the preview frame's x for the right hand
     static constexpr float Option_Button_X = 290;  // the option control's x for the right hand
+    static constexpr float Monster_Card_X = -53;   // the monster card's, beside it
     static constexpr int Clear_Buzz_Ms = 40;
 
     // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
@@ -478,10 +481,12 @@ public:
     // its shape and life, what its next skill does, and in how many turns.
     static constexpr double Hint_Seconds = 5;
     static constexpr double Card_Hold_Seconds = 0.35;
+    static constexpr float Other_Marker_Alpha = 0.5f; // the opacity of the markers not under the target
     void Guide_Show();
     void Hint_Check();
     void Monster_Badges_Show();
     void Monster_Card_Check();
+    void Monster_Card_Fit();
     // The hints due now that the player has not been shown: flag and text, in the order they show.
     std::vector<std::pair<std::string, std::string>> Hints_Due() const;
     std::vector<std::pair<std::string, std::string>> m_Hint_Queue; // due, not yet shown

@@ -53,14 +53,9 @@ std::vector<std::uint8_t> Draw(const Art_Case& k, Mode mode, host::Canvas& canva
         host::Transform2D{c * k.scale_x, s * k.scale_x, -s * k.scale_y, c * k.scale_y, 0, 0, 0});
     host::Draw_Art(canvas, k.name, k.w, k.h, k.tint);
     canvas.Finish();
-    host::Screen_View whole;
-    whole.width = whole.height = Side;
-    whole.scale = 1;
-    whole.center_x = 360; // the design area from pixel (0, 0): nothing clipped
-    whole.center_y = 640;
     host::Raster raster;
     raster.Resize(Side, Side);
-    raster.Draw(canvas, atlas, whole);
+    raster.Draw(canvas, atlas);
     return raster.Pixels();
 }
 

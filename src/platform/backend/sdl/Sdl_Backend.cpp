@@ -515,9 +515,7 @@ void Sdl_Backend::Impl::Draw() {
         SDL_GetRendererOutputSize(renderer, &pw, &ph);
     const bool first = engine.Frame_Count() == 1 && Start_Tracing();
     if (first) Start_Trace("frame 1: update done, drawing");
-    Screen_View view{};
-    if (pw > 0 && ph > 0)
-        view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+    if (pw > 0 && ph > 0) Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
     if (first) {
         char step[96];
         std::snprintf(step, sizeof step, "frame 1: draw list built (%zu triangles, %zu batches)",
@@ -532,11 +530,11 @@ void Sdl_Backend::Impl::Draw() {
             pw = rw;
             ph = rh;
             if (pw > 0 && ph > 0)
-                view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+                Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
         }
     }
     if (pw <= 0 || ph <= 0) return;
-    submit->Submit(canvas, engine.Texture_Atlas(), view);
+    submit->Submit(canvas, engine.Texture_Atlas());
     if (first) Start_Trace("frame 1: submitted (texture upload, geometry)");
 }
 

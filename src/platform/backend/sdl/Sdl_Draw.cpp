@@ -38,7 +38,7 @@ void Sdl_Submitter::Write(const Atlas::Region& r, const std::uint8_t* rgba, int 
     if (m_Texture) SDL_UpdateTexture(m_Texture, &rect, rgba, stride);
 }
 
-void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view) {
+void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas) {
     // The page lives in the texture from the first frame that samples it on: a frame of flat colour alone
     // (the first, the backdrop before the lobby fades in) makes no texture, and waits for none.
     if (m_Atlas != &atlas)
@@ -50,11 +50,6 @@ void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View
     SDL_SetRenderDrawColor(m_Renderer, Bar_Color[0], Bar_Color[1], Bar_Color[2], 255);
     SDL_RenderSetClipRect(m_Renderer, nullptr);
     SDL_RenderClear(m_Renderer);
-    const float left = view.Left(), top = view.Top();
-    SDL_Rect clip{static_cast<int>(left + 0.5f), static_cast<int>(top + 0.5f),
-                  static_cast<int>(Ui_Camera::Design_Width * view.scale + 0.5f),
-                  static_cast<int>(Ui_Camera::Design_Height * view.scale + 0.5f)};
-    SDL_RenderSetClipRect(m_Renderer, &clip);
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
     m_Batches = 0;
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(canvas.Vertices().data());
@@ -65,7 +60,6 @@ void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View
                            static_cast<int>(b.count));
         ++m_Batches;
     }
-    SDL_RenderSetClipRect(m_Renderer, nullptr);
 }
 
 Image Read_Pixels(SDL_Renderer* renderer) {

@@ -149,12 +149,6 @@ void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View&
     glDisable(GL_SCISSOR_TEST);
     glClearColor(Bar_Color[0] / 255.0f, Bar_Color[1] / 255.0f, Bar_Color[2] / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    // The design area, in GL's window coordinates (from the bottom).
-    const int left = static_cast<int>(view.Left() + 0.5f), top = static_cast<int>(view.Top() + 0.5f);
-    const int w = static_cast<int>(Ui_Camera::Design_Width * view.scale + 0.5f);
-    const int h = static_cast<int>(Ui_Camera::Design_Height * view.scale + 0.5f);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, view.height - top - h, w, h);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     m_Batches = 0;
@@ -197,7 +191,6 @@ void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View&
                        reinterpret_cast<const void*>(static_cast<std::size_t>(d.first) * unit));
         ++m_Batches;
     }
-    glDisable(GL_SCISSOR_TEST);
 }
 
 Image Gl_Submitter::Read_Pixels(int width, int height) const {
