@@ -288,6 +288,9 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
 
     c.Tween_Pos = &ingame.Create_Child("Tween_Pos");
 
+    // Over the board's cells and the piece, under the hud.
+    c.Touch_Area = &Make_Touch_Area(ingame, Layer::Cells + 3);
+
     // The hint strip at the foot of the screen, under the board: two lines at the least text size.
     Node& hint = ingame.Create_Child("Hint");
     hint.local_position = {0, -604};

@@ -228,6 +228,14 @@ host::Node* Find_Shown(host::Node& node, const std::string& name) {
     return nullptr;
 }
 
+// The first node called `name`, shown or not, depth first.
+host::Node* Find_Named(host::Node& node, const std::string& name) {
+    if (node.Name() == name) return &node;
+    for (const auto& child : node.Children())
+        if (host::Node* found = Find_Named(*child, name)) return found;
+    return nullptr;
+}
+
 // "Button", or "Parent/Button": the button within the first shown node called Parent.
 host::Node* Find_Button_Path(host::Node& root, const std::string& path) {
     const std::size_t slash = path.find('/');
@@ -269,6 +277,20 @@ EMSCRIPTEN_KEEPALIVE const char* shapefall_notice() {
     if (!page.game) return page.state.c_str();
     const host::Label* notice = page.game->Controller().m_UI->Lobby->Notice;
     if (notice && notice->Owner().Parent()->Active_Self()) page.state = notice->text;
+    return page.state.c_str();
+}
+
+// The text of the label at `path`: the first node (shown or not) called by the path's first name, then
+// the rest of the path below it ("Offer/Text", "Settings_Page/Panel/Drag/Value"); "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* shapefall_text(const char* path) {
+    Page& page = The_Page();
+    page.state.clear();
+    if (!page.game) return page.state.c_str();
+    const std::string p = path;
+    const std::size_t slash = p.find('/');
+    host::Node* node = Find_Named(page.engine->Scene(), p.substr(0, slash));
+    if (node && slash != std::string::npos) node = node->Find(p.substr(slash + 1));
+    if (const host::Label* label = node ? node->Get<host::Label>() : nullptr) page.state = label->text;
     return page.state.c_str();
 }
 

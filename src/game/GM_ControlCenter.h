@@ -51,6 +51,7 @@
 
 #include "base/Math.h"
 #include "data/GM_DataLoad.h"
+#include "game/lesson/Lesson.h"
 #include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
 #include "persist/Player_Settings.h"
@@ -73,6 +74,11 @@ class Engine;
 class GM_Sound;
 class GM_UI;
 class GM_PoolManager;
+class Controller_Touch_Area;
+class Controller_Tutorial;
+namespace host {
+class Button;
+} // namespace host
 
 class GM_ControlCenter : public host::Component {
 public:
@@ -259,6 +265,8 @@ public:
     float m_Repeat_Time = 0; // seconds it has been held in the player's turn, less the repeats made
     // The drop timer's bar at the frame's time (the fixed steps set it at theirs).
     void Timer_Bar_Show();
+    // The drop timer stands still: a first-time hint waits to be read, or a touch holds a monster.
+    bool Clock_Held() const;
     void On_Touch_Check(bool check);
     // A step of the per-frame entry: away from the game, silence and, in play, the option page.
     void Away_Check();
@@ -288,7 +296,7 @@ public:
     // leaving (GameStart_Title_Tween). They end when the controller goes.
     const host::Routine_Owner& Own_Routines() const { return m_Own_Routines; }
     int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
-    // The lesson opened at page `first`, or closed.
+    // The lesson opened at step `first`, or closed.
     void Show_Tutorial(Panel_Change change, int first);
     void Game_Stage_Next();
     void Game_Stage_Retry();
@@ -432,6 +440,8 @@ public:
     void Settings_Mark(std::string_view flag);
     // Puts every setting in force at once (start-up, and each change on the settings screen).
     void Settings_Apply();
+    // After a change: in force, kept, and shown on the settings screen.
+    void Settings_Changed();
     // The preview and the option control on the side the player's hand asks for.
     void Settings_Layout();
     // The time for one piece: the stage's, twice it in relaxed mode.
@@ -480,10 +490,13 @@ public:
     // marker its heavy rim, and a monster held for Card_Hold_Seconds (or under a resting mouse) its card:
     // its shape and life, what its next skill does, and in how many turns.
     static constexpr double Hint_Seconds = 5;
+    static constexpr double Hint_Hold_Seconds = 3; // the drop timer waits this long at most for it
     static constexpr double Card_Hold_Seconds = 0.35;
     static constexpr float Other_Marker_Alpha = 0.5f; // the opacity of the markers not under the target
     void Guide_Show();
     void Hint_Check();
+    // A hint the player's own action calls for: shown next, before those that are due.
+    void Hint_Now(const std::string& flag, const std::string& text);
     void Monster_Badges_Show();
     void Monster_Card_Check();
     void Monster_Card_Fit();
@@ -491,9 +504,50 @@ public:
     std::vector<std::pair<std::string, std::string>> Hints_Due() const;
     std::vector<std::pair<std::string, std::string>> m_Hint_Queue; // due, not yet shown
     double m_Hint_Until = 0;                                       // game time the hint on screen goes
+    double m_Hint_Hold_Until = 0;  // game time the drop timer goes on, unless a touch came first
+    bool Hint_Reading = true;      // false: a player who reads no hint (the bot); the timer never waits
     int m_Card_Held = -1;          // the slot whose card a held touch shows, -1 none
     int m_Card_Press_Slot = -1;    // the slot whose button a touch presses, -1 none
     double m_Card_Press_Since = 0; // game time that press began
+
+    // ---- Where to touch: game/controller/Touch_Area.cpp -----------------------------------------------
+    // While the lesson and the first Touch_Area_Stages stages play, the touch area of the gestures is
+    // drawn faintly where it lies on the screen; a touch that begins outside it and presses no control
+    // rings where it landed and, the first time ever, brings the hint of where to touch.
+    static constexpr int Touch_Area_Stages = 3;
+    static constexpr const char* Touch_Area_Flag = "hint.touch_area";
+    static constexpr const char* Touch_Area_Hint = "Start your touch inside the marked area";
+    void Touch_Area_Show();
+    // `area` over the touch area as the screen stands now.
+    void Touch_Area_Place(Controller_Touch_Area& area) const;
+    // A touch began outside the area: the ring, unless it pressed a control (other than `blocker`, the
+    // catch-all of a panel). True when the hint is due: the first time, marked now.
+    bool Touch_Outside(Controller_Touch_Area& area, const host::Touch& touch, const host::Button* blocker);
+
+    // ---- The lesson: game/controller/Lesson.cpp --------------------------------------------------------
+    // The lesson played by hand on its own small board, opened by Show_Tutorial. Each frame while it is
+    // open the first finger goes to it (Lesson_Input); its drags of the move step may bring the question
+    // of the drag step, answered by Lesson_Answer; the monsters' buttons in it aim through Lesson_Aim.
+    static constexpr int Lesson_Rounds = 3;            // the move step runs at most this often
+    static constexpr double Lesson_Read_Seconds = 1.8; // a line the lesson goes on from by itself
+    Lesson m_Lesson;
+    int m_Lesson_Round = 0; // the times the move step ran again with a new drag step
+    int m_Lesson_Offer = 0; // the drag step the open question offers; 0 while none is open
+    void Lesson_Open(int step);
+    void Lesson_Input();
+    void Lesson_Answer(bool yes);
+    void Lesson_Aim(int slot);
+    // "Pieces went one column too far.\nUse a longer drag step?" for a miss of +1.
+    static std::string Lesson_Offer_Text(int miss);
+    Controller_Tutorial* Lesson_View() const;
+    // The whole lesson view from the lesson as it stands; the piece and its guides alone.
+    void Lesson_Show();
+    void Lesson_Piece_Show();
+    void Lesson_Move_Done();
+    host::Routine Lesson_Drop();
+    host::Routine Lesson_Goal_Later();
+    // The lesson's routines: the drop's turn, the way to the goal. Closing or opening the lesson ends them.
+    host::Routine_Owner m_Lesson_Routines;
 
     // ---- Games service and analytics: game/controller/Service_Calls.cpp ------------------------------
     // The services and their identifiers, given by the program before the controller starts. While a

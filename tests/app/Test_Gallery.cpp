@@ -39,7 +39,8 @@ host::Image Load(const fs::path& p) {
     return img;
 }
 
-// A landscape-ish window, so that the reference also shows the letterbox bars at the sides.
+// A window wider than the design's shape, so that the reference also shows the backdrop beside the design
+// area (the screen is drawn whole).
 TEST(Gallery_Screenshot, MatchesTheReferenceWithinATolerance) {
     host::Engine engine;
     app::Build_Gallery(engine);
@@ -168,8 +169,12 @@ TEST(Command_Line_Program, ScreenshotWritesAPngAndBadArgumentsExitWithTwo) {
     host::Image img = Load(png);
     EXPECT_EQ(img.width, 720);
     EXPECT_EQ(img.height, 1280);
-    for (const char* bad :
-         {"--frames 3", "--screenshot", "--frames 0 --screenshot x.png", "--bogus", "--seed x"})
+    EXPECT_EQ(Run_Program("--gallery --window 390x844 --screenshot '" + png.string() + "'"), 0);
+    img = Load(png);
+    EXPECT_EQ(img.width, 390) << "--window sizes the screenshot too";
+    EXPECT_EQ(img.height, 844);
+    for (const char* bad : {"--frames 3", "--screenshot", "--frames 0 --screenshot x.png", "--bogus",
+                            "--seed x", "--window 720", "--window 720x", "--window 10x10", "--pause-game"})
         EXPECT_EQ(Run_Program(bad), 2) << bad;
     EXPECT_EQ(Run_Program("--help"), 0);
     EXPECT_EQ(Run_Program("--screenshot /proc/no/such/dir/x.png"), 1)

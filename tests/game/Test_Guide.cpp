@@ -443,7 +443,8 @@ TEST(Guide_Texts, EveryHintAndCardLineFitsItsPanelAtBothTextSizes) {
     const float card_room = 560 / 2.0f - 12 + 220; // from the text's left edge to the card's right rim
     std::vector<std::string> hints = {"Several monsters: tap the one your runs should hurt",
                                       "Three monsters: each counts down to its own skill",
-                                      "Obstacles never match: a run beside one breaks it"};
+                                      "Obstacles never match: a run beside one breaks it",
+                                      GM_ControlCenter::Touch_Area_Hint};
     std::vector<std::string> lines;
     for (int skill = 0; skill <= 15; ++skill)
         for (int power : {1, 9}) {

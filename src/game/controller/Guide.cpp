@@ -6,6 +6,9 @@
 // settings have no flag for joins the queue; the first of the queue shows for Hint_Seconds at the foot of
 // the screen, and its flag is kept at once, so that it never shows again, in this run or the next.
 //
+// A hint waits to be read: the drop timer stands still (Clock_Held) from the moment a hint shows until
+// the player's next touch, or Hint_Hold_Seconds.
+//
 // Monsters. A badge shows the turns to the skill a monster prepares; beside it the icon of the skill's
 // family. The target's marker has a heavy rim with a bright line as well as its colour, and the other
 // markers are drawn at Other_Marker_Alpha, so that the target's is the strongest of the three. A touch that
@@ -42,6 +45,7 @@ std::string Lower_First(std::string s) {
 void GM_ControlCenter::Guide_Show() {
     if (!m_UI->Ingame->Dead_Line) return; // a scene without the guide's views
     Danger_Show();
+    Touch_Area_Show();
     Hint_Check();
     Monster_Badges_Show();
     Monster_Card_Check();
@@ -70,6 +74,12 @@ std::vector<std::pair<std::string, std::string>> GM_ControlCenter::Hints_Due() c
     return due;
 }
 
+void GM_ControlCenter::Hint_Now(const std::string& flag, const std::string& text) {
+    const bool queued =
+        std::any_of(m_Hint_Queue.begin(), m_Hint_Queue.end(), [&](const auto& q) { return q.first == flag; });
+    if (!queued) m_Hint_Queue.insert(m_Hint_Queue.begin(), {flag, text});
+}
+
 void GM_ControlCenter::Hint_Check() {
     Controller_Ingame& in = *m_UI->Ingame;
     const double now = m_Engine.Time();
@@ -77,6 +87,9 @@ void GM_ControlCenter::Hint_Check() {
         in.Hint->Set_Active(false);
         m_Hint_Until = 0;
     }
+    // The first touch after a hint showed: it has been read.
+    for (const host::Touch& touch : m_Engine.Input().touches)
+        if (touch.phase == host::Touch_Phase::Began) m_Hint_Hold_Until = 0;
     if (m_GameMode != GameMode::Game_Ingame || m_Match.State != GameState::Game_Playing_BlockSelect) return;
     for (auto& hint : Hints_Due()) {
         const bool queued = std::any_of(m_Hint_Queue.begin(), m_Hint_Queue.end(),
@@ -94,6 +107,7 @@ void GM_ControlCenter::Hint_Check() {
     in.Hint->Set_Active(true);
     if (auto* fade = in.Hint->Get<host::Tween_Alpha>()) fade->Restart();
     m_Hint_Until = now + Hint_Seconds;
+    if (Hint_Reading) m_Hint_Hold_Until = now + Hint_Hold_Seconds;
     Settings_Mark(flag);
 }
 

@@ -113,6 +113,10 @@ void GM_ControlCenter::Setting_Change(const std::string& name, int delta) {
     } else {
         return;
     }
+    Settings_Changed();
+}
+
+void GM_ControlCenter::Settings_Changed() {
     Settings_Apply();
     Settings_Save();
     Settings_Show();

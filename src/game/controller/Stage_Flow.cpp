@@ -14,11 +14,9 @@
 
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
-#include "platform/clip/Clip_Player.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Tween.h"
 #include "util/GeneralClass.h"
-#include "views/Controller_Tutorial.h"
 #include "views/GM_UI.h"
 
 namespace {
@@ -162,21 +160,18 @@ host::Routine GM_ControlCenter::Start_Title() {
 
 void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {
     host::Node* tutorial = m_UI->Ingame->Tutorial;
-    auto* lesson = tutorial->Get<Controller_Tutorial>();
     if (change == Panel_Change::Open) {
         // "How to play" opens it over the option page, which has paused play already.
         if (!tutorial->Active_Self()) {
             m_Match.State = GameState::Game_Pause;
-            if (lesson)
-                lesson->Show_Page(first);
-            else if (auto* player = tutorial->Get<host::Clip_Player>())
-                player->Play(first != 0 ? "Animation_1" : "Animation");
+            Lesson_Open(first);
             tutorial->Set_Active(true);
             BackSpace(tutorial);
         }
         return;
     }
     if (!tutorial->Active_Self()) return;
+    m_Lesson_Routines.Cancel();
     // Opened over another panel ("How to play" on the option page): closing it goes back to that panel,
     // and only the first game's own lesson counts as the first lesson read.
     const bool on_top = !BackSpace_List.empty() && BackSpace_List.back() == tutorial;

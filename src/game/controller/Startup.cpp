@@ -182,6 +182,7 @@ void GM_ControlCenter::Game_Init() {
         box.Set_Active(true);
         Lobby_Notice_Fit(); // two notices may come together
     }
-    lobby.Lobby_Title_Tween->Play_Reverse();
-    lobby.Lobby_Title_Tween->Reset_To_Beginning();
+    // The lobby is there in the first frame shown, whole (it fades in only on the way back from a game).
+    lobby.Lobby_Title_Tween->Stop();
+    lobby.Lobby_Title_Tween->Set_Factor(0);
 }

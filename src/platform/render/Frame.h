@@ -5,6 +5,7 @@
 
 namespace host {
 
+class Atlas;
 class Engine;
 class Node;
 
@@ -13,5 +14,19 @@ class Node;
 // for a target of width × height pixels with the safe area of the engine's input. Returns the view. The
 // whole target is drawn: what the scene leaves uncovered shows the clear colour.
 Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, Node* overlay = nullptr);
+
+// Whether a frame would show what the last one shown did: the same draw list (Canvas::Digest) over the
+// same atlas. A backend then leaves the screen as it is, submits nothing and presents nothing.
+class Repeat_Check {
+public:
+    // True when `canvas` repeats the frame last shown; else the frame counts as shown from now on.
+    bool Repeats(const Canvas& canvas, const Atlas& atlas);
+    // The next frame is shown whatever it holds (the screen's contents were lost or read back).
+    void Forget() { m_Valid = false; }
+
+private:
+    bool m_Valid = false;
+    std::uint64_t m_Digest = 0, m_Atlas_Version = 0;
+};
 
 } // namespace host

@@ -150,8 +150,10 @@ Image Raster::Rgb() const {
 }
 
 void Raster::Draw(const Canvas& canvas, const Atlas& atlas) {
-    const std::uint8_t bar[4] = {Bar_Color[0], Bar_Color[1], Bar_Color[2], 255};
-    std::memcpy(m_Pixels.data(), bar, 4);
+    // The backdrop's colour where the list has one (Canvas::Clear_To), else the clear colour.
+    std::uint8_t fill[4] = {Bar_Color[0], Bar_Color[1], Bar_Color[2], 255};
+    if (canvas.Has_Clear()) canvas.Clear_Rgb(fill);
+    std::memcpy(m_Pixels.data(), fill, 4);
     for (std::size_t done = 4; done < m_Pixels.size(); done *= 2) // doubling copies: a fill at memcpy speed
         std::memcpy(m_Pixels.data() + done, m_Pixels.data(), std::min(done, m_Pixels.size() - done));
     m_Over = false;

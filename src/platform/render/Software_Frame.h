@@ -32,7 +32,8 @@ public:
     void Resize(int width, int height);
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
-    // Clears to the clear colour and draws the list over the whole target.
+    // Clears the whole target to the backdrop's colour (Canvas::Clear_To), or the clear colour where the
+    // list has no backdrop, and draws the list over it.
     void Draw(const Canvas& canvas, const Atlas& atlas);
     const std::vector<std::uint8_t>& Pixels() const { return m_Pixels; } // RGBA rows from the top
     Image Rgb() const;

@@ -47,7 +47,10 @@ void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas) {
                 Attach(atlas);
                 break;
             }
-    SDL_SetRenderDrawColor(m_Renderer, Bar_Color[0], Bar_Color[1], Bar_Color[2], 255);
+    // The backdrop (Canvas::Clear_To) is a clear of the whole window, else the clear colour is.
+    std::uint8_t backdrop[3] = {Bar_Color[0], Bar_Color[1], Bar_Color[2]};
+    if (canvas.Has_Clear()) canvas.Clear_Rgb(backdrop);
+    SDL_SetRenderDrawColor(m_Renderer, backdrop[0], backdrop[1], backdrop[2], 255);
     SDL_RenderSetClipRect(m_Renderer, nullptr);
     SDL_RenderClear(m_Renderer);
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);

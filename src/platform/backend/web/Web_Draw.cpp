@@ -147,7 +147,10 @@ void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View&
     Attach(atlas);
     glViewport(0, 0, view.width, view.height);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(Bar_Color[0] / 255.0f, Bar_Color[1] / 255.0f, Bar_Color[2] / 255.0f, 1.0f);
+    // The backdrop (Canvas::Clear_To) is a clear of the whole canvas, else the clear colour is.
+    std::uint8_t c[3] = {Bar_Color[0], Bar_Color[1], Bar_Color[2]};
+    if (canvas.Has_Clear()) canvas.Clear_Rgb(c);
+    glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
