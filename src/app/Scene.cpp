@@ -187,7 +187,7 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     // everything drawn in the cells' frame), which stays where the design has it, in the world's frame
     // (the board's shake puts it back at the world's origin): the top bar rises to the top, the monsters
     // half as far, and the hint strip sinks half the room below the board.
-    Node& monsters = ingame.Create_Child("Monsters");
+    Node& monsters = ingame.Create_Child("Monster_Row");
     layout.Anchor(monsters, 0.5f);
     Node& top = ingame.Create_Child("Top_Bar");
     layout.Anchor(top, 1);
