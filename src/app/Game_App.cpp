@@ -196,7 +196,7 @@ void Game_App::Wire_Controls() {
     On_Click(m_Settings_Screen.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     for (const Settings_Controls::Control& c : m_Settings_Screen.controls)
         On_Click(c.node, gm, "Setting_Change",
-                 {std::string(Setting_Names[static_cast<std::size_t>(c.row)]), c.delta});
+                 {std::string(Setting_Rows[static_cast<std::size_t>(c.row)].Name), c.delta});
     On_Click(m_Service_Screens.leaderboard_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     On_Click(m_Service_Screens.achievements_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
 

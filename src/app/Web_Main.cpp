@@ -118,14 +118,14 @@ public:
         if (m_Plan->Target != gm.m_Match.Target) {
             gm.Change_Tile_Pivot(m_Plan->Target);
         } else if (m_Turned < m_Plan->Turns) {
-            gm.Block_Move("Rotation");
+            gm.Block_Move(Rules::Command::Rotation);
             ++m_Turned;
         } else if (gm.m_Match.Pivot != m_Plan->Pivot) {
             const int before = gm.m_Match.Pivot;
-            gm.Block_Move(m_Plan->Pivot < before ? "Left" : "Right");
+            gm.Block_Move(m_Plan->Pivot < before ? Rules::Command::Left : Rules::Command::Right);
             if (gm.m_Match.Pivot == before) m_Plan.reset(); // refused: plan again
         } else {
-            gm.Block_Move("Down");
+            gm.Block_Move(Rules::Command::Down);
             m_Plan.reset();
         }
     }

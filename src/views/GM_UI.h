@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Node.h"
+#include "rules/Board_Codes.h"
 
 namespace host {
 class Label;
@@ -54,8 +55,8 @@ public:
     // Warnings before a loss: the dead line and one glow per board column, which pulse while a column's
     // top cell is one or two rows below the line; the rings that mark the cells a loss was caused by.
     host::Sprite* Dead_Line = nullptr;
-    std::array<host::Node*, 7> Column_Warning{}; // hidden while the column is safe
-    std::vector<host::Node*> Loss_Marks;         // one per dead-zone cell (row x 7 + column), hidden
+    std::array<host::Node*, Rules::Board_Width> Column_Warning{}; // hidden while the column is safe
+    std::vector<host::Node*> Loss_Marks; // one per dead-zone cell (its board index), hidden
     // Likewise, the cells the drop as it stands would leave above the line: a ring each, and a child
     // "Shape" whose sprite shows the shape that would end there.
     std::vector<host::Node*> Losing_Marks;

@@ -119,7 +119,7 @@ void Expect_Piece_Waits(Game_Fixture& f, int pivot) {
     EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
     EXPECT_EQ(gm.m_Match.Drop_Count, 0.0f);
     EXPECT_EQ(gm.m_Match.Pivot, pivot);
-    EXPECT_TRUE(gm.Block_Current[4].Block_GameObject->Active_Self()) << "the piece is still in hand";
+    EXPECT_TRUE(gm.m_Board.Block_Current[4].Block_GameObject->Active_Self()) << "the piece is still in hand";
 }
 
 TEST(Lesson, ANewPlayerLearnsByHandFromTheFirstStepToTheEndAndThePieceWaits) {
@@ -294,8 +294,9 @@ TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
         // Yes: the setting of the settings screen, kept at once, and the drags tried again with it.
         EXPECT_EQ(gm.m_Settings.Drag_Step, offered);
         EXPECT_EQ(kept.Drag_Step, offered);
-        EXPECT_EQ(gm.Setting_Text("Drag"), offered > before ? (offered == 50 ? "Long" : "Longest")
-                                                            : (offered == 34 ? "Short" : "Shortest"));
+        EXPECT_EQ(Setting_Text(*Setting_Of("Drag"), gm.m_Settings),
+                  offered > before ? (offered == 50 ? "Long" : "Longest")
+                                   : (offered == 34 ? "Short" : "Shortest"));
         EXPECT_EQ(gm.m_Lesson.Current(), Step::Move);
         EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot);
         EXPECT_EQ(Line(f), "Now try the new drag step");

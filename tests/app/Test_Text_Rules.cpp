@@ -193,14 +193,14 @@ TEST(Text_Rules, EveryTextOnEveryScreenIsLargeEnoughAndStandsOut) {
              f.gm().Google_LogOut();
              f.gm().m_Match.Stage = 3;
              f.gm().m_Stage_Turns = 40;
-             f.gm().Game_Result(true);
+             f.gm().Game_Result(Match_Rules::Stage_End(f.gm().m_Match, true, f.gm().Rules_Setup()));
              return {&f.gm().m_UI->Result->Owner()};
          }},
         {"a loss with its continue",
          [](Game_Fixture& f, std::optional<Play_Setup>& play) -> std::vector<host::Node*> {
              play.emplace(f);
              f.gm().m_Match.Continue_Offer = true;
-             f.gm().Game_Result(false);
+             f.gm().Game_Result(Match_Rules::Stage_End(f.gm().m_Match, false, f.gm().Rules_Setup()));
              f.backend.Run_Seconds(1.2);
              return {&f.gm().m_UI->Result->Owner()};
          }},

@@ -16,7 +16,7 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/backend/headless/Headless_Backend.h"
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 #include "views/GM_UI.h"
 
 namespace Bot {

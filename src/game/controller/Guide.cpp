@@ -17,13 +17,13 @@
 #include <algorithm>
 
 #include "game/GM_ControlCenter.h"
-#include "game/monsters/Skill_Guide.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Ui_Camera.h"
+#include "rules/Skill_Table.h"
 #include "views/Controller_Tile.h"
 #include "views/GM_UI.h"
 
@@ -67,7 +67,7 @@ std::vector<std::pair<std::string, std::string>> GM_ControlCenter::Hints_Due() c
         const int skill = Prepared_Skill(slot);
         if (skill < 0) continue;
         const std::string line =
-            Skill_Guide::Line(skill, slot.Skill_Power[static_cast<std::size_t>(slot.Select_Number)]);
+            Rules::Skill_Line(skill, slot.Skill_Power[static_cast<std::size_t>(slot.Select_Number)]);
         if (line.empty()) continue;
         due.emplace_back("hint.skill_" + std::to_string(skill), "New skill: " + Lower_First(line));
     }
@@ -118,7 +118,7 @@ void GM_ControlCenter::Monster_Badges_Show() {
         host::Node* view = k < Block_Stage_GameObjectList.size() ? Block_Stage_GameObjectList[k] : nullptr;
         if (!view) continue;
         if (auto* tile = view->Get<Controller_Tile>(); tile && tile->Skill_Icon) {
-            const std::string_view icon = Skill_Guide::Icon(Skill_Guide::Family_Of(Prepared_Skill(slot)));
+            const std::string_view icon = Rules::Skill_Icon(Prepared_Skill(slot));
             tile->Skill_Icon->Owner().Parent()->Set_Active(!icon.empty());
             if (!icon.empty()) tile->Skill_Icon->name = std::string(icon);
         }
@@ -188,12 +188,12 @@ void GM_ControlCenter::Monster_Card_Check() {
     const int skill = Prepared_Skill(slot);
     const std::string line =
         skill < 0 ? std::string()
-                  : Skill_Guide::Line(skill, slot.Skill_Power[static_cast<std::size_t>(slot.Select_Number)]);
+                  : Rules::Skill_Line(skill, slot.Skill_Power[static_cast<std::size_t>(slot.Select_Number)]);
     in.Card_Icon->Owner().Set_Active(!line.empty());
     if (line.empty()) {
         in.Card_Skill->text = "No skill";
     } else {
-        in.Card_Icon->name = std::string(Skill_Guide::Icon(Skill_Guide::Family_Of(skill)));
+        in.Card_Icon->name = std::string(Rules::Skill_Icon(skill));
         const auto u = static_cast<std::size_t>(slot.Select_Number);
         const int turns = std::max(slot.Skill_Turn[u] - slot.CoolTime, 0);
         in.Card_Skill->text = line + "\nin " + std::to_string(turns) + (turns == 1 ? " turn" : " turns");

@@ -145,11 +145,9 @@ void GM_ControlCenter::Lesson_Input() {
     case Lesson::Event::Turned:
         Lesson_Show();
         break;
-    case Lesson::Event::Dropped: {
-        const host::Routine_Scope own(m_Lesson_Routines);
-        Lesson_Drop();
+    case Lesson::Event::Dropped:
+        m_Lesson_Routines.Run([this] { return Lesson_Drop(); });
         break;
-    }
     case Lesson::Event::None:
         break;
     }
@@ -190,8 +188,7 @@ void GM_ControlCenter::Lesson_Aim(int slot) {
         view->Show_Line("Runs hurt the monster you aim at");
         view->Show_Step(static_cast<int>(Step::Aim), Lesson::Step_Count, false);
     }
-    const host::Routine_Scope own(m_Lesson_Routines);
-    Lesson_Goal_Later();
+    m_Lesson_Routines.Run([this] { return Lesson_Goal_Later(); });
 }
 
 host::Routine GM_ControlCenter::Lesson_Goal_Later() {

@@ -276,7 +276,7 @@ bool Step_State(Sound_Loader::State& s) {
 } // namespace
 
 void Sound_Loader::Start_After_First_Frame(Engine& engine) {
-    Load_After_First_Frame(m_State, &engine, Step_State);
+    Let_Run(Load_After_First_Frame(m_State, &engine, Step_State));
 }
 
 bool Sound_Loader::Step() {

@@ -8,6 +8,7 @@
 #include "rules/Landing.h"
 #include "rules/Match_Rules.h"
 #include "rules/Piece.h"
+#include "rules/Turn.h"
 
 namespace Server {
 
@@ -138,32 +139,20 @@ private:
         }
     }
 
-    // The turn of a dropped piece, as Match_Rules::Drop_Turn takes it, but seen where the game writes
+    // The turn of a dropped piece, the rules' own (Match_Rules::Turn::Drop), seen where the game writes
     // the stage's end: the game's result comes inside the skill that decides the stage, before that
     // monster's next skill is drawn (Skill_Done), which its turn still does after the result. The match
     // at the result is what the end's hash is of; the next stage starts from the one after the draw, or,
     // when the player went on before the turn's last frame, from the one at the result.
     void Landing_Turn() {
         ::Match& m = Match();
-        const Match_Rules::Setup& setup = m_Tables.setup;
-        m.State = Game_State::Game_Playing_BlockCheck;
-        m.Guides.Clear();
-        m.Drop_Count = 0;
-        Rules::Land_Piece(m.Board, m.Piece, m.Pivot);
-        Match_Rules::Resolve_Turn(m, Match_Rules::Turn_Kind::Skill, setup); // up to the damage step
         m_Result_Match.reset();
-        if (Decided(m.State)) return;
-        Match_Rules::Make_Piece(m, setup);
-        for (int i = 0; i < m.Monster_Count; ++i) {
-            if (!Match_Rules::Count_Skill(m, i)) continue;
-            const Monster_Slot& slot = m.Monsters[static_cast<std::size_t>(i)];
-            const auto k = static_cast<std::size_t>(slot.Select_Number);
-            Match_Rules::Use_Skill(m, i, slot.Skill[k], slot.Skill_Power[k], setup);
-            if (Decided(m.State)) m_Result_Match = m;
-            Match_Rules::Skill_Done(m, i);
-            if (Decided(m.State)) return;
+        Match_Rules::Turn turn = Match_Rules::Turn::Drop();
+        std::optional<::Match> at_end;
+        while (turn.Next(m, m_Tables.setup)) {
+            if (at_end) m_Result_Match = at_end; // a step after the end: a skill decided the stage
+            if (turn.Last().What == Match_Rules::Step_Kind::Stage_End) at_end = m;
         }
-        m.State = Game_State::Game_Playing_BlockSelect;
     }
 
     // The piece dropped and its whole turn; then what the game writes at its end. Changes of the time for

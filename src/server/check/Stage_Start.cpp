@@ -108,7 +108,7 @@ Match Prepare_Stage(Match m, int index, bool fresh, const Stage_Tables& tables) 
     Rules::Fill_Board(m.Board, row.Map_Property, m.Random, tables.setup.Type_Number);
     Match_Rules::Next_Preview(m, tables.setup);
     m.Guides.Clear();
-    Match_Rules::Make_Piece(m, tables.setup);
+    Match_Rules::Block_Make(m, tables.setup);
     return m;
 }
 
