@@ -324,14 +324,17 @@ public:
     // ---- Option page, quitting, information pages: game/controller/Options.cpp -----------------------
     void Option_Page(bool open);
     void GameQuit();
-    // The quit asked for, once the record is saved (or nothing is to be saved): the program ends; where
-    // it cannot end itself (a browser's page) the lobby comes back with every panel closed.
-    void Quit_Done();
     // The address under which "TermsofService.html" and "PrivacyPolicy.html" lie (a deployment setting).
     std::string m_InfoAddress;
     void Open_Info(const std::string& name);
     std::string FrameCheck();
 
+private:
+    // The quit asked for, once the record is saved (or nothing is to be saved): the program ends; where
+    // it cannot end itself (a browser's page) the lobby comes back with every panel closed.
+    void Quit_Done();
+
+public:
     // ---- Progress kept and told: game/controller/Progress.cpp -----------------------------------------
     // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option"
     // and "Back_Stage_Result". Confirm_Answer closes it and, with Yes, takes the step.
@@ -453,8 +456,6 @@ public:
     void Settings_Mark(std::string_view flag);
     // Puts every setting in force at once (start-up, and each change on the settings screen).
     void Settings_Apply();
-    // After a change: in force, kept, and shown on the settings screen.
-    void Settings_Changed();
     // The time for one piece: the stage's, twice it in relaxed mode.
     float Piece_Time() const;
     // A short buzz on a clear, when the player wants it and the device has one.
@@ -479,6 +480,11 @@ private:
     static constexpr float Option_Button_X = 290;  // the option control's x for the right hand
     static constexpr float Monster_Card_X = -53;   // the monster card's, beside it
     static constexpr int Clear_Buzz_Ms = 40;
+
+public:
+private:
+    // After a change: in force, kept, and shown on the settings screen.
+    void Settings_Changed();
 
 public:
     // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
@@ -542,6 +548,8 @@ public:
     static constexpr int Touch_Area_Stages = 3;
     static constexpr const char* Touch_Area_Flag = "hint.touch_area";
     static constexpr const char* Touch_Area_Hint = "Start your touch inside the marked area";
+
+private:
     void Touch_Area_Show();
     // `area` over the touch area as the screen stands now.
     void Touch_Area_Place(Controller_Touch_Area& area) const;
@@ -549,6 +557,7 @@ public:
     // catch-all of a panel). True when the hint is due: the first time, marked now.
     bool Touch_Outside(Controller_Touch_Area& area, const host::Touch& touch, const host::Button* blocker);
 
+public:
     // ---- The lesson: game/controller/Lesson.cpp --------------------------------------------------------
     // The lesson played by hand on its own small board, opened by Show_Tutorial. Each frame while it is
     // open the first finger goes to it (Lesson_Input); its drags of the move step may bring the question
@@ -556,12 +565,14 @@ public:
     static constexpr int Lesson_Rounds = 3;            // the move step runs at most this often
     static constexpr double Lesson_Read_Seconds = 1.8; // a line the lesson goes on from by itself
     Lesson m_Lesson;
-    int m_Lesson_Round = 0; // the times the move step ran again with a new drag step
     int m_Lesson_Offer = 0; // the drag step the open question offers; 0 while none is open
     void Lesson_Open(int step);
-    void Lesson_Input();
     void Lesson_Answer(bool yes);
     void Lesson_Aim(int slot);
+
+private:
+    int m_Lesson_Round = 0; // the times the move step ran again with a new drag step
+    void Lesson_Input();
     // "Pieces went one column too far.\nUse a longer drag step?" for a miss of +1.
     static std::string Lesson_Offer_Text(int miss);
     Controller_Tutorial* Lesson_View() const;
@@ -574,6 +585,7 @@ public:
     // The lesson's routines: the drop's turn, the way to the goal. Closing or opening the lesson ends them.
     host::Routine_Owner m_Lesson_Routines;
 
+public:
     // ---- Games service and analytics: game/controller/Service_Calls.cpp ------------------------------
     // The services and their identifiers, given by the program before the controller starts. While a
     // service is unset the calls to it do nothing (tests, tools).

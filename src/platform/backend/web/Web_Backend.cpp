@@ -139,6 +139,7 @@ Web_Backend::Impl* g_Backend = nullptr; // the page has one game
 
 constexpr int Audio_Buffers = 4;
 constexpr int Audio_Frames = Mixer::Sample_Rate / 47; // per buffer: about 21 ms at the mixer's rate
+constexpr int Rest_Ticks = 25; // the loop's rate at rest: 40 ms, under the 85 ms of sound queued
 
 bool Map_Key(const char* code, Key& out) {
     const std::string c = code;
@@ -177,6 +178,7 @@ struct Web_Backend::Impl {
     // the game's frames come at Frame_Pace's rate, the sound fed on every animation frame still.
     Repeat_Check repeat;
     Frame_Pace pace;
+    bool slow_loop = false; // the loop runs on a timer (at rest), not on animation frames
     Touch_Queue touches;
     Input_State next;        // the keys and focus gathered since the last frame
     Pixel_Size pixels{0, 0}; // the canvas' drawing buffer, set by the first Measure
@@ -311,6 +313,17 @@ void Web_Backend::Impl::Frame() {
     }
     const double now = emscripten_performance_now();
     const bool at_rest = engine.Services().at_rest && engine.Services().at_rest();
+    // At rest the loop itself slows down: a timer Rest_Ticks times a second in place of the display's
+    // animation frames, so that the browser does none of its own work for a frame either; the sound is
+    // still fed in time (Audio_Buffers of it are queued, longer than a tick).
+    const bool slow = drawn && at_rest && !pace.Woken(now / 1000.0);
+    if (slow != slow_loop) {
+        slow_loop = slow;
+        if (slow)
+            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 1000 / Rest_Ticks);
+        else
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
     if (drawn && pace.Wait(now / 1000.0, at_rest) > 0) {
         Feed_Audio();
         return;
