@@ -598,6 +598,17 @@ public:
     void Google_SendMessageToGoogle(const std::string& name, const std::string& id, int score);
     void Google_ShowToGoogleBoard(const std::string& name);
     void Google_LogOut();
+    // Runs, for a service that ranks the play it checked itself (the games server; services/
+    // Games_Service.h): a new game and the way back to the first stage begin one, its generator seeded as
+    // the service says; play that goes on from the lobby goes on in the run from the match its last stage
+    // left; every stage that ends goes to the service with its replay. Only while signed in, and never
+    // with a test stage (nothing of it is saved). With the local service none of it changes anything.
+    void Run_Begin(int stage);
+    void Run_Carry_On(int stage);
+    void Stage_Report(bool win);
+    // The seed the match's generator was last started from: the engine's, or a run's (the replays'
+    // header names it).
+    std::uint64_t m_Run_Seed = 0;
 
 private:
     void Analytics_Event(const std::string& token);
@@ -728,6 +739,8 @@ public:
             static_cast<void>(frame);
             return false;
         }
+        // The file the stage's replay is in; empty when it is kept in none.
+        virtual std::filesystem::path File() const { return {}; }
     };
     Replay_Sink* m_Replay = nullptr;
     // Keeps every stage's replay in `dir` (replays/ under the data directory when empty), the newest

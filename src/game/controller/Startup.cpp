@@ -40,6 +40,7 @@ host::Node& Copy_Cell(host::Engine& engine, const GM_DataLoad& data, host::Node&
 GM_ControlCenter::GM_ControlCenter(host::Engine& engine, GM_DataLoad& data, Save_Location save_location)
     : m_Engine(engine), m_DataLoad(data), m_Save_Location(std::move(save_location)) {
     m_Match.Random = engine.Rng();
+    m_Run_Seed = engine.Config().seed;
 }
 
 Match_Rules::Setup GM_ControlCenter::Rules_Setup() const {
