@@ -158,7 +158,7 @@ void Set_Write_Observer(std::function<void(const fs::path&)> observer) {
     Write_Observer() = std::move(observer);
 }
 
-File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes) {
+File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes, File_Access access) {
     const fs::path target = Write_Target(path);
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -172,8 +172,16 @@ File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes) {
     if (std::optional<std::string> problem = Make_Directory(dir)) return {false, *problem};
     fs::path tmp = target;
     tmp += std::string(Temporary_Infix) + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                    access == File_Access::Owner_Only ? 0600 : 0644);
     if (fd < 0) return {false, Errno_Text("cannot create", tmp, errno)};
+    // A temporary left from an earlier try keeps its mode through O_TRUNC: the secret's is set again.
+    if (access == File_Access::Owner_Only && ::fchmod(fd, 0600) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return {false, Errno_Text("cannot make private", tmp, e)};
+    }
     bool ok = Write_All(fd, bytes);
     std::string error = ok ? "" : Errno_Text("cannot write", tmp, errno);
     if (ok && ::fsync(fd) != 0) {

@@ -5,7 +5,8 @@
 // Each trial forks a child that saves again and again, as the game does (the record, the games service's
 // state and the match in progress through the game's writer of files off the frame), numbering what it
 // saves: value n of every kind of saved data (the player record, the games service's state, the player's
-// settings, the match in progress), then an acknowledgement of n to the parent through a pipe. The parent
+// settings, the match in progress, the games server's outbox), then an acknowledgement of n to the parent
+// through a pipe. The parent
 // kills it (SIGKILL) after a random delay, then loads each kind as the game loads it at start-up. What
 // loads must be the last acknowledged value or the one after it (the one being written when the kill
 // came): never an older one, never nothing, never a damaged file. The trials share one data directory, as
@@ -37,6 +38,7 @@
 #include "persist/Save_File.h"
 #include "platform/Routine.h"
 #include "services/Local_Services.h"
+#include "services/Outbox.h"
 
 namespace fs = std::filesystem;
 
@@ -215,7 +217,39 @@ std::vector<Saved_Kind> Saved_Kinds() {
                          }
                          return load.match->Stage_Score;
                      }};
-    return {record, games, settings, match};
+    // The outbox keeps report n (an event named "k<n>") and lets the ones before it go, as the server
+    // answering them would: the new item is written before the old ones are removed, so a kill leaves n,
+    // or n with the ones before it, never fewer.
+    Saved_Kind outbox{
+        "games server outbox",
+        [](const fs::path& dir, int n) {
+            Outbox box(dir / "outbox", &Writer());
+            box.Load();
+            Outbox_Item item;
+            item.kind = Outbox_Item::Kind::Event;
+            item.key = Random_Key();
+            item.event = {std::string("k").append(std::to_string(n)), "2026-12-24T00:00:00Z", 0};
+            if (!box.Add(std::move(item))) return false;
+            box.Pop(box.Size() - 1);
+            Writer().Flush();
+            return true;
+        },
+        [](const fs::path& dir, std::string& why) -> std::optional<int> {
+            Outbox box(dir / "outbox", nullptr);
+            box.Load();
+            const std::size_t kept = box.Size();
+            const std::vector<Outbox_Item> events = box.Front_Events(Outbox::Max_Items);
+            if (events.size() != kept) {
+                why = "an item of the outbox is damaged";
+                return std::nullopt;
+            }
+            if (events.empty()) {
+                why = "the outbox is empty";
+                return std::nullopt;
+            }
+            return std::stoi(events.back().event.token.substr(1));
+        }};
+    return {record, games, settings, match, outbox};
 }
 
 struct Options {
