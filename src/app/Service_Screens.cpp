@@ -38,8 +38,7 @@ const Milestone Milestones[7] = {
 Node& Service_Panel(Node& ui_root, const char* name, const char* title) {
     Node& screen = ui_root.Create_Child(name);
     screen.Add<Draw_Group>().order_offset = Layer_Service;
-    Node& dim = Make_Sprite(screen, "Dim", "Rect", {0, 0}, 2000, 2400, {0.03f, 0.03f, 0.08f, 0.72f}, 0);
-    dim.Add<Button>(2000.0f, 2400.0f); // takes the touches meant for the lobby beneath
+    Make_Dim(screen, {0.03f, 0.03f, 0.08f, 0.72f}); // takes the touches meant for the lobby beneath
     Node& panel = Make_Sprite(screen, "Panel", "Panel", {0, 20}, 600, 1000, Panel_Color, 1);
     Make_Label(panel, "Title", std::string("[b]") + title + "[/b]", {0, 430}, 50, {1, 1, 1, 1}, 2);
     screen.Set_Active(false);

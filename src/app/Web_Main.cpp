@@ -180,10 +180,7 @@ void Show_Notice(GM_ControlCenter& gm, const std::string& text) {
     if (shown && notice->text.find(text) != std::string::npos) return;
     notice->text = shown ? notice->text + "\n\n" + text : text;
     box.Set_Active(true);
-    // The panel grows with the lines it holds.
-    const auto lines = static_cast<float>(std::count(notice->text.begin(), notice->text.end(), '\n') + 1);
-    if (host::Node* panel = box.Find("Panel"); panel && panel->Get<host::Sprite>())
-        panel->Get<host::Sprite>()->height = std::max(190.0f, 26.0f * lines + 40.0f);
+    gm.Lobby_Notice_Fit();
 }
 
 void Start_Game(bool storage_ok, const std::string& server) {

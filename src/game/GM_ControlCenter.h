@@ -347,6 +347,8 @@ public:
     // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
     void Show_Toast(const std::string& text);
     static constexpr float Toast_Seconds = 2.5f;
+    // The lobby's notice panel as tall as the lines its text takes.
+    void Lobby_Notice_Fit();
 
 private:
     // The furthest stage reached, from 1 ("Your furthest stage stays 24", "Stage 24 of 201").
@@ -476,6 +478,7 @@ private:
     void Settings_Show();
     static constexpr float Preview_Frame_X = -266; // the preview frame's x for the right hand
     static constexpr float Option_Button_X = 290;  // the option control's x for the right hand
+    static constexpr float Monster_Card_X = -53;   // the monster card's, beside it
     static constexpr int Clear_Buzz_Ms = 40;
 
 public:
@@ -520,12 +523,14 @@ public:
 
 private:
     static constexpr double Card_Hold_Seconds = 0.35;
+    static constexpr float Other_Marker_Alpha = 0.5f; // the opacity of the markers not under the target
     void Guide_Show();
     void Hint_Check();
     // A hint the player's own action calls for: shown next, before those that are due.
     void Hint_Now(const std::string& flag, const std::string& text);
     void Monster_Badges_Show();
     void Monster_Card_Check();
+    void Monster_Card_Fit();
     // The hints due now that the player has not been shown: flag and text, in the order they show.
     std::vector<std::pair<std::string, std::string>> Hints_Due() const;
     std::vector<std::pair<std::string, std::string>> m_Hint_Queue; // due, not yet shown
