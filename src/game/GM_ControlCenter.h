@@ -562,7 +562,7 @@ public:
     // The lesson played by hand on its own small board, opened by Show_Tutorial. Each frame while it is
     // open the first finger goes to it (Lesson_Input); its drags of the move step may bring the question
     // of the drag step, answered by Lesson_Answer; the monsters' buttons in it aim through Lesson_Aim.
-    static constexpr int Lesson_Rounds = 3;            // the move step runs at most this often
+    static constexpr int Lesson_Rounds = 3;            // the drag step is offered at most this often
     static constexpr double Lesson_Read_Seconds = 1.8; // a line the lesson goes on from by itself
     Lesson m_Lesson;
     int m_Lesson_Offer = 0; // the drag step the open question offers; 0 while none is open
