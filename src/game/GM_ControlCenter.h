@@ -369,6 +369,9 @@ public:
     // once its stage has ended.
     std::optional<Match> m_Resume_Match;
     std::optional<std::string> Match_Notice; // what start-up found that could not be resumed, once
+    // Why the match file found at start-up cannot be read (no permission, an input/output error): it may
+    // hold the newest turn, so nothing writes over it or removes it in this run.
+    std::optional<std::string> Match_Unreadable;
     std::string Match_Path() const;
     void Match_Load();
     // Keeps the match as it stands (`state` is the state written: the player's turn for a pause): its

@@ -284,4 +284,29 @@ TEST_F(Save_File, ALinkedSaveStaysALinkAndItsTargetIsSaved) {
     EXPECT_EQ(Restore_Player_File(file).record, Record(2));
 }
 
+// Whatever the target holds, the link stays a link: a target that is not a record is copied aside, and
+// the next save goes through the link to the synced folder again.
+TEST_F(Save_File, ALinkedSaveWhoseTargetIsNoRecordStaysALink) {
+    fs::create_directory(dir / "synced");
+    const fs::path target = dir / "synced" / "PlayerData.dat";
+    fs::create_symlink(target, file);
+    ASSERT_TRUE(Write_Player_File(file, Record(1)).ok);
+    ASSERT_TRUE(Write_Player_File(file, Record(2)).ok);
+    Put(target, "a conflicted copy");
+    const Player_File_Load load = Restore_Player_File(file);
+    EXPECT_EQ(load.source, Player_File_Load::Source::Backup);
+    EXPECT_EQ(load.record, Record(1));
+    EXPECT_EQ(load.damaged_copies, std::vector<fs::path>{dir / "PlayerData.dat.damaged"});
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Get(dir / "PlayerData.dat.damaged"), "a conflicted copy");
+
+    ASSERT_TRUE(Write_Player_File(file, Record(3)).ok);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Read_Player_File(target), Record(3));
+    EXPECT_FALSE(fs::exists(dir / "PlayerData.dat.damaged.1")); // the same bytes, copied once
+    ASSERT_TRUE(Write_Player_File(file, Record(4)).ok);
+    EXPECT_EQ(Read_Player_File(target), Record(4));
+    EXPECT_EQ(Read_Player_File(Backup_Path(file)), Record(3));
+}
+
 } // namespace
