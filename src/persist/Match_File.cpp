@@ -152,3 +152,21 @@ void Submit_Match_Removal(File_Writer& writer, const fs::path& path, File_Writer
         },
         std::move(done));
 }
+
+void Submit_Stage_End(File_Writer& writer, const fs::path& record_path, const Player_Property& record,
+                      const std::optional<fs::path>& match, File_Writer::Done done) {
+    // A key of its own: a later save of the record, waiting behind it, never takes its place (and with it
+    // the removal); nor does it take a waiting save's place, which came before it.
+    writer.Submit(
+        "stage end of " + record_path.string(),
+        [record_path, record, match] {
+            const host::File_Result written = Write_Player_File(record_path, record);
+            if (!written.ok) {
+                if (match) host::Log::Warning("the match in progress is kept: its stage's end is not saved");
+                return written;
+            }
+            if (match) Remove_Match_File(*match);
+            return written;
+        },
+        std::move(done));
+}

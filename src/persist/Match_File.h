@@ -55,3 +55,12 @@ bool Remove_Match_File(const std::filesystem::path& path);
 // The same, by `writer`, after every write handed over before it.
 void Submit_Match_Removal(File_Writer& writer, const std::filesystem::path& path,
                           File_Writer::Done done = {});
+
+// A stage's end, by `writer`: the record (with the win, the new best) written and synced first, and only
+// once it is on disk the match in progress at `match` removed, so that a kill, a crash or a power cut at
+// any moment leaves either the stage to resume or the record that holds its end, never neither. A record
+// that cannot be written (a full disk) leaves the match where it is. No `match`: the record alone. `done`
+// hears how the record's write went.
+void Submit_Stage_End(File_Writer& writer, const std::filesystem::path& record_path,
+                      const Player_Property& record, const std::optional<std::filesystem::path>& match,
+                      File_Writer::Done done = {});

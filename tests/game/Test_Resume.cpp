@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -219,6 +220,38 @@ TEST(Resume, AStageThatEndsLeavesNothingToResume) {
     EXPECT_EQ(f->gm().m_Match.State, State::Game_Result_Lose);
     EXPECT_FALSE(fs::exists(Match_Path(*f))) << "the second loss ends the stage";
     f = Relaunch(std::move(f));
+    EXPECT_FALSE(f->gm().m_Resume_Match.has_value());
+}
+
+// A won stage leaves the record with its win on disk before the match goes: the record's rename, synced,
+// comes before the match's removal.
+TEST(Resume, AWinIsOnDiskBeforeItsStageIsRemoved) {
+    auto f = Start(1, 0);
+    std::vector<std::pair<host::File_Step, std::string>> steps;
+    std::mutex lock; // the steps come from the writer's thread
+    host::Set_Step_Observer([&](host::File_Step step, const fs::path& p) {
+        const std::lock_guard<std::mutex> hold(lock);
+        steps.emplace_back(step, p.filename().string());
+    });
+    int wins = 0;
+    f->gm().m_Watch.result = [&wins](bool win) { wins += win; };
+    for (int turn = 0; turn < 60 && wins == 0; ++turn)
+        Step(*f, Choose(f->gm().m_Match));
+    f->gm().Writer().Flush();
+    host::Set_Step_Observer({});
+    ASSERT_EQ(wins, 1);
+    auto at = [&steps](host::File_Step step, const std::string& name) {
+        const auto it = std::find(steps.rbegin(), steps.rend(), std::pair(step, name));
+        return it == steps.rend() ? -1 : static_cast<int>(steps.rend() - it) - 1;
+    };
+    const int saved = at(host::File_Step::Renamed, "PlayerData.dat");
+    const int removed = at(host::File_Step::Removed, "Match.dat");
+    ASSERT_GE(saved, 0);
+    ASSERT_GT(removed, saved);
+    EXPECT_EQ(steps[static_cast<std::size_t>(saved) + 1].first, host::File_Step::Directory_Synced)
+        << "the rename is on the disk before anything else happens";
+    f = Relaunch(std::move(f));
+    EXPECT_EQ(f->gm().m_PlayerProperty.Level_Max, 1);
     EXPECT_FALSE(f->gm().m_Resume_Match.has_value());
 }
 

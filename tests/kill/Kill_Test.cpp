@@ -5,7 +5,8 @@
 // Each trial forks a child that saves again and again, as the game does (the record, the games service's
 // state and the match in progress through the game's writer of files off the frame), numbering what it
 // saves: value n of every kind of saved data (the player record, the games service's state, the player's
-// settings, the match in progress), then an acknowledgement of n to the parent through a pipe. The parent
+// settings, the match in progress, and a stage won: its match kept, then its end with the record's win
+// and the match's removal), then an acknowledgement of n to the parent through a pipe. The parent
 // kills it (SIGKILL) after a random delay, then loads each kind as the game loads it at start-up. What
 // loads must be the last acknowledged value or the one after it (the one being written when the kill
 // came): never an older one, never nothing, never a damaged file. The trials share one data directory, as
@@ -106,7 +107,7 @@ Match Match_Of(int n) {
     m.Monster_Count = 1 + n % 3;
     m.Monsters[0] = {1 + n % 3,
                      50 + n,
-                     n,
+                     1 + n,
                      std::vector<int>(1 + n % 5, 2),
                      std::vector<int>(1 + n % 5, 3),
                      std::vector<int>(1 + n % 5, 4),
@@ -215,7 +216,46 @@ std::vector<Saved_Kind> Saved_Kinds() {
                          }
                          return load.match->Stage_Score;
                      }};
-    return {record, games, settings, match};
+    // Value 2k + 1: stage k + 1 in progress, its match kept (Match_Of(k + 1)) beside the record of k wins
+    // (Record_Of(k)); value 2k: the end of stage k, won, as the game ends it (Submit_Stage_End: the record
+    // of k wins written, then the match removed). What loads counts 2k for the record of k wins alone (or
+    // with the match of a stage it has won already, which a removal cut short left), 2k + 1 with the match
+    // of the stage after: a record without the win and no stage to resume is neither value.
+    Saved_Kind won{"stage won",
+                   [](const fs::path& dir, int n) {
+                       const fs::path won_dir = dir / "won";
+                       bool ok = false;
+                       auto heard = [&ok](const host::File_Result& r) { ok = r.ok; };
+                       if (n % 2 == 1)
+                           Submit_Match_File(Writer(), Match_Path(won_dir), Match_Of(n / 2 + 1), Kill_Tables,
+                                             heard);
+                       else
+                           Submit_Stage_End(Writer(), Record_Path(won_dir), Record_Of(n / 2),
+                                            Match_Path(won_dir), heard);
+                       Writer().Flush();
+                       return ok;
+                   },
+                   [](const fs::path& dir, std::string& why) -> std::optional<int> {
+                       const fs::path won_dir = dir / "won";
+                       const Player_File_Load record = Restore_Player_File(Record_Path(won_dir));
+                       const Match_File_Load match = Restore_Match_File(Match_Path(won_dir), Kill_Tables);
+                       if (record.notice || match.notice) {
+                           why = "start-up found a damaged file: " + record.notice.value_or(*match.notice);
+                           return std::nullopt;
+                       }
+                       const int wins = record.record.Level_Max;
+                       if (record.record != Record_Of(wins)) {
+                           why = "the record loaded is torn";
+                           return std::nullopt;
+                       }
+                       if (!match.match || match.match->Stage_Score <= wins) return 2 * wins;
+                       if (*match.match != Match_Of(match.match->Stage_Score)) {
+                           why = "the match loaded is torn";
+                           return std::nullopt;
+                       }
+                       return 2 * match.match->Stage_Score - 1;
+                   }};
+    return {record, games, settings, match, won};
 }
 
 struct Options {

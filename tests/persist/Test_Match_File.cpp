@@ -10,6 +10,7 @@
 
 #include "persist/Match_File.h"
 #include "platform/Log.h"
+#include "support/File_Size_Limit.h"
 #include "support/Temp_Dir.h"
 #include "support/Unprivileged.h"
 
@@ -120,6 +121,82 @@ TEST_F(Match_File, LoadingRemovesTheTemporariesOfTheFileAndOfItsBackup) {
     EXPECT_FALSE(fs::exists(dir / ("Match.dat.tmp." + pid)));
     EXPECT_FALSE(fs::exists(dir / ("Match.dat.bak.tmp." + pid)));
     EXPECT_FALSE(fs::exists(dir / ("Match.dat.bak.tmp." + pid + ".1")));
+}
+
+Player_Property Won(int stages) {
+    Player_Property r;
+    r.Level_Max = stages;
+    r.Level_Continued_Current = stages;
+    r.Score_Max = 10 * stages;
+    return r;
+}
+
+// What a start-up after any moment of a stage's end finds: the stage still to resume (the match of stage
+// 3 with the record before its win), or the record with the win; nothing else is ever acceptable.
+enum class Found { Stage_To_Resume, Win_Kept, Lost };
+
+Found Start_Up(const fs::path& record, const fs::path& match) {
+    const Player_File_Load r = Restore_Player_File(record);
+    const Match_File_Load m = Restore_Match_File(match, Expect);
+    if (r.notice || m.notice) return Found::Lost; // a damaged file
+    if (r.record == Won(3)) return Found::Win_Kept;
+    if (r.record == Won(2) && m.match == Turn(4)) return Found::Stage_To_Resume;
+    return Found::Lost;
+}
+
+// The stage's end stopped after each step of its writes in turn, as a kill or a power cut would stop it:
+// every start-up that follows finds the stage to resume or the win, never neither.
+TEST_F(Match_File, AStagesEndCutAfterAnyStepLosesNothing) {
+    const fs::path record = dir / "PlayerData.dat";
+    int seen_win = 0, seen_resume = 0;
+    for (int stop_after = 1;; ++stop_after) {
+        ASSERT_LT(stop_after, 100) << "the stage's end never finished";
+        for (const fs::directory_entry& e : fs::directory_iterator(dir.Path()))
+            fs::remove_all(e.path());
+        ASSERT_TRUE(Write_Player_File(record, Won(1)).ok);
+        ASSERT_TRUE(Write_Player_File(record, Won(2)).ok);
+        ASSERT_TRUE(Write_Match_File(file, Turn(3), Expect).ok);
+        ASSERT_TRUE(Write_Match_File(file, Turn(4), Expect).ok);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int steps = 0;
+            host::Set_Step_Observer([&steps, stop_after](host::File_Step, const fs::path&) {
+                if (++steps == stop_after) ::_exit(1); // stopped here
+            });
+            File_Writer writer(File_Writer::Mode::Inline);
+            Submit_Stage_End(writer, record, Won(3), file);
+            writer.Flush();
+            ::_exit(0); // every step taken
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const Found found = Start_Up(record, file);
+        EXPECT_NE(found, Found::Lost) << "stopped after step " << stop_after;
+        seen_win += found == Found::Win_Kept;
+        seen_resume += found == Found::Stage_To_Resume;
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_EQ(found, Found::Win_Kept);
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_FALSE(fs::exists(Backup_Path(file)));
+            break;
+        }
+    }
+    EXPECT_GT(seen_resume, 0);
+    EXPECT_GT(seen_win, 1);
+}
+
+// A record that cannot be written (the disk full) keeps the stage to resume: its match is not removed.
+TEST_F(Match_File, AStagesEndOnAFullDiskKeepsTheStageToResume) {
+    const fs::path record = dir / "PlayerData.dat";
+    ASSERT_TRUE(Write_Player_File(record, Won(2)).ok);
+    ASSERT_TRUE(Write_Match_File(file, Turn(4), Expect).ok);
+    File_Writer writer(File_Writer::Mode::Inline);
+    host::File_Result result{true, {}};
+    Submit_Stage_End(writer, record, Won(3), file, [&result](const host::File_Result& r) { result = r; });
+    With_File_Size_Limit(16, [&writer] { writer.Flush(); });
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(Start_Up(record, file), Found::Stage_To_Resume);
 }
 
 } // namespace

@@ -64,12 +64,16 @@ void GM_ControlCenter::Match_Keep_As_Left() {
         Match_Save(GameState::Game_Playing_BlockSelect);
 }
 
-void GM_ControlCenter::Match_Remove() {
+bool GM_ControlCenter::Match_Removal_Due() {
     const bool kept = m_Resume_Match.has_value();
     m_Resume_Match.reset();
-    if (!Match_Keep || !Release_Version_Game || Match_Unreadable) return;
-    if (kept || std::filesystem::symlink_status(Match_Path()).type() != std::filesystem::file_type::not_found)
-        Submit_Match_Removal(m_Writer, Match_Path());
+    if (!Match_Keep || !Release_Version_Game || Match_Unreadable) return false;
+    return kept ||
+           std::filesystem::symlink_status(Match_Path()).type() != std::filesystem::file_type::not_found;
+}
+
+void GM_ControlCenter::Match_Remove() {
+    if (Match_Removal_Due()) Submit_Match_Removal(m_Writer, Match_Path());
 }
 
 void GM_ControlCenter::Match_Resume() {

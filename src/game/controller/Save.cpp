@@ -97,6 +97,21 @@ host::Routine GM_ControlCenter::Save_Routine(bool quit, std::string dataName) {
     m_Engine.Request_Quit();
 }
 
+void GM_ControlCenter::Stage_End_Save() {
+    const bool remove_match = Match_Removal_Due();
+    if (!Release_Version_Game) return;
+    if (PlayerData_Unreadable) {
+        // The match stays too: the stage's end cannot be kept, so the stage can still be resumed.
+        host::Log::Warning("the player record is not saved: " + *PlayerData_Unreadable);
+        return;
+    }
+    Submit_Stage_End(m_Writer, GeneralClass::AndroidPath(m_Save_Location, Player_File_Name), m_PlayerProperty,
+                     remove_match ? std::optional(std::filesystem::path(Match_Path())) : std::nullopt,
+                     [](const host::File_Result& r) {
+                         if (!r.ok) host::Log::Warning("the player record was not saved: " + r.error);
+                     });
+}
+
 bool GM_ControlCenter::Close_Window() {
     // The browser calls this when the page is put away, when the game may be ended without another frame.
     Match_Keep_As_Left();

@@ -78,13 +78,15 @@ void GM_ControlCenter::Game_Result(bool win) {
     } else {
         Result_Lose_Fill(continue_offered);
     }
-    // The stage in progress: gone with a win or a loss past its continue; a loss with the continue on
-    // offer is kept as lost, so that the continue stays and the loss stays.
-    if (!win && continue_offered)
+    // The stage in progress: gone with a win or a loss past its continue, once the record that holds
+    // its end is on disk; a loss with the continue on offer is kept as lost, so that the continue stays
+    // and the loss stays.
+    if (!win && continue_offered) {
         Match_Save(m_Match.State);
-    else
-        Match_Remove();
-    DataSave(false, "");
+        DataSave(false, "");
+    } else {
+        Stage_End_Save();
+    }
     // After a loss the player sees first what lost it: the cells above the line are ringed, and the
     // result screen follows a moment later.
     const int serial = ++m_Result_Serial;
