@@ -7,11 +7,11 @@
 
 #include "app/bot/Bot_Player.h"
 #include "app/bot/Soak.h"
+#include "base/Random.h"
 #include "game/bot/Planner.h"
-#include "game/rules/Fill.h"
-#include "game/rules/Turn.h"
-#include "platform/Random.h"
 #include "platform/Resources.h"
+#include "rules/Fill.h"
+#include "rules/Turn.h"
 
 namespace {
 

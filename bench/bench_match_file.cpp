@@ -14,10 +14,10 @@
 
 #include <filesystem>
 
-#include "game/match/Match_Rules.h"
-#include "game/rules/Fill.h"
 #include "persist/File_Writer.h"
 #include "persist/Match_File.h"
+#include "rules/Fill.h"
+#include "rules/Match_Rules.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <random>
 
 #include "data/GM_DataLoad.h"
-#include "data/Table_Check.h"
 #include "persist/Player_Stream.h"
 #include "persist/Save_File.h"
 #include "platform/Resources.h"
+#include "rules/Table_Check.h"
 
 namespace {
 

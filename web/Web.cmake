@@ -40,7 +40,14 @@ if(SHAPEFALL_WERROR)
     target_compile_options(shapefall_flags INTERFACE -Werror)
 endif()
 
+include(cmake/Floors.cmake)
+shapefall_floor(shapefall_base base)
+target_include_directories(shapefall_base SYSTEM PUBLIC ${WEB_INCLUDE})
+shapefall_floor(shapefall_rules rules SEES base LINKS shapefall_base)
+shapefall_floor(shapefall_persist persist SEES rules base LINKS shapefall_rules)
+
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/(base|rules|persist)/")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/app/(main|Web_Main|Tool_Main)\\.cpp$")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/platform/backend/(sdl|web)/")
 add_library(shapefall_core STATIC ${CORE_SOURCES})
@@ -49,7 +56,7 @@ target_include_directories(shapefall_core SYSTEM PUBLIC ${WEB_INCLUDE})
 # The asset root of a build: the data package's /game tree.
 target_compile_definitions(shapefall_core PUBLIC SHAPEFALL_SOURCE_DIR="/game"
                                                  SHAPEFALL_VERSION="${PROJECT_VERSION}")
-target_link_libraries(shapefall_core PUBLIC shapefall_flags)
+target_link_libraries(shapefall_core PUBLIC shapefall_flags shapefall_persist)
 
 # ---- The page's game -------------------------------------------------------------------------------
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/backend/web/*.cpp)

@@ -25,10 +25,10 @@
 
 #include "app/Game_App.h"
 #include "app/Run_Dir.h"
+#include "base/Files.h"
+#include "base/Json_Text.h"
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Json_Text.h"
 #include "platform/backend/headless/Headless_Backend.h"
 #include "platform/render/Software_Frame.h"
 #include "platform/text/Label.h"

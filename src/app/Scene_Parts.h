@@ -2,7 +2,7 @@
 // Small builders for the scene's layouts: a node with one widget, set up in one line.
 #include <string>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/Node.h"
 
 namespace host {

@@ -1,14 +1,13 @@
 // Loading the shipped data, once, when the controller is created: the templates the views copy, then the
-// stage table, then the monster table (the stage table is read whole before the monster table starts),
-// then the check that every row can be played. The one subtle point: a table that fails keeps the rows
-// read before its bad line, but the game never runs with them, since the error stops start-up.
+// stage table, then the monster table (rules/Tables.h reads their text), then the check that every row can
+// be played. A table's resource that is missing or not text is a Table_Error naming it.
 #include "data/GM_DataLoad.h"
 
-#include "data/Table_Check.h"
-#include "data/Table_Reader.h"
-#include "platform/Log.h"
+#include "base/Log.h"
 #include "platform/Resources.h"
 #include "platform/anim/Skeleton.h"
+#include "rules/Table_Check.h"
+#include "rules/Table_Reader.h"
 
 namespace {
 
@@ -22,29 +21,6 @@ std::string Table_Text_Of(const host::Resources& resources, std::string_view res
     if (text->find('\0') != std::string::npos)
         throw Table_Error(std::string(resource) + ": the table is not text (it holds NUL bytes)");
     return std::move(*text);
-}
-
-// Reads every row of one table with `fill`, which parses a row's cells into `list`.
-// A row past `max_rows` is refused before it is parsed, with `too_many` saying why.
-template <class Row, class Fill>
-void Read_Table(const host::Resources& resources, std::string_view resource,
-                std::span<const std::string_view> columns, std::vector<Row>& list, std::vector<int>& lines,
-                std::size_t max_rows, std::string_view too_many, Fill fill) {
-    const std::string text = Table_Text_Of(resources, resource);
-    list = {};
-    lines = {};
-    Table_Text table = Split_Table(text);
-    for (const Table_Line& line : table.rows) {
-        if (list.size() == max_rows)
-            throw Table_Error(std::string(resource) + " line " + std::to_string(line.number) + ": row " +
-                              std::to_string(max_rows + 1) + " " + std::string(too_many));
-        Table_Row_Reader cells(resource, line, columns);
-        list.push_back(fill(cells)); // a row that fails half-way is not kept
-        lines.push_back(line.number);
-    }
-    if (table.unread_last_line != 0)
-        host::Log::Warning(std::string(resource) + " line " + std::to_string(table.unread_last_line) +
-                           ": the last line has no line feed and is not read");
 }
 
 } // namespace
@@ -61,31 +37,6 @@ void GM_DataLoad::Dataload(const host::Resources& resources) {
 }
 
 void GM_DataLoad::AssetDataLoad(const host::Resources& resources) {
-    Read_Table(resources, Stage_Table_Resource, Stage_Property_Columns, Stage_PropertyList, m_Stage_Lines,
-               Table_Bounds::Max_Stages,
-               "is one too many: the table may hold " + std::to_string(Table_Bounds::Max_Stages) + " stages",
-               [](const Table_Row_Reader& cells) {
-                   Stage_Property row;
-                   row.StageTile_Idx = cells.Int(0);
-                   row.Tile_Monster_Number = cells.Int(1);
-                   row.Tile_Probability = cells.List(2);
-                   row.Tile_Idx = cells.List(3);
-                   row.StageTile_BasicLife = cells.Int(4);
-                   row.Limit_ControlTime = cells.Int(5);
-                   row.Map_Property = cells.Int(6);
-                   return row;
-               });
-    Read_Table(resources, Tile_Table_Resource, Tile_Property_Columns, Tile_PropertyList, m_Tile_Lines,
-               Table_Bounds::Max_Kinds,
-               "is one too many: the board has shapes for " + std::to_string(Table_Bounds::Max_Kinds) +
-                   " monster kinds (circle, triangle, square)",
-               [](const Table_Row_Reader& cells) {
-                   Tile_Property row;
-                   row.Idx = cells.Int(0);
-                   row.Life_Max = cells.Int(1);
-                   row.Skill_Idx = cells.List(2);
-                   row.Skill_Power = cells.List(3);
-                   row.Skill_Turn_Max = cells.List(4);
-                   return row;
-               });
+    Read_Stage_Table(Table_Text_Of(resources, Stage_Table_Resource));
+    Read_Tile_Table(Table_Text_Of(resources, Tile_Table_Resource));
 }

@@ -1,49 +1,21 @@
 #pragma once
-// The game's shipped data: the stage table, the monster table, and the templates and animation data that
-// the views copy. The program makes one loader at start-up and hands it to the controller, which fills it
-// once when it is created (Dataload); everything else reads it for the rest of the run. Tests make their
-// own.
-#include <array>
-#include <cstddef>
+// The game's shipped data: the stage table and the monster table (rules/Tables.h: the rows, read from the
+// resources' text here), and the templates and animation data that the views copy. The program makes one
+// loader at start-up and hands it to the controller, which fills it once when it is created (Dataload);
+// everything else reads it for the rest of the run. Tests make their own.
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "rules/Tables.h"
 
 namespace host {
 class Resources;
 struct Skeleton_Data;
 } // namespace host
 
-class GM_DataLoad {
+class GM_DataLoad : public Game_Tables {
 public:
-    // One stage: a row of "Data/Stage_Property". Row n (from 0) is stage n, shown to the player as n + 1.
-    struct Stage_Property {
-        int StageTile_Idx = 0;       // the number written in the table; in the controller's copy, the
-                                     // current stage index
-        int Tile_Monster_Number = 0; // monster slots in use, 1 to 3: slots 0 .. n - 1
-        // Cumulative thresholds in 1/100000, one per monster kind: a draw r in 0 .. 99999 picks the first
-        // kind whose entry is at least r, and kind 0 when none is.
-        std::vector<int> Tile_Probability;
-        std::vector<int> Tile_Idx;   // kept with the row; nothing reads it
-        int StageTile_BasicLife = 0; // the least life a monster of the stage gets
-        int Limit_ControlTime = 0;   // seconds to place a piece before it drops by itself
-        int Map_Property = 0;        // the layout the board starts with
-    };
-
-    // One monster kind: a row of "Data/Tile_Property". Row k (from 0) is kind k, of shape code k + 1.
-    // The three skill lists are read position by position together and have the same length.
-    struct Tile_Property {
-        int Idx = 0;                  // the number written in the table
-        int Life_Max = 0;             // the width of the random part of a life: basic .. basic + Life_Max - 1
-        std::vector<int> Skill_Idx;   // skill numbers; -1 is no skill, a first -1 a kind without skills
-        std::vector<int> Skill_Power; // per skill
-        std::vector<int> Skill_Turn_Max; // per skill: monster turns counted before it fires
-    };
-
-    // Both lists are empty until the tables are loaded; loading replaces each with a new list.
-    std::vector<Stage_Property> Stage_PropertyList;
-    std::vector<Tile_Property> Tile_PropertyList;
     // Templates are recipes of the resources, named by path: "Text/Text" and "Effect/Effect" when they are
     // registered, else empty. BlockList holds the paths of folder "Block" in registration order: element 0
     // is the board cell, element 1 the monster slot.
@@ -56,26 +28,10 @@ public:
     std::shared_ptr<host::Skeleton_Data> spine_Tile_Anim;
 
     // The templates and the animation data, then both tables, then the check of what the game can play
-    // (data/Table_Check.h). A missing template or animation is not an error here; a bad or unplayable
-    // table throws a Table_Error (data/Table_Reader.h).
+    // (rules/Table_Check.h). A missing template or animation is not an error here; a bad or unplayable
+    // table throws a Table_Error (rules/Table_Reader.h).
     void Dataload(const host::Resources& resources);
     // Both tables by the rules of the format, the stage table first. A table that fails keeps the rows
     // read before the bad line; when the stage table fails the monster table is not read.
     void AssetDataLoad(const host::Resources& resources);
-
-    // The line of the table (from 1) that a row came from.
-    int Stage_Line(std::size_t row) const { return m_Stage_Lines.at(row); }
-    int Tile_Line(std::size_t row) const { return m_Tile_Lines.at(row); }
-
-private:
-    std::vector<int> m_Stage_Lines;
-    std::vector<int> m_Tile_Lines;
 };
-
-inline constexpr std::string_view Stage_Table_Resource = "Data/Stage_Property";
-inline constexpr std::string_view Tile_Table_Resource = "Data/Tile_Property";
-inline constexpr std::array<std::string_view, 7> Stage_Property_Columns{
-    "StageTile_Idx",       "Tile_Monster_Number", "Tile_Probability", "Tile_Idx",
-    "StageTile_BasicLife", "Limit_ControlTime",   "Map_Property"};
-inline constexpr std::array<std::string_view, 5> Tile_Property_Columns{"Idx", "Life_Max", "Skill_Idx",
-                                                                       "Skill_Power", "Skill_Turn_Max"};

@@ -12,19 +12,20 @@
 //             step); "Disturb" an obstacle cell, "Box" an empty one
 //   Pivot     the board column under the piece's column 0 (m_Match.Pivot); Tile_Pivot the target
 //   Arrow     a landing guide (Arrow_Indicate); Combo a run, or the turn's run count and its bonus
-//   Match     the stage's state (game/match/Match.h); its rules step by step are Match_Rules
+//   Match     the stage's state (rules/Match.h); its rules step by step are Match_Rules
 //   Turn_Pass a turn's resolution (the chain, the damage step, the next piece and the monsters' turn)
 //
 // The class is declared here whole; its operations are defined in one file per topic, and each section
 // below names the file that owns its declarations:
 //
-//   game/controller/  Startup.cpp, Input.cpp, Stage_Flow.cpp, Stage_Result.cpp, Sound.cpp, Options.cpp,
-//                     Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Games_Service.cpp, Effect_Pool.cpp,
+//   game/controller/  Startup.cpp, Player_Input.cpp, Stage_Flow.cpp, Stage_Result.cpp, Sound.cpp,
+//   Options.cpp,
+//                     Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Service_Calls.cpp, Effect_Pool.cpp,
 //                     Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp
 //   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp,
 //                     Piece_Landing.cpp
-//   game/match/       Line_Detection.cpp, Clearing.cpp, Damage.cpp, Turn_Resolution.cpp (and the match
-//                     itself: Match.cpp, Match_Rules.cpp)
+//   game/match/       Line_Detection.cpp, Clearing.cpp, Damage_Shown.cpp, Turn_Resolution.cpp (the match
+//                     itself, and its rules, are rules/Match.h and rules/Match_Rules.h)
 //   game/monsters/    Monster_Tiles.cpp, Skill_Scheduling.cpp, Skill_Effects.cpp, Falling_Skills.cpp
 //
 // Grids. The board (7 x 13), the piece (3 x 3) and the preview (2 columns x 3 rows) are the match's grids
@@ -48,18 +49,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Math.h"
 #include "data/GM_DataLoad.h"
-#include "game/match/Match.h"
-#include "game/match/Match_Rules.h"
-#include "game/rules/Board_Codes.h"
 #include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
 #include "persist/Player_Settings.h"
 #include "persist/Replay_Format.h"
 #include "persist/Save_Location.h"
-#include "platform/Math.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"
+#include "rules/Board_Codes.h"
+#include "rules/Match.h"
+#include "rules/Match_Rules.h"
 #include "services/Games_Service.h"
 #include "services/Service_Config.h"
 #include "views/Effect_Kind.h"
@@ -77,7 +78,7 @@ class GM_ControlCenter : public host::Component {
 public:
     // ---- Enumerations -------------------------------------------------------------------------------
 
-    // The state of play: the match's (game/match/Match.h).
+    // The state of play: the match's (rules/Match.h).
     using GameState = Game_State;
 
     // How a floating text is aligned: Kept leaves the label as its last use left it. The names are what
@@ -233,7 +234,7 @@ public:
     void Start() override;
     void Game_Init();
 
-    // ---- Input and drop timer: game/controller/Input.cpp ---------------------------------------------
+    // ---- Input and drop timer: game/controller/Player_Input.cpp ---------------------------------------
     // The per-frame entry (the run-start event, touch gestures and keys into Block_Move, the back key) and
     // the per-fixed-step entry (the drop timer) override host::Component's Update and Fixed_Update, and
     // Phases names both; like the start entry, they join this section with their definitions.
@@ -471,7 +472,7 @@ public:
     int m_Card_Press_Slot = -1;    // the slot whose button a touch presses, -1 none
     double m_Card_Press_Since = 0; // game time that press began
 
-    // ---- Games service and analytics: game/controller/Games_Service.cpp ------------------------------
+    // ---- Games service and analytics: game/controller/Service_Calls.cpp ------------------------------
     // The services and their identifiers, given by the program before the controller starts. While a
     // service is unset the calls to it do nothing (tests, tools).
     Games_Service* m_GamesService = nullptr;
@@ -557,7 +558,8 @@ public:
     // True when at least one shape cell was cleared.
     bool Block_LeftMove();
 
-    // ---- Damage and combos: game/match/Damage.cpp -------------------------------------------------------
+    // ---- Damage and combos: game/match/Damage_Shown.cpp
+    // -------------------------------------------------------
     void BlockDamage_Calculate_Combo();
     host::Routine Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos, bool sound);
 

@@ -37,8 +37,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "base/Files.h"
+#include "base/Log.h"
 
 class File_Writer {
 public:

@@ -1,8 +1,8 @@
 #include "persist/GeneralClass_Save.h"
 
+#include "base/Files.h"
+#include "base/Log.h"
 #include "persist/Save_File.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
 
 namespace {
 

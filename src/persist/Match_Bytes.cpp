@@ -1,5 +1,5 @@
 // The match's bytes: a typed writer and a typed reader, both visitors of Visit_Fields (the walk that the
-// hash takes too, game/match/Match_Fields.h), and the tables' hash. The walk is the one place that says
+// hash takes too, rules/Match_Fields.h), and the tables' hash. The walk is the one place that says
 // which fields there are and in which order; a change of it changes Match_Bytes_Version.
 //
 // The reader trusts nothing: every length is bounded before anything is allocated, every code and count
@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/GM_DataLoad.h"
-#include "game/match/Match_Fields.h"
+#include "rules/Match_Fields.h"
+#include "rules/Tables.h"
 
 namespace {
 
@@ -204,10 +204,10 @@ private:
 
 } // namespace
 
-std::uint64_t Tables_Hash(const GM_DataLoad& data) {
+std::uint64_t Tables_Hash(const Game_Tables& data) {
     Table_Hasher h;
     h.Int(static_cast<std::int64_t>(data.Stage_PropertyList.size()));
-    for (const GM_DataLoad::Stage_Property& s : data.Stage_PropertyList) {
+    for (const Game_Tables::Stage_Property& s : data.Stage_PropertyList) {
         h.Int(s.StageTile_Idx);
         h.Int(s.Tile_Monster_Number);
         h.List(s.Tile_Probability);
@@ -217,7 +217,7 @@ std::uint64_t Tables_Hash(const GM_DataLoad& data) {
         h.Int(s.Map_Property);
     }
     h.Int(static_cast<std::int64_t>(data.Tile_PropertyList.size()));
-    for (const GM_DataLoad::Tile_Property& t : data.Tile_PropertyList) {
+    for (const Game_Tables::Tile_Property& t : data.Tile_PropertyList) {
         h.Int(t.Idx);
         h.Int(t.Life_Max);
         h.List(t.Skill_Idx);

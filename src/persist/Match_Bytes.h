@@ -1,5 +1,5 @@
 #pragma once
-// A match (game/match/Match.h) as bytes and back: the stage in progress exactly as it stands between two
+// A match (rules/Match.h) as bytes and back: the stage in progress exactly as it stands between two
 // turns, so that it can be written down and played on later as if nothing had happened.
 //
 //   Match_To_Bytes(match, Tables_Hash(data))    the bytes of a match played on those tables
@@ -16,7 +16,7 @@
 //   version                u32 (Match_Bytes_Version)
 //   tables hash            u64 (Tables_Hash of the tables the match was played on)
 //   payload length         u32
-//   payload                the fields in the order of Visit_Fields (game/match/Match_Fields.h)
+//   payload                the fields in the order of Visit_Fields (rules/Match_Fields.h)
 //   checksum               u64, FNV-1a of every byte before it
 // A reader refuses a file of another version or other tables before it looks at the payload, and any
 // file whose checksum, lengths or values do not hold (a byte flipped, a file cut short, a value no game
@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "game/match/Match.h"
+#include "rules/Match.h"
 
-class GM_DataLoad;
+struct Game_Tables;
 
 inline constexpr std::uint32_t Match_Bytes_Version = 1;
 // A match is about a kilobyte; a file longer than this is not one.
@@ -36,7 +36,7 @@ inline constexpr std::size_t Max_Match_Bytes = 64 * 1024;
 
 // A hash of both tables as the game read them (every field of every row, in order): a match or a
 // replay recorded on other tables would not play the same. The same on every machine and build.
-std::uint64_t Tables_Hash(const GM_DataLoad& data);
+std::uint64_t Tables_Hash(const Game_Tables& data);
 
 class Match_Bytes_Error : public std::runtime_error {
 public:

@@ -4,8 +4,8 @@
 // would refuse every later write; and the player hears one sentence about it, never more.
 #include "persist/Match_File.h"
 
+#include "base/Log.h"
 #include "persist/Save_File.h"
-#include "platform/Log.h"
 
 namespace fs = std::filesystem;
 

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Files.h"
 #include "persist/Match_Bytes.h"
 #include "persist/Save_File.h"
-#include "platform/Files.h"
 
 inline constexpr std::string_view Match_File_Name = "Match.dat";
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 struct Player_Settings {
     // The choices of the drag step, in thousandths of the screen's width: the finer the step, the shorter

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace Replay {
 

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
+#include "base/Log.h"
 #include "persist/Nrbf.h"
 #include "persist/Player_Stream.h"
-#include "platform/Log.h"
 
 namespace fs = std::filesystem;
 

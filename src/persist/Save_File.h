@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Files.h"
 #include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
 #include "persist/Player_Stream.h"
-#include "platform/Files.h"
 
 class Save_File_Error : public std::runtime_error {
 public:

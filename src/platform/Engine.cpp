@@ -1,6 +1,6 @@
 #include "platform/Engine.h"
 
-#include "platform/Log.h"
+#include "base/Log.h"
 #include "platform/Start_Trace.h"
 #include "platform/audio/Mixer.h"
 #include "platform/render/Atlas.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "base/Random.h"
 #include "platform/Input.h"
 #include "platform/Node.h"
-#include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/render/Png.h"

@@ -12,7 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/Value.h"
 
 namespace host {

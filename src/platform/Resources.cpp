@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "platform/Node.h"
 
 namespace host {

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "platform/Log.h"
+#include "base/Log.h"
 #include "platform/Node.h"
 
 namespace host {

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Files.h"
-#include "platform/Json_Text.h"
-#include "platform/Log.h"
+#include "base/Files.h"
+#include "base/Json_Text.h"
+#include "base/Log.h"
 #include "platform/Routine.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "services/Service_Config.h"
 
-#include "platform/Files.h"
-#include "platform/Json_Text.h"
+#include "base/Files.h"
+#include "base/Json_Text.h"
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"
 #include "platform/Value.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/Node.h"
 #include "views/Effect_Kind.h"
 

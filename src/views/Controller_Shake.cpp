@@ -1,6 +1,6 @@
 #include "views/Controller_Shake.h"
 
-#include "platform/Random.h"
+#include "base/Random.h"
 
 void Controller_Shake::CameraShake(float amount) {
     Shake = 0.3f;

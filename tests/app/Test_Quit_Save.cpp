@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/Log.h"
 #include "persist/GeneralClass_Save.h"
 #include "persist/Save_File.h"
-#include "platform/Log.h"
 #include "platform/text/Label.h"
 #include "support/Game_Fixture.h"
 #include "views/GM_UI.h"

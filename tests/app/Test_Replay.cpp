@@ -9,8 +9,8 @@
 
 #include "app/Replay_Playback.h"
 #include "app/Replay_Tool.h"
+#include "base/Random.h"
 #include "persist/Replay_Store.h"
-#include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/text/Label.h"
 #include "support/Game_Fixture.h"

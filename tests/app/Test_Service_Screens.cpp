@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/Log.h"
 #include "persist/GeneralClass_Save.h"
 #include "persist/Save_File.h"
-#include "platform/Log.h"
 #include "platform/render/Art.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Sprite.h"

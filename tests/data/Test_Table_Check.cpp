@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 
 #include "data/GM_DataLoad.h"
-#include "data/Table_Check.h"
-#include "data/Table_Reader.h"
-#include "game/rules/Fill.h"
 #include "platform/Resources.h"
+#include "rules/Fill.h"
+#include "rules/Table_Check.h"
+#include "rules/Table_Reader.h"
 #include "support/Temp_Dir.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
 #include "data/GM_DataLoad.h"
-#include "data/Table_Reader.h"
-#include "platform/Log.h"
 #include "platform/Resources.h"
+#include "rules/Table_Reader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "Fuzz_Support.h"
-#include "platform/Log.h"
+#include "base/Log.h"
 #include "services/Local_Services.h"
 
 namespace fs = std::filesystem;

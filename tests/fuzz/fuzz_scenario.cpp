@@ -3,7 +3,7 @@
 // else escaping would stop the runner with exit 1 and a raw message instead of exit 2 and the field at fault.
 #include "Fuzz_Support.h"
 #include "app/Scenario_File.h"
-#include "platform/Json_Text.h"
+#include "base/Json_Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     host::Json_Failure failure;

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "Fuzz_Support.h"
+#include "base/Log.h"
 #include "data/GM_DataLoad.h"
-#include "data/Table_Check.h"
-#include "data/Table_Reader.h"
-#include "platform/Log.h"
 #include "platform/Resources.h"
+#include "rules/Table_Check.h"
+#include "rules/Table_Reader.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <random>
 #include <thread>
 
+#include "base/Log.h"
 #include "data/GM_DataLoad.h"
 #include "game/GM_ControlCenter.h"
 #include "persist/GeneralClass_Save.h"
 #include "persist/Save_File.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 
 namespace fs = std::filesystem;
 

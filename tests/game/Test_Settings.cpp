@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "base/Log.h"
 #include "persist/GeneralClass_Save.h"
 #include "persist/Save_File.h"
-#include "platform/Log.h"
 #include "platform/audio/Mixer.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"

@@ -31,11 +31,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/Log.h"
 #include "persist/File_Writer.h"
 #include "persist/Match_File.h"
 #include "persist/Player_Settings.h"
 #include "persist/Save_File.h"
-#include "platform/Log.h"
 #include "platform/Routine.h"
 #include "services/Local_Services.h"
 

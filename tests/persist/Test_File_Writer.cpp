@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/Log.h"
 #include "persist/File_Writer.h"
-#include "platform/Log.h"
 #include "support/Temp_Dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "data/GM_DataLoad.h"
-#include "game/match/Match_Fields.h"
 #include "persist/Match_Bytes.h"
+#include "rules/Match_Fields.h"
 
 namespace {
 

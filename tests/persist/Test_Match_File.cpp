@@ -9,7 +9,7 @@
 #include <string>
 
 #include "persist/Match_File.h"
-#include "platform/Log.h"
+#include "base/Log.h"
 #include "support/File_Size_Limit.h"
 #include "support/Temp_Dir.h"
 #include "support/Unprivileged.h"

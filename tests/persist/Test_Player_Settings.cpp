@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "base/Log.h"
 #include "persist/Player_Settings.h"
-#include "platform/Log.h"
 #include "support/Temp_Dir.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/Log.h"
 #include "persist/GeneralClass_Save.h"
 #include "persist/Player_Stream.h"
 #include "persist/Save_File.h"
-#include "platform/Log.h"
 #include "support/File_Size_Limit.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 
 using host::Component;
 using host::Engine;

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/Board_Codes.h"
+#include "rules/Board_Codes.h"
 
 inline int Cell_Code(char ch) {
     switch (ch) {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace Bot {
 

@@ -14,9 +14,9 @@
 
 #include "app/Game_App.h"
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Turn.h"
 #include "platform/Engine.h"
 #include "platform/backend/headless/Headless_Backend.h"
+#include "rules/Turn.h"
 #include "views/GM_UI.h"
 
 namespace Bot {

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "base/Random.h"
 #include "game/bot/Planner.h"
-#include "platform/Random.h"
 
 namespace host {
 class Engine;

@@ -8,9 +8,9 @@
 
 #include "app/bot/Bot_Player.h"
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Runs.h"
 #include "platform/Engine.h"
 #include "platform/Routine.h"
+#include "rules/Runs.h"
 #include "views/GM_UI.h"
 
 namespace Bot {

@@ -1,11 +1,11 @@
 // A stage's starting board.
 //
-// The layout and the draws are the board rules' (game/rules/Fill.h): obstacles first, then the random
+// The layout and the draws are the board rules' (rules/Fill.h): obstacles first, then the random
 // cells in the layout's order, each shape redrawn while it would start the stage with a run. Here the
 // codes go into the match and the cells take the skins of their codes.
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Fill.h"
 #include "platform/Engine.h"
+#include "rules/Fill.h"
 #include "views/Controller_Block.h"
 
 void GM_ControlCenter::Block_All_Init() {

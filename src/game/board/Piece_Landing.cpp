@@ -10,7 +10,7 @@
 // The state is Game_Playing_BlockCheck from the first step on, so no steering command and no drop from
 // the timer reaches the piece while it falls; the turn or the monsters' turn gives the state back.
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Landing.h"
+#include "rules/Landing.h"
 #include "views/Controller_Block.h"
 
 namespace {

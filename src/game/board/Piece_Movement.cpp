@@ -2,7 +2,7 @@
 //
 // The piece stands over the dead-line rows and never moves down step by step: Block_Move("Down") drops
 // it at once. Only the board's edges limit a step or a turn, never the board's cells (the rules in
-// game/rules/Piece.h decide both). Every command but "Down" ends with the guides redrawn and sound
+// rules/Piece.h decide both). Every command but "Down" ends with the guides redrawn and sound
 // effect 0, also when the edge refuses it, so the player hears and sees every key press. A turn that
 // leaves a filled column off the board is pushed back by one full sideways step, which has its own
 // redraw and sound.
@@ -10,8 +10,8 @@
 // A guide is a board cell of the match's guide list, shown by the cell's overlay sprite with the shape
 // drawn faintly. A cell that already is a guide is not free for another one, so the old guides go first.
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Piece.h"
 #include "platform/ui/Sprite.h"
+#include "rules/Piece.h"
 #include "views/Controller_Block.h"
 #include "views/GM_Sound.h"
 #include "views/GM_UI.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/rules/Turn.h"
+#include "rules/Turn.h"
 
 namespace Bot {
 

@@ -24,9 +24,9 @@
 #include <array>
 #include <string>
 
-#include "game/rules/Board_Codes.h"
-#include "game/rules/Damage.h"
-#include "game/rules/Piece.h"
+#include "rules/Board_Codes.h"
+#include "rules/Damage.h"
+#include "rules/Piece.h"
 
 namespace Bot {
 

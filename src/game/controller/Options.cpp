@@ -7,9 +7,9 @@
 // way back to stage 1, since no stage is running.
 #include <cstdio>
 
+#include "base/Log.h"
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "views/GM_UI.h"
 
 void GM_ControlCenter::Option_Page(bool open) {

@@ -11,11 +11,11 @@
 // each input at its count of steps plays the same stage. The frame is written as well, for people.
 #include <cmath>
 
+#include "base/Log.h"
 #include "game/GM_ControlCenter.h"
 #include "persist/Match_Bytes.h"
 #include "persist/Replay_Store.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 
 namespace {
 

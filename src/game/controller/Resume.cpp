@@ -17,10 +17,10 @@
 // Nothing of Stage_Prepare runs but the taking of the row.
 #include <filesystem>
 
+#include "base/Log.h"
 #include "game/GM_ControlCenter.h"
 #include "persist/Match_File.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/ui/Tween.h"
 #include "views/GM_UI.h"
 

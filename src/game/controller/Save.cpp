@@ -14,12 +14,12 @@
 #include <memory>
 #include <sstream>
 
+#include "base/Log.h"
 #include "game/GM_ControlCenter.h"
 #include "persist/GeneralClass_Save.h"
 #include "persist/Match_File.h"
 #include "persist/Save_File.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/text/Label.h"
 #include "views/GM_UI.h"
 

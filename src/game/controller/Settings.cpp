@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/Log.h"
 #include "game/GM_ControlCenter.h"
 #include "persist/GeneralClass_Save.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/audio/Mixer.h"
 #include "platform/text/Label.h"
 #include "views/Controller_Settings.h"

@@ -8,8 +8,8 @@
 // list's last position carries sound (a crossing cell listed last gives no sounding burst at all). The
 // cells move at once: the turn's waits around the call give the effects their time.
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Collapse.h"
 #include "platform/Engine.h"
+#include "rules/Collapse.h"
 #include "views/Controller_Block.h"
 #include "views/Controller_Shake.h"
 #include "views/GM_UI.h"

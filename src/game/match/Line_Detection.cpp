@@ -9,7 +9,7 @@
 // credit their damage; here they are listed one by one in the order found, each with its obstacles and
 // the combo text at its first cell.
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Runs.h"
+#include "rules/Runs.h"
 
 bool GM_ControlCenter::Block_Check() {
     Combo_ScoreList.clear();

@@ -9,8 +9,8 @@
 // brings the next piece and starts the monsters' turn, which gives the player the state back; a skill's
 // turn stops after the damage, so that the skill can go on. Every turn ends one frame after its last step.
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Turn.h"
 #include "platform/ui/Sprite.h"
+#include "rules/Turn.h"
 #include "util/GeneralClass.h"
 #include "views/GM_UI.h"
 

@@ -8,8 +8,8 @@
 // columns and codes; the falls are its Rules::Cell_Fall passes on the match's board, and the views show
 // each pass at once. A column filled up to row DeadLine receives nothing.
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Landing.h"
 #include "platform/Engine.h"
+#include "rules/Landing.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 // effect, its node hidden and its marker grey. The subtle point is the order of the draws in Tile_Setting
 // (kind, life, then the skill in preparation): a seed replays the same monsters only in that order.
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Damage.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Sprite.h"
+#include "rules/Damage.h"
 #include "util/GeneralClass.h"
 #include "views/Controller_Block.h"
 #include "views/Controller_Tile.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Piece.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
+#include "rules/Piece.h"
 #include "util/GeneralClass.h"
 #include "views/Controller_Block.h"
 #include "views/Controller_Tile.h"

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/render/Renderer.h"
 
 namespace host {

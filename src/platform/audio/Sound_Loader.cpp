@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/Files.h"
+#include "base/Log.h"
 #include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/audio/Synth.h"

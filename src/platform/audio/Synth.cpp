@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/Files.h"
-#include "platform/Json_Text.h"
-#include "platform/Log.h"
+#include "base/Files.h"
+#include "base/Json_Text.h"
+#include "base/Log.h"
 #include "platform/Resources.h"
 #include "platform/audio/Synth.h"
 

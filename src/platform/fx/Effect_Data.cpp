@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/Files.h"
-#include "platform/Json_Text.h"
+#include "base/Files.h"
+#include "base/Json_Text.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/audio/Audio_Player.h"

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Random.h"
+#include "base/Random.h"
 #include "platform/render/Renderer.h"
 
 namespace host {

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 
 namespace host {
 

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 
 namespace host {
 

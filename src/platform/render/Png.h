@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 // order is drawn later (on top); renderers of equal order are drawn in scene order, a node's own
 // renderers (in the order they were added) before its children, children in their order. A Draw_Group
 // on a node multiplies the opacity of everything drawn at or below it and raises their drawing order.
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/Node.h"
 #include "platform/text/Text_Context.h"
 

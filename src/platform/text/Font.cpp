@@ -12,7 +12,7 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "platform/render/Atlas.h"
 
 namespace host {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/Node.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 // design area as large as fits, centred, with bars on the sides or above and below (letterboxing).
 // World units are interface units: one unit is one design pixel, the origin is the centre of the screen
 // and y grows upwards. Screen positions are pixels from the bottom-left corner, as touches arrive.
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "platform/Node.h"
 
 namespace host {

@@ -9,9 +9,9 @@
 #include "app/bot/Bot_Player.h"
 #include "app/bot/Soak.h"
 #include "game/GM_ControlCenter.h"
-#include "game/rules/Turn.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
+#include "rules/Turn.h"
 
 TEST(Bot_Player, WinsTheFirstStageAndARunReplaysWhateverCameBefore) {
     auto player = std::make_unique<Bot::Player>(host::Resources::Find_Asset_Root(), 3);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/bot/Planner.h"
-#include "game/rules/Turn.h"
+#include "rules/Turn.h"
 #include "support/Board_Text.h"
 
 using namespace Rules;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "game/match/Match.h"
+#include "rules/Match.h"
 #include "support/Game_Fixture.h"
 
 namespace {

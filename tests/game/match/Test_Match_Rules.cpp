@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "game/match/Match_Rules.h"
-#include "platform/Random.h"
+#include "base/Random.h"
+#include "rules/Match_Rules.h"
 #include "support/Game_Fixture.h"
 #include "views/GM_UI.h"
 

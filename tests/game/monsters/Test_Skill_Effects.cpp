@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Skill_Stage.h"
-#include "game/rules/Landing.h"
-#include "game/rules/Skills.h"
+#include "rules/Landing.h"
+#include "rules/Skills.h"
 #include "util/GeneralClass.h"
 #include "views/Controller_Effect.h"
 #include "views/Controller_UI_Text.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Skill_Stage.h"
-#include "game/match/Match_Rules.h"
-#include "game/rules/Piece.h"
 #include "platform/ui/Sprite.h"
+#include "rules/Match_Rules.h"
+#include "rules/Piece.h"
 #include "views/Controller_Effect.h"
 #include "views/GM_UI.h"
 

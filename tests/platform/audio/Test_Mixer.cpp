@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "platform/audio/Audio_Player.h"
 #include "platform/audio/Mixer.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "platform/Resources.h"
 #include "platform/audio/Sound_Loader.h"
 #include "platform/audio/Synth.h"

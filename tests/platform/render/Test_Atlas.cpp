@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Random.h"
+#include "base/Random.h"
 #include "platform/render/Atlas.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/Log.h"
+#include "base/Log.h"
 #include "platform/Start_Trace.h"
 #include "platform/Touch_Tracker.h"
 #include "platform/audio/Mixer.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "base/Log.h"
 #include "platform/audio/Mixer.h"
 #include "platform/backend/web/Web_Draw.h"
 #include "platform/backend/web/Web_Touch.h"

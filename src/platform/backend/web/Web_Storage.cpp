@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 // JavaScript of the page, which the formatter must leave alone.
 // clang-format off
