@@ -113,6 +113,8 @@ Match Match_Of(int n) {
                      std::vector<int>(1 + n % 5, 4),
                      0,
                      n % 4};
+    for (int k = 1; k < m.Monster_Count; ++k)
+        m.Monsters[static_cast<std::size_t>(k)] = {1 + k, 10 + k, 10, {-1}, {0}, {0}, 0, 0};
     m.Stage_Score = n;
     m.Total_Score = 3 * n;
     m.Stage = n % 200;
