@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules/Fill.h"
+#include "rules/Match_Rules.h"
 #include "rules/Piece.h"
 #include "rules/Runs.h"
 #include "rules/Turn.h"
@@ -278,3 +279,26 @@ TEST(Turn, GoldenRandomGame) {
 }
 
 } // namespace
+
+// A stage played for ever: the scores stop at their most instead of running past an int, and a heal
+// near the most life adds what fits, however great its power.
+TEST(Turn, ScoresStopAtTheirMostAndAHealAddsWhatFits) {
+    Match m;
+    m.Monster_Count = 1;
+    m.Monsters[0] = {1, 2'000'000, 1'999'990, {5}, {0}, {0}, 0, 0};
+    m.Stage_Score = Max_Score - 3;
+    m.Total_Score = Max_Score - 1;
+    m.Account = {4, 4, 4};
+    const Target_Hit hit = Match_Rules::Damage_Target(m);
+    EXPECT_EQ(hit.Damage, 16);
+    EXPECT_EQ(m.Stage_Score, Max_Score);
+    Match_Rules::Stage_End(m, false, Match_Rules::Setup{});
+    EXPECT_EQ(m.Total_Score, Max_Score);
+    EXPECT_EQ(Capped_Sum(Max_Score, Max_Score), Max_Score);
+    EXPECT_EQ(Capped_Sum(3, 4), 7);
+
+    const Match_Rules::Skill_Effect heal = Match_Rules::Plan_Skill(m, 0, 5, 2'147'483'647);
+    EXPECT_EQ(heal.Heal, 26);
+    Match_Rules::Apply_Skill(m, 0, heal);
+    EXPECT_EQ(m.Monsters[0].Life, 2'000'000);
+}
