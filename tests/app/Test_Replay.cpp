@@ -325,6 +325,35 @@ TEST(Replay, TheRecordPanelCopiesTheLastReplaysPlace) {
     game.engine.Services().copy_text = {};
 }
 
+// A folder grown to hundreds of replays is trimmed by the game's writer, off the frame: the stage's start
+// only adds its own, numbered after the newest, which "Copy last replay" then names.
+TEST(Replay, TheFolderIsTrimmedOffTheFrameAndTheNewestIsCopied) {
+    Game_Fixture game(1);
+    GM_ControlCenter& gm = game.gm();
+    ASSERT_TRUE(gm.Writer().Set_Mode(File_Writer::Mode::Inline)); // jobs wait for the next Deliver
+    const std::filesystem::path replays = Replay::Directory(game.dir.Path());
+    std::filesystem::create_directories(replays);
+    for (int k = 0; k < 120; ++k)
+        std::ofstream(replays / (std::to_string(999'880 + k) + "-stage-001.replay")) << "replay " << k;
+    std::string copied;
+    game.engine.Services().copy_text = [&](const std::string& text) {
+        copied = text;
+        return true;
+    };
+    gm.Replay_Keep_Files();
+    gm.m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
+    gm.GameStart();
+    EXPECT_EQ(Replay::Kept(replays).size(), 121u) << "nothing removed in the stage's start";
+    gm.Copy_Last_Replay();
+    EXPECT_EQ(copied, (replays / "1000000-stage-001.replay").string());
+    gm.Writer().Flush();
+    const std::vector<std::filesystem::path> kept = Replay::Kept(replays);
+    ASSERT_EQ(kept.size(), 50u);
+    EXPECT_EQ(kept.back(), replays / "1000000-stage-001.replay");
+    EXPECT_EQ(kept.front(), replays / "999951-stage-001.replay");
+    game.engine.Services().copy_text = {};
+}
+
 // The window's keys, on a stand-in for the window: the frames run as the backend runs them, with the
 // viewer's keys in the engine's input before each.
 TEST(Replay, TheWindowPausesSpeedsUpAndEnds) {
