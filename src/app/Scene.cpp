@@ -36,11 +36,18 @@ constexpr Color Go{0.30f, 0.80f, 0.50f, 1};      // start, next
 constexpr Color Calm{0.30f, 0.56f, 0.95f, 1};    // continue, options
 constexpr Color Warn{0.93f, 0.42f, 0.36f, 1};    // quit, back to stage 1
 constexpr Color Neutral{0.42f, 0.45f, 0.66f, 1}; // close, information
+constexpr Color Text_Soft{0.86f, 0.89f, 1, 1};   // lines that explain, on panels
 
 Node& Screen(Node& parent, const char* name, int layer) {
     Node& n = parent.Create_Child(name);
     n.Add<Draw_Group>().order_offset = layer;
     return n;
+}
+
+// A short line under a control of the result screen (its parent scaled by 1.45) saying what it does.
+void Make_Control_Note(Node& control, const std::string& text) {
+    Label& note = Make_Label(control, "Note", text, {0, -62}, 19, Text_Soft, 3);
+    note.line_spacing = 2;
 }
 
 // A dimmed full screen that swallows touches.
@@ -92,7 +99,7 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs, const Resources& assets) {
     menu.local_scale = {1.6f, 1.6f, 1};
     c.Game_Start_Button = &Make_Button(menu, "Game_Start_Button", {0, -50}, 150, 64, "Start", Go, 30);
     c.Game_Continue_Button =
-        &Make_Button(menu, "Game_Continue_Button", {100, -50}, 150, 64, "Continue", Calm, 28);
+        &Make_Button(menu, "Game_Continue_Button", {100, -50}, 150, 64, "Continue", Go, 28);
 
     c.Stage_Progress =
         &Make_Label(fade, "Stage_Progress", "Stage 1 of 201", {0, -225}, 30, {0.80f, 0.84f, 1, 1}, 2);
@@ -134,19 +141,29 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs, const Resources& assets) {
     record.Add<Draw_Group>().order_offset = 10; // above the lobby's own controls
     c.Record = &record;
     Blocker(record);
-    Node& panel = Make_Sprite(record, "Panel", "Panel", {0, 40}, 540, 660, Panel_Color, 1);
-    Make_Label(panel, "Title", "[b]Record[/b]", {0, 260}, 48, {1, 1, 1, 1}, 2);
+    Node& panel = Make_Sprite(record, "Panel", "Panel", {0, 10}, 600, 860, Panel_Color, 1);
+    Make_Label(panel, "Title", "[b]Record[/b]", {0, 366}, 48, {1, 1, 1, 1}, 2);
     c.Record_Text =
-        &Make_Label(panel, "Record_Text", "Clear Stage\n0\n\nHigh Score\n0", {0, 76}, 40, {1, 1, 1, 1}, 2);
+        &Make_Label(panel, "Record_Text", "Clear Stage\n0\n\nHigh Score\n0", {0, 190}, 40, {1, 1, 1, 1}, 2);
     c.Record_Text->line_spacing = 6;
-    Node& rsound = Make_Icon_Button(panel, "Sound_Button", {-120, -220}, "Icon_Sound_On", "Sound ON");
+    // The two scores a player meets are told apart: the record keeps the best single stage, the result
+    // screen shows the run's total.
+    Label& scores = Make_Label(panel, "Scores_Note",
+                               "High Score: the best score of one stage.\nThe result screen's Run total adds "
+                               "up\nevery stage since Start or Continue.",
+                               {0, 10}, 26, Text_Soft, 2);
+    scores.max_width = 560;
+    scores.line_spacing = 4;
+    c.Record_Stars = &Make_Label(panel, "Record_Stars", "", {0, -92}, 34, Palette::Accent, 2);
+    c.Record_Stars->bold = true;
+    Node& rsound = Make_Icon_Button(panel, "Sound_Button", {-130, -320}, "Icon_Sound_On", "Sound ON");
     c.Sound_Sprite[1] = rsound.Find("Icon")->Get<Sprite>();
     c.Sound_Text[1] = rsound.Find("Caption")->Get<Label>();
     refs.lobby.record_sound = &rsound;
-    refs.lobby.record_close = &Make_Button(panel, "Close", {120, -220}, 200, 96, "Close", Neutral, 32);
+    refs.lobby.record_close = &Make_Button(panel, "Close", {130, -320}, 200, 96, "Close", Neutral, 32);
     // For a bug report: the place of the last stage's replay onto the clipboard.
     c.Copy_Replay_Button =
-        &Make_Button(panel, "Copy_Replay", {0, -108}, 400, 88, "Copy last replay", Calm, 30);
+        &Make_Button(panel, "Copy_Replay", {0, -196}, 400, 88, "Copy last replay", Calm, 30);
     record.Set_Active(false);
 }
 
@@ -169,9 +186,20 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     for (int col = 0; col < 7; ++col) {
         Node& glow = Make_Sprite(ingame, "Column_Warning_" + std::to_string(col), "Rect",
                                  {-150.0f + 50.0f * static_cast<float>(col), -233}, 46, 650,
-                                 {0.95f, 0.35f, 0.40f, 0.22f}, Layer::Board + 1);
+                                 {0.95f, 0.35f, 0.40f, 0.30f}, Layer::Board + 1);
         glow.Set_Active(false);
         c.Column_Warning[static_cast<std::size_t>(col)] = &glow;
+    }
+    // The drop that would lose: each cell it would leave above the line is ringed where it would end,
+    // with its shape drawn there faintly in the same colour (over the piece, should it end where it is).
+    for (int i = 0; i < 21; ++i) {
+        const float x = -150.0f + 50.0f * static_cast<float>(i % 7),
+                    y = 67.0f - 50.0f * static_cast<float>(i / 7);
+        Node& mark = Make_Sprite(ingame, "Losing_Mark_" + std::to_string(i), "Ring", {x, y}, 58, 58,
+                                 {1.0f, 0.30f, 0.35f, 0.95f}, Layer::Effects - 1);
+        Make_Sprite(mark, "Shape", "Box", {0, 0}, 46, 46, {1.0f, 0.35f, 0.40f, 0.55f}, Layer::Cells + 3);
+        mark.Set_Active(false);
+        c.Losing_Marks.push_back(&mark);
     }
     // The cells of the dead zone that lost a stage are ringed for a moment before the result.
     for (int i = 0; i < 21; ++i) {
@@ -330,34 +358,51 @@ void Build_Result(Node& ui_root, Scene_Refs& refs) {
     pop.Play_Forward();
     c.Tween = &tween;
 
-    Make_Sprite(tween, "Panel", "Panel", {0, 40}, 600, 640, Panel_Color, 0);
-    c.Result_Label = &Make_Label(tween, "Result_Label", "Clear", {0, 270}, 76, Palette::Accent, 1);
+    Make_Sprite(tween, "Panel", "Panel", {0, 40}, 620, 720, Panel_Color, 0);
+    c.Result_Label = &Make_Label(tween, "Result_Label", "Clear", {0, 330}, 76, Palette::Accent, 1);
     c.Result_Label->max_width = 560;
     c.Result_Label->bold = true;
     c.Result_Label->shadow = {0, 0, 0, 0.35f};
-    Make_Label(tween, "Stage_Caption", "Stage", {0, 175}, 32, {0.80f, 0.84f, 1, 1}, 1);
-    c.Stage_Number = &Make_Label(tween, "Stage_Number", "1", {0, 122}, 60, {1, 1, 1, 1}, 1);
+
+    // A win's stars, the turns it took and what the next star asks.
+    Node& stars = tween.Create_Child("Stars");
+    stars.local_position = {0, 258};
+    for (int k = 0; k < 3; ++k)
+        c.Stars[static_cast<std::size_t>(k)] =
+            Make_Sprite(stars, "Star_" + std::to_string(k), "Star",
+                        {-84.0f + 84.0f * static_cast<float>(k), 0}, 72, 72, Palette::Accent, 1)
+                .Get<Sprite>();
+    c.Stars_Note = &Make_Label(stars, "Stars_Note", "", {0, -66}, 26, Text_Soft, 1);
+    c.Stars_Note->line_spacing = 2;
+    stars.Set_Active(false);
+    c.Stars_Row = &stars;
+
+    Make_Label(tween, "Stage_Caption", "Stage", {0, 128}, 32, Text_Soft, 1);
+    c.Stage_Number = &Make_Label(tween, "Stage_Number", "1", {0, 76}, 60, {1, 1, 1, 1}, 1);
     c.Stage_Number->bold = true;
-    c.new_Stage_Number = &Make_Badge(tween, "new_Stage_Number", {150, 140});
-    Make_Label(tween, "Score_Caption", "Score", {0, 45}, 32, {0.80f, 0.84f, 1, 1}, 1);
-    c.Score_Number = &Make_Label(tween, "Score_Number", "0", {0, -8}, 60, {1, 1, 1, 1}, 1);
+    c.new_Stage_Number = &Make_Badge(tween, "new_Stage_Number", {150, 94});
+    Make_Label(tween, "Score_Caption", "Run total", {0, 10}, 32, Text_Soft, 1);
+    c.Score_Number = &Make_Label(tween, "Score_Number", "0", {0, -42}, 60, {1, 1, 1, 1}, 1);
     c.Score_Number->bold = true;
-    c.new_Score_Number = &Make_Badge(tween, "new_Score_Number", {150, 10});
+    c.new_Score_Number = &Make_Badge(tween, "new_Score_Number", {150, -24});
 
     // The game places these at x = -128, 0, 128 or -64, 64 and y = -132.
     Node& controls = tween.Create_Child("Controls");
-    controls.local_position = {0, 24};
-    controls.local_scale = {1.35f, 1.35f, 1};
+    controls.local_position = {0, 21};
+    controls.local_scale = {1.45f, 1.45f, 1};
     c.Clear = &Make_Button(controls, "Clear", {0, -132}, 120, 68, "Next", Go, 28);
     c.Fail = &Make_Button(controls, "Fail", {-128, -132}, 120, 68, "Stage 1", Warn, 26);
     c.Fail_Continue_Button =
         &Make_Button(controls, "Fail_Continue_Button", {0, -132}, 120, 68, "Continue", Calm, 22);
     c.Fail_Retry_Button = &Make_Button(controls, "Fail_Retry_Button", {128, -132}, 120, 68, "Retry", Go, 28);
-    c.Report_Note = &Make_Label(tween, "Report_Note", "", {0, -240}, 24, {1, 0.84f, 0.55f, 1}, 1);
-    c.Report_Note->max_width = 560;
+    // What each way on after a loss keeps, under its control (and moving with it).
+    Make_Control_Note(*c.Fail_Continue_Button, "Keep the damage,\nfresh board");
+    Make_Control_Note(*c.Fail_Retry_Button, "Full life\nagain");
+    c.Report_Note = &Make_Label(tween, "Report_Note", "", {0, -270}, 26, {1, 0.84f, 0.55f, 1}, 1);
+    c.Report_Note->max_width = 580;
     c.Report_Note->Owner().Set_Active(false);
-    c.Best_Note = &Make_Label(tween, "Best_Note", "", {0, -72}, 26, Palette::Accent, 1);
-    c.Best_Note->max_width = 560;
+    c.Best_Note = &Make_Label(tween, "Best_Note", "", {0, -98}, 26, Palette::Accent, 1);
+    c.Best_Note->max_width = 580;
     c.Best_Note->bold = true;
     c.Best_Note->Owner().Set_Active(false);
     result.Set_Active(false);

@@ -58,8 +58,8 @@ Node& Make_Icon_Button(Node& parent, const std::string& name, Vec3 pos, const st
 }
 
 Node& Make_Badge(Node& parent, const std::string& name, Vec3 pos) {
-    Node& n = Make_Sprite(parent, name, "Star", pos, 92, 92, Palette::Accent, 2);
-    Make_Label(n, "Caption", "[b]New![/b]", {0, -4}, 17, Palette::Ink, 3);
+    Node& n = Make_Sprite(parent, name, "Round", pos, 100, 100, Palette::Accent, 2);
+    Make_Label(n, "Caption", "[b]New![/b]", {0, -2}, 26, Palette::Ink, 3);
     n.Set_Active(false);
     return n;
 }

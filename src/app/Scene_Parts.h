@@ -24,7 +24,7 @@ host::Node& Make_Button(host::Node& parent, const std::string& name, host::Vec3 
 // below it (child "Caption", a Label; none when empty).
 host::Node& Make_Icon_Button(host::Node& parent, const std::string& name, host::Vec3 pos,
                              const std::string& icon, const std::string& caption);
-// A small "New!" badge, hidden.
+// A small round "New!" badge, hidden (a star would read as one of a win's stars).
 host::Node& Make_Badge(host::Node& parent, const std::string& name, host::Vec3 pos);
 // The three shapes above the title, bobbing.
 void Make_Title_Cells(host::Node& parent);

@@ -19,9 +19,9 @@
 // below names the file that owns its declarations:
 //
 //   game/controller/  Startup.cpp, Player_Input.cpp, Stage_Flow.cpp, Stage_Result.cpp, Sound.cpp,
-//   Options.cpp,
-//                     Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Service_Calls.cpp, Effect_Pool.cpp,
-//                     Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp
+//                     Options.cpp, Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Service_Calls.cpp,
+//                     Effect_Pool.cpp, Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp,
+//                     Stars.cpp
 //   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp,
 //                     Piece_Landing.cpp
 //   game/match/       Line_Detection.cpp, Clearing.cpp, Damage_Shown.cpp, Turn_Resolution.cpp (the match
@@ -245,6 +245,11 @@ public:
     void Touch_Gesture();
     // The keys of the frame: steering, turning (Left Shift, Up, Space), aiming (1, 2, 3), pausing (P).
     void Key_Input(float dt);
+    // P pressed while runs clear, a skill plays or the banner shows: the option page opens as soon as
+    // the player holds the piece (a step of the per-frame entry). P again, a result or the lobby takes
+    // the wish back.
+    bool m_Pause_Wanted = false;
+    void Pause_When_Allowed();
     // A held Left or Right steps again after Repeat_Delay, then every Repeat_Interval: from one edge
     // of the board to the other in about 0.3 s.
     void Key_Repeat(float dt);
@@ -306,6 +311,9 @@ public:
     // ---- Option page, quitting, information pages: game/controller/Options.cpp -----------------------
     void Option_Page(bool open);
     void GameQuit();
+    // The quit asked for, once the record is saved (or nothing is to be saved): the program ends; where
+    // it cannot end itself (a browser's page) the lobby comes back with every panel closed.
+    void Quit_Done();
     // The address under which "TermsofService.html" and "PrivacyPolicy.html" lie (a deployment setting).
     std::string m_InfoAddress;
     void Open_Info(const std::string& name);
@@ -325,6 +333,8 @@ public:
     std::string m_Confirm_Step; // the step of the open question; empty while none is open
     // From the option page in play back to the lobby, the record saved.
     void Back_Lobby();
+    // The way there, from anywhere in play: the panels and the play screen go, the lobby comes back.
+    void Lobby_Return();
     // After a win: the new-best badges and note for the records beaten, with the next milestone.
     void Best_Note_Show(bool stage_best, bool score_best);
     // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
@@ -332,6 +342,19 @@ public:
     host::Routine Toast_Hide(int serial);
     static constexpr float Toast_Seconds = 2.5f;
     int m_Toast_Serial = 0; // counts the notices, so that only the last one's routine hides the toast
+
+    // ---- Stars won: game/controller/Stars.cpp -----------------------------------------------------------
+    // One to three stars per won stage by the turns it took (the star table's thresholds), the best kept
+    // in the settings; shown on the result screen, and their sum on the lobby's record.
+    int m_Stage_Turns = 0; // pieces dropped in the stage since its monsters were fresh
+    // On the way out with the match kept: the count kept in the settings with that match's hash.
+    void Stage_Turns_Keep();
+    // At a resume: the count kept for that match, else 0.
+    void Stage_Turns_Resume();
+    // A win of stage `stage` (from 0): its stars kept when they beat the best, and shown.
+    void Stars_Award(int stage);
+    // "Stars 12 of 603" for the record; empty without a star table.
+    std::string Stars_Text() const;
 
     // ---- Player record and save file: game/controller/Save.cpp ---------------------------------------
     // Hands a copy of the player record to the writer (unless Release_Version_Game is false), so the
@@ -438,12 +461,17 @@ public:
 
     // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
     // Each frame while the player holds the piece: the dead line and every column whose top cell is one
-    // or two rows below it pulse; with 3 s left for the piece the timer bar turns red and ticks once a
-    // second. A loss rings the dead-zone cells that caused it and brings the result screen after
-    // Loss_Mark_Seconds. Shown only: nothing here changes the play.
+    // or two rows below it pulse, and a drop that would lose rings the cells it would leave above the
+    // line; with 3 s left for the piece the timer bar turns red and ticks once a second. A loss rings the
+    // dead-zone cells that caused it and brings the result screen after Loss_Mark_Seconds. Shown only:
+    // nothing here changes the play.
     static constexpr double Loss_Mark_Seconds = 1.0;
     static constexpr float Timer_Warning_Seconds = 3;
     void Danger_Show();
+    // The cells the drop as it stands would leave above the line, ringed (none while not `holding`).
+    void Losing_Drop_Show(bool holding);
+    using Losing_Cells = std::array<std::uint8_t, 21>; // the dead zone's codes after the drop; 0 none
+    Losing_Cells m_Losing_Cells{};                     // as the rings show them
     void Danger_Reset();
     void Loss_Mark_Show();
     host::Routine Result_Show_Later(int serial);

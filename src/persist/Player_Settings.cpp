@@ -45,6 +45,66 @@ void Player_Settings::Set_Flag(std::string_view name, bool on) {
         Flags.erase(it);
 }
 
+int Player_Settings::Stars_Of(int stage) const {
+    return stage >= 0 && stage < static_cast<int>(Stars.size()) ? Stars[static_cast<std::size_t>(stage)] : 0;
+}
+
+bool Player_Settings::Keep_Stars(int stage, int stars) {
+    if (stage < 0 || static_cast<std::size_t>(stage) >= Max_Stages || stars < 1 || stars > 3 ||
+        stars <= Stars_Of(stage))
+        return false;
+    if (Stars.size() <= static_cast<std::size_t>(stage)) Stars.resize(static_cast<std::size_t>(stage) + 1, 0);
+    Stars[static_cast<std::size_t>(stage)] = stars;
+    return true;
+}
+
+int Player_Settings::Stars_Won() const {
+    int won = 0;
+    for (int s : Stars)
+        won += s;
+    return won;
+}
+
+namespace {
+
+void Read_Stars(const json& j, Player_Settings& s, std::string* problem) {
+    auto it = j.find("stars");
+    if (it == j.end()) return;
+    if (!it->is_array()) return Note(problem, "stars is not a list");
+    for (const json& e : *it) {
+        if (s.Stars.size() == Player_Settings::Max_Stages) return Note(problem, "stars has too many stages");
+        const bool ok = e.is_number_integer() && e >= 0 && e <= 3;
+        if (!ok) Note(problem, "a stage's stars are not 0 to 3");
+        s.Stars.push_back(ok ? e.get<int>() : 0);
+    }
+}
+
+void Read_Turns(const json& j, Player_Settings& s, std::string* problem) {
+    auto it = j.find("turns_in_stage");
+    if (it == j.end()) return;
+    const json* match = it->is_object() && it->contains("match") ? &(*it)["match"] : nullptr;
+    const json* turns = it->is_object() && it->contains("turns") ? &(*it)["turns"] : nullptr;
+    std::uint64_t hash = 0;
+    const std::string hex = match && match->is_string() ? match->get<std::string>() : "";
+    const bool hash_ok = hex.size() == 16 && hex.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!hash_ok || !turns || !turns->is_number_integer() || *turns < 0 ||
+        *turns > Player_Settings::Max_Turns)
+        return Note(problem, "turns_in_stage is not a match's hash and a number of turns");
+    for (char c : hex)
+        hash = hash * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    s.Turns_Match = hash;
+    s.Turns_In_Stage = turns->get<int>();
+}
+
+std::string Hex16(std::uint64_t v) {
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4)
+        out[static_cast<std::size_t>(i)] = "0123456789abcdef"[v & 15];
+    return out;
+}
+
+} // namespace
+
 Player_Settings Settings_From_Json(std::string_view text, std::string* problem) {
     Player_Settings s;
     if (problem) problem->clear();
@@ -77,6 +137,8 @@ Player_Settings Settings_From_Json(std::string_view text, std::string* problem) 
                     Note(problem, "a flag is not a name");
         }
     }
+    Read_Stars(j, s, problem);
+    Read_Turns(j, s, problem);
     return s;
 }
 
@@ -87,6 +149,9 @@ std::string Settings_To_Json(const Player_Settings& s) {
         {"left_handed", s.Left_Handed},   {"vibration", s.Vibration},
         {"large_text", s.Large_Text},     {"flags", json(s.Flags)},
     };
+    if (!s.Stars.empty()) j["stars"] = s.Stars;
+    if (s.Turns_Match != 0 || s.Turns_In_Stage != 0)
+        j["turns_in_stage"] = {{"match", Hex16(s.Turns_Match)}, {"turns", s.Turns_In_Stage}};
     return j.dump(2) + "\n";
 }
 

@@ -9,12 +9,15 @@
 // Members the game does not know are dropped at the next write.
 //
 // Other parts of the game keep their marks as named flags ("hint.obstacles"): a flag that was never set
-// is off, so a new flag needs no change of the file's format.
+// is off, so a new flag needs no change of the file's format. The stars won on each stage are kept here
+// too, beside the marks, and never in the record.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Files.h"
 
@@ -32,9 +35,23 @@ struct Player_Settings {
     bool Vibration = false;                   // a short buzz on each clear, where the device has one
     bool Large_Text = false;                  // every text larger
     std::set<std::string, std::less<>> Flags; // the marks that are set
+    // The most stars each stage has been won with, 0 to 3, by stage index (from 0); stages past the end
+    // have none. At most Max_Stages entries.
+    std::vector<int> Stars;
+    // The turns counted so far in the stage that was left in progress, and the hash of the match kept
+    // for it (persist/Match_File.h): a resumed match with that hash goes on counting from them.
+    std::uint64_t Turns_Match = 0;
+    int Turns_In_Stage = 0;
+
+    static constexpr std::size_t Max_Stages = 1000;
+    static constexpr int Max_Turns = 1'000'000;
 
     bool Flag(std::string_view name) const { return Flags.find(name) != Flags.end(); }
     void Set_Flag(std::string_view name, bool on = true);
+    int Stars_Of(int stage) const;
+    // Keeps `stars` for `stage` unless it was already won with as many; true when it was kept.
+    bool Keep_Stars(int stage, int stars);
+    int Stars_Won() const;
 
     bool operator==(const Player_Settings&) const = default;
 };

@@ -53,10 +53,10 @@ public:
 
     int Int(std::size_t column) const;
     std::vector<int> List(std::size_t column) const;
-
-private:
+    // The Table_Error of a cell; also for one that reads well but means nothing the table allows.
     [[noreturn]] void Fail(std::size_t column, std::string_view problem) const;
 
+private:
     std::string_view m_Resource;
     const Table_Line& m_Line;
     std::span<const std::string_view> m_Names;

@@ -34,6 +34,7 @@ public:
     host::Node* Goolge_LogOut = nullptr;         // shown while not signed in
     host::Label* Notice = nullptr;               // a one-time message (a save that could not be read)
     host::Label* Stage_Progress = nullptr;       // "Stage N of 201": the furthest stage reached
+    host::Label* Record_Stars = nullptr;         // on the record panel: the stars won of all there are
 };
 
 // The play screen.
@@ -54,6 +55,9 @@ public:
     host::Sprite* Dead_Line = nullptr;
     std::array<host::Node*, 7> Column_Warning{}; // hidden while the column is safe
     std::vector<host::Node*> Loss_Marks;         // one per dead-zone cell (row x 7 + column), hidden
+    // Likewise, the cells the drop as it stands would leave above the line: a ring each, and a child
+    // "Shape" whose sprite shows the shape that would end there.
+    std::vector<host::Node*> Losing_Marks;
     // A one-line hint at the foot of the screen, the first time something new appears.
     host::Node* Hint = nullptr;
     host::Label* Hint_Text = nullptr;
@@ -80,6 +84,9 @@ public:
     host::Node* Fail_Retry_Button = nullptr;
     host::Label* Report_Note = nullptr; // after a win while signed out: it was not reported
     host::Label* Best_Note = nullptr;   // after a win that beat a record: "New best" and the next milestone
+    host::Node* Stars_Row = nullptr;    // after a win: the stars it earned, shown when the stage has any
+    std::array<host::Sprite*, 3> Stars{};
+    host::Label* Stars_Note = nullptr; // the turns it took, and what the next star asks
 };
 
 // The stage banner.

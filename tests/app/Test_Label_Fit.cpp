@@ -1,4 +1,5 @@
-// Every label of the scene fits the control or panel it stands on, with its longest texts: the lobby
+// Every label of the scene fits the control or panel it stands on (a control's note, the panel under the
+// control), with its longest texts: the lobby
 // with both start controls, the sound switched off, the last stage's banner and play screen, and the
 // result screens, at the normal and at the larger text size. Sizes are measured in interface units,
 // which the camera scales alike on every screen, so a label that fits here fits at every window size.
@@ -60,10 +61,13 @@ std::vector<std::string> Misfits(const host::Node& root, const host::Text_Contex
         if (Box_Sprite(n)) box = &n;
         if (auto* label = n.Get<host::Label>(); label && !label->text.empty()) {
             const Box lb = Label_Box(n, *label, text);
-            const host::Node* owner = box;
-            if (!owner && n.Parent()) {
-                for (const auto& sib : n.Parent()->Children()) {
-                    const host::Sprite* s = sib.get() != &n ? Box_Sprite(*sib) : nullptr;
+            // A control's note stands below the control, on the panel that holds both.
+            const bool note = n.Name() == "Note";
+            const host::Node* owner = note ? nullptr : box;
+            for (const host::Node* level = &n; !owner && level->Parent() && (note || level == &n);
+                 level = level->Parent()) {
+                for (const auto& sib : level->Parent()->Children()) {
+                    const host::Sprite* s = sib.get() != level ? Box_Sprite(*sib) : nullptr;
                     if (!s || s->name != "Panel") continue;
                     const Box pb = Sprite_Box(*sib, *s);
                     const float cx = (lb.x0 + lb.x1) / 2, cy = (lb.y0 + lb.y1) / 2;

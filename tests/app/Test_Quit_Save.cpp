@@ -1,5 +1,6 @@
 // Leaving the game when its save fails (a full disk, a file in the way): the player is told why and asked
-// whether to quit without saving or to try again; the window stays open until then.
+// whether to quit without saving or to try again; the window stays open until then. Where the program
+// cannot end itself (a browser's page), Save and Quit saves and brings the lobby back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +88,45 @@ TEST_F(Quit_Save, AWindowClosedWithASaveThatWorksEndsAtOnce) {
     EXPECT_TRUE(f.engine.Services().on_close());
     EXPECT_FALSE(Asked());
     EXPECT_TRUE(Read_Player_File(file));
+}
+
+TEST_F(Quit_Save, WhereTheProgramCannotEndSaveAndQuitSavesAndGoesBackToTheLobby) {
+    f.engine.Services().can_quit = false;
+    GM_ControlCenter& gm = f.gm();
+    GM_UI& ui = *f.scene().ui;
+    gm.m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
+    gm.m_PlayerProperty.Level_Max = 6;
+    gm.Game_Start_Continue();
+    ASSERT_TRUE(f.backend.Run_Until(
+        [&] { return gm.m_Match.State == GM_ControlCenter::GameState::Game_Playing_BlockSelect; }, 10));
+    gm.Block_Move(GM_ControlCenter::Piece_Command::Right);
+    gm.Option_Page(true);
+    gm.GameQuit();
+    f.Written(2);
+    EXPECT_FALSE(f.engine.Quit_Requested());
+    EXPECT_TRUE(ui.Lobby->Owner().Active_Self());
+    EXPECT_FALSE(ui.Ingame->Owner().Active_Self());
+    EXPECT_FALSE(ui.Option_Page->Active_Self());
+    EXPECT_TRUE(gm.BackSpace_List.empty());
+    EXPECT_EQ(gm.m_GameMode, GM_ControlCenter::GameMode::Game_Menu);
+    // The record is on disk, and Continue resumes the stage that was left, the piece where it was.
+    const auto saved = Read_Player_File(file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Level_Max, 6);
+    EXPECT_TRUE(ui.Lobby->Game_Continue_Button->Active_Self());
+    ASSERT_TRUE(gm.m_Resume_Match);
+    EXPECT_EQ(gm.m_Resume_Match->Pivot, 3);
+    EXPECT_TRUE(fs::exists(file.parent_path() / "Match.dat"));
+
+    // From the lobby's own option page it saves and closes the page.
+    gm.Option_Page(true);
+    ASSERT_TRUE(ui.Option_Page->Active_Self());
+    gm.GameQuit();
+    f.Written(2);
+    EXPECT_FALSE(f.engine.Quit_Requested());
+    EXPECT_FALSE(ui.Option_Page->Active_Self());
+    EXPECT_TRUE(ui.Lobby->Owner().Active_Self());
+    EXPECT_TRUE(gm.BackSpace_List.empty());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Ui_Camera.h"
+#include "rules/Turn.h"
 #include "support/Play_Setup.h"
 #include "support/Relaunch.h"
 #include "views/Controller_Tile.h"
@@ -62,11 +63,18 @@ TEST(Warnings, AColumnWhoseTopIsOneOrTwoRowsBelowTheLineGlowsAndTheLinePulses) {
         Play_Setup p(f);
         p.Board(Grid_From_Text<Rules::Board>(c.board));
         std::set<float> heights;
+        float faintest = 1; // of a glowing column's sprite, over its pulse
         for (int i = 0; i < 30; ++i) {
             f.backend.Run_Frames(1);
             heights.insert(f.gm().m_UI->Ingame->Dead_Line->height);
+            for (int col : Glowing_Columns(f.gm()))
+                faintest = std::min(faintest, f.gm()
+                                                  .m_UI->Ingame->Column_Warning[static_cast<std::size_t>(col)]
+                                                  ->Get<host::Sprite>()
+                                                  ->alpha);
         }
         EXPECT_EQ(Glowing_Columns(f.gm()), c.glowing) << c.what;
+        EXPECT_GE(faintest, 0.6f) << c.what << ": the glow stays clearly visible at the low of its pulse";
         EXPECT_EQ(heights.size() > 1, !c.glowing.empty()) << c.what << ": the line pulses only in danger";
         // Nothing shows while the piece is not in the player's hands.
         f.gm().m_Match.State = GS::Game_Playing_BlockCheck;
@@ -160,6 +168,72 @@ TEST(Warnings, ALossRingsTheCellsAboveTheLineBeforeTheResultComes) {
     gm.Select_RewardAD("ReStart");
     f.backend.Run_Seconds(2);
     EXPECT_FALSE(gm.m_UI->Result->Owner().Active_Self());
+}
+
+// The drop as it stands, played on the turn's rules: the cells it would leave above the line are ringed
+// where they would end, with their shapes, before the piece is dropped; a drop whose chain clears the
+// way, or that lands below the line, rings nothing; steering away takes the rings off.
+TEST(Warnings, TheDropThatWouldLoseRingsTheCellsItWouldLeaveAboveTheLine) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> board; // its bottom rows
+        std::vector<std::string> piece; // at the start pivot: its columns over board columns 2 to 4
+        std::string ringed;             // the dead zone's rows 0 to 2 as the rings show them
+    };
+    const Case cases[] = {
+        {"an empty board", {}, {".C.", ".TS", "..."}, ". . . . . . . / . . . . . . . / . . . . . . ."},
+        {"a column full up to the line under one cell",
+         {". . . . C . .", ". . . . T . .", ". . . . S . .", ". . . . C . .", ". . . . T . .",
+          ". . . . S . .", ". . . . C . .", ". . . . T . .", ". . . . S . .", ". . . . C . ."},
+         {"...", ".CS", "..."},
+         ". . . . . . . / . . . . . . . / . . . . S . ."},
+        {"a column full up to the line under both cells of the piece's column",
+         {". . . C . . .", ". . . T . . .", ". . . S . . .", ". . . C . . .", ". . . T . . .",
+          ". . . S . . .", ". . . C . . .", ". . . T . . .", ". . . S . . .", ". . . C . . ."},
+         {".S.", ".C.", "..."},
+         ". . . . . . . / . . . S . . . / . . . C . . ."},
+        {"a column full up to the line whose top the landing makes a run of, clearing the way",
+         {". . . C . . .", ". . . C . . .", ". . . T . . .", ". . . S . . .", ". . . C . . .",
+          ". . . T . . .", ". . . S . . .", ". . . C . . .", ". . . T . . .", ". . . S . . ."},
+         {".T.", ".C.", "..."},
+         ". . . . . . . / . . . . . . . / . . . . . . ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game_Fixture f;
+        Play_Setup p(f);
+        GM_ControlCenter& gm = f.gm();
+        p.Board(Grid_From_Text<Rules::Board>(c.board));
+        p.Piece(Grid_From_Text<Rules::Piece>(c.piece));
+        f.backend.Run_Frames(1);
+        const Controller_Ingame& in = *gm.m_UI->Ingame;
+        auto shown = [&] {
+            std::string rows;
+            for (int i = 0; i < 21; ++i) {
+                const host::Node& mark = *in.Losing_Marks[static_cast<std::size_t>(i)];
+                const std::string shape = mark.Find("Shape")->Get<host::Sprite>()->name;
+                rows += i % 7 == 0 ? (i ? " / " : "") : " ";
+                rows += !mark.Active_Self() ? "." : shape == "Circle" ? "C" : shape == "Triangle" ? "T" : "S";
+            }
+            return rows;
+        };
+        EXPECT_EQ(shown(), c.ringed);
+        // What the rings foretold is what the drop does.
+        Rules::Board after = gm.m_Match.Board;
+        const bool lost = Rules::Play_Turn(after, gm.m_Match.Piece, gm.m_Match.Pivot).Lost;
+        EXPECT_EQ(lost, c.ringed.find_first_of("CTS") != std::string::npos);
+        // Steered two columns right, over an empty part of the board: nothing is ringed; nor while the
+        // piece falls.
+        gm.Block_Move("Right");
+        gm.Block_Move("Right");
+        f.backend.Run_Frames(1);
+        EXPECT_EQ(shown(), cases[0].ringed);
+        gm.Block_Move("Left");
+        gm.Block_Move("Left");
+        gm.Block_Move("Down");
+        f.backend.Run_Frames(1);
+        EXPECT_EQ(shown(), cases[0].ringed);
+    }
 }
 
 // Three monsters, the first preparing skill 1, and an obstacle on the board.

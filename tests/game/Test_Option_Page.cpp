@@ -43,4 +43,26 @@ TEST(Option_Page, ShowsTheStoredSettingPausesAndTheBackActionResumes) {
     EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
 }
 
+// Under the banner the player may already hold the piece (after leaving a stage for stage 1 from this
+// page): a page opened then keeps play paused when the banner ends, and closing it gives play back.
+TEST(Option_Page, ABannerEndingUnderThePageKeepsPlayPaused) {
+    Game_Fixture f;
+    Play_Setup play(f);
+    GM_ControlCenter& gm = f.gm();
+    gm.m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
+    gm.Option_Page(true);
+    gm.Back_Stage(false);
+    ASSERT_TRUE(f.scene().ui->Start->Owner().Active_Self());
+    ASSERT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
+    gm.Option_Page(true);
+    f.backend.Run_Seconds(2.5);
+    EXPECT_FALSE(f.scene().ui->Start->Owner().Active_Self());
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Pause);
+    const float counted = gm.m_Match.Drop_Count;
+    f.backend.Run_Seconds(1);
+    EXPECT_EQ(gm.m_Match.Drop_Count, counted);
+    gm.BackSpace(nullptr);
+    EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
+}
+
 } // namespace

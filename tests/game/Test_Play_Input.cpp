@@ -3,6 +3,8 @@
 // 25.2 px of its start, a drop ends 147.2 px or more below the reference.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/ui/Sprite.h"
 #include "support/Play_Setup.h"
 #include "views/GM_UI.h"
@@ -277,6 +279,68 @@ TEST(Play_Input, DigitsAimAtAMonsterAndPPausesAndResumes) {
     f.backend.Run_Frame();
     EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
     EXPECT_FALSE(f.scene().ui->Option_Page->Active_Self());
+}
+
+// P while the stage plays on by itself (a chain clearing, the banner): the option page opens in the
+// frame the piece is the player's again, before the drop timer has counted a frame of it; P twice takes
+// the wish back, and a turn that ends the stage drops it.
+TEST(Play_Input, PDuringClearsOrTheBannerPausesAsSoonAsPlayAllows) {
+    struct Case {
+        const char* name;
+        bool banner; // P under the banner of a new game, else during a drop's chain
+        int presses; // P pressed this many times while the stage plays on
+        int life;    // of the one monster: the chain kills a monster of life 1
+        bool paused; // the option page comes once the piece is the player's
+    };
+    const Case cases[] = {
+        {"during clears", false, 1, 1000, true},
+        {"twice during clears", false, 2, 1000, false},
+        {"during a chain that wins the stage", false, 1, 1, false},
+        {"during the banner", true, 1, 1000, true},
+        {"twice during the banner", true, 2, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game_Fixture f;
+        GM_ControlCenter& gm = f.gm();
+        GM_UI& ui = *f.scene().ui;
+        std::optional<Play_Setup> play;
+        if (c.banner) {
+            gm.m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
+            gm.GameStart();
+            f.backend.Run_Seconds(0.5);
+            ASSERT_TRUE(ui.Start->Owner().Active_Self());
+        } else {
+            play.emplace(f, std::vector<Monster_Setup>{{1, c.life}});
+            play->Board(Board_From_Text({"...C...", "...C..."}));
+            play->Piece(Piece_From_Text({".C.", "...", "..."}));
+            gm.Block_Move("Down");
+            f.backend.Run_Frame();
+            ASSERT_EQ(gm.m_Match.State, GS::Game_Playing_BlockCheck);
+        }
+        for (int i = 0; i < c.presses; ++i) {
+            f.backend.Press(host::Key::P);
+            f.backend.Run_Frame();
+            EXPECT_FALSE(ui.Option_Page->Active_Self()) << "not while the stage plays on";
+        }
+        ASSERT_TRUE(f.backend.Run_Until(
+            [&] {
+                return gm.m_Match.State != GS::Game_Playing_BlockCheck && !ui.Start->Owner().Active_Self();
+            },
+            10));
+        f.backend.Run_Frame();
+        EXPECT_EQ(ui.Option_Page->Active_Self(), c.paused);
+        if (c.life == 1) {
+            EXPECT_EQ(gm.m_Match.State, GS::Game_Result_Win);
+            continue;
+        }
+        EXPECT_EQ(gm.m_Match.State, c.paused ? GS::Game_Pause : GS::Game_Playing_BlockSelect);
+        if (!c.paused) continue;
+        const float counted = gm.m_Match.Drop_Count;
+        EXPECT_LE(counted, 0.05f) << "the page came before the timer ran on";
+        f.backend.Run_Seconds(1);
+        EXPECT_EQ(gm.m_Match.Drop_Count, counted) << "the timer stands while the page is open";
+    }
 }
 
 TEST(Play_Input, AGestureDropTakesTheFrameFromTheKeys) {

@@ -126,6 +126,41 @@ TEST(Progress, ANewPlayerStartsWithoutAQuestion) {
     EXPECT_EQ(f.scene().ui->Lobby->Stage_Progress->text, "Stage 1 of 201");
 }
 
+// The lobby's way on is its large control: alone, Start is; once a stage past the first is reached or a
+// stage is in progress, Continue is the larger and Start beside it the smaller, still a thumb's size.
+TEST(Progress, OnceThereIsAWayOnContinueIsTheLargeControlAndStartTheSmaller) {
+    const struct {
+        const char* what;
+        int level_max;
+        bool in_progress;
+        bool way_on;
+    } cases[] = {
+        {"a new player", 0, false, false},
+        {"stage 2 reached", 1, false, true},
+        {"stage 1 in progress", 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game_Fixture f;
+        GM_ControlCenter& gm = f.gm();
+        const Controller_Lobby& lobby = *f.scene().ui->Lobby;
+        gm.m_PlayerProperty.Level_Max = c.level_max;
+        if (c.in_progress) gm.m_Resume_Match = gm.m_Match;
+        gm.Lobby_Controls_Place();
+        // Sizes in world units, as a thumb meets them.
+        auto height = [](const host::Node* n) {
+            return n->Get<host::Button>()->height * n->World_Transform().Scale_Y();
+        };
+        EXPECT_EQ(lobby.Game_Continue_Button->Active_Self(), c.way_on);
+        EXPECT_GE(height(lobby.Game_Start_Button), 88.0f);
+        if (!c.way_on) continue;
+        EXPECT_GT(height(lobby.Game_Continue_Button), 1.25f * height(lobby.Game_Start_Button));
+        // The places stay the game's own.
+        EXPECT_EQ(lobby.Game_Continue_Button->local_position, host::Vec3(100, -50, 0));
+        EXPECT_EQ(lobby.Game_Start_Button->local_position, host::Vec3(-100, -50, 0));
+    }
+}
+
 TEST(Progress, TheLobbyControlReturnsToTheLobbyWithTheRecordSaved) {
     Game_Fixture f(1, false, Reached_24());
     GM_ControlCenter& gm = f.gm();

@@ -21,6 +21,10 @@ Player_Settings Changed() {
     s.Large_Text = true;
     s.Set_Flag("hint.obstacles");
     s.Set_Flag("lesson.done");
+    s.Keep_Stars(0, 3);
+    s.Keep_Stars(4, 1);
+    s.Turns_Match = 0x0123456789abcdefULL;
+    s.Turns_In_Stage = 17;
     return s;
 }
 
@@ -30,6 +34,30 @@ TEST(Player_Settings, EverySettingSurvivesTheFile) {
     EXPECT_EQ(Settings_From_Json(Settings_To_Json(s), &problem), s);
     EXPECT_EQ(problem, "");
     EXPECT_EQ(Settings_From_Json(Settings_To_Json(Player_Settings{})), Player_Settings{});
+}
+
+// A stage's stars are the best it was won with; a worse win keeps them, and nothing outside one to three
+// stars or the stages a table may hold is kept.
+TEST(Player_Settings, StarsKeepTheBestWinOfEachStage) {
+    Player_Settings s;
+    EXPECT_TRUE(s.Keep_Stars(2, 1));
+    EXPECT_TRUE(s.Keep_Stars(2, 3));
+    EXPECT_FALSE(s.Keep_Stars(2, 2));
+    EXPECT_TRUE(s.Keep_Stars(0, 2));
+    for (auto [stage, stars] : {std::pair{1, 0}, {1, 4}, {-1, 3}, {1000, 3}})
+        EXPECT_FALSE(s.Keep_Stars(stage, stars)) << stage << " " << stars;
+    EXPECT_EQ(s.Stars, (std::vector<int>{2, 0, 3}));
+    EXPECT_EQ(s.Stars_Of(2), 3);
+    EXPECT_EQ(s.Stars_Of(7), 0);
+    EXPECT_EQ(s.Stars_Won(), 5);
+    // Past the most stages a table holds, a file's list is cut.
+    std::string list = "1";
+    for (std::size_t i = 1; i <= Player_Settings::Max_Stages; ++i)
+        list += ", 1";
+    std::string problem;
+    const Player_Settings read = Settings_From_Json("{\"stars\": [" + list + "]}", &problem);
+    EXPECT_EQ(read.Stars.size(), Player_Settings::Max_Stages);
+    EXPECT_NE(problem, "");
 }
 
 TEST(Player_Settings, FlagsAreOffUntilSet) {
@@ -54,6 +82,8 @@ TEST(Player_Settings, WhatIsWrongTakesItsDefaultAndTheRestStands) {
     relaxed_only.Relaxed = true;
     Player_Settings flag_only;
     flag_only.Set_Flag("a");
+    Player_Settings stars_read; // a stage's bad entry reads as not won, the others stand
+    stars_read.Stars = {3, 0, 2};
     const Damaged_Case cases[] = {
         {"", {}},
         {"not json at all", {}},
@@ -67,6 +97,12 @@ TEST(Player_Settings, WhatIsWrongTakesItsDefaultAndTheRestStands) {
         {"{\"relaxed\": true, \"left_handed\": 1}", relaxed_only},
         {"{\"relaxed\": true, \"flags\": \"a\"}", relaxed_only},
         {"{\"flags\": [\"a\", 7, null]}", flag_only},
+        {"{\"flags\": [\"a\"], \"stars\": {\"1\": 3}}", flag_only},
+        {"{\"stars\": [3, 4, 2]}", stars_read},
+        {"{\"stars\": [3, \"two\", 2]}", stars_read},
+        {"{\"flags\": [\"a\"], \"turns_in_stage\": {\"match\": \"xyz\", \"turns\": 4}}", flag_only},
+        {"{\"flags\": [\"a\"], \"turns_in_stage\": {\"match\": \"0123456789abcdef\", \"turns\": -1}}",
+         flag_only},
         {"{\"music_volume\": 40, \"a_later_setting\": [1]}", music_only}, // unknown members: ignored
     };
     for (const Damaged_Case& c : cases) {

@@ -5,7 +5,8 @@
 //
 // A table of gestures, each a touch a player makes and what it must do to the game, checked through the
 // page's test hook (Module.shapefall_state(): the scenario runner's report of the running game); then a
-// reload keeps the record (IndexedDB) and Continue then resumes the stage in progress, an offline reload
+// reload keeps the record (IndexedDB) and Continue then resumes the stage in progress, Save and Quit
+// goes back to the lobby with both saved, an offline reload
 // still starts the game (the service worker), the console shows no error, and the lobby drawn by WebGL
 // agrees with the desktop's software picture. The figures of the note are printed as they are measured.
 // A failure prints the hook's JSON and leaves a screenshot in OUTPUT_DIR.
@@ -324,6 +325,27 @@ function countBytes(context) {
       JSON.stringify([inPlay.board, inPlay.piece, inPlay.pivot, inPlay.monsters]);
   if (!(await until(page, same))) await fail(page, 'Continue after a reload resumes the stage in progress');
   else console.log('ok: Continue after a reload resumes the stage in progress');
+
+  // Save and Quit: a page cannot close itself, so the game saves and the lobby comes back, the record and
+  // the stage in progress in IndexedDB, and Continue resumes the stage.
+  await tapButton(page, 'Option_Button');
+  for (let i = 0; i < 100 && !(await shown(page, 'Option_Page/Quit')); i++) await page.waitForTimeout(30);
+  const leftAt = await state(page);
+  await tapButton(page, 'Option_Page/Quit');
+  if (!(await until(page, (s) => s.mode === 'Game_Menu') && (await shown(page, 'Game_Continue_Button'))))
+    await fail(page, 'Save and Quit lands on the lobby');
+  let quitSaved = false;
+  for (let i = 0; i < 200 && !quitSaved; i++) {
+    quitSaved = (await savedRecord(page)) &&
+      JSON.stringify(await savedMatchBoard(page)) === JSON.stringify(leftAt.board);
+    if (!quitSaved) await page.waitForTimeout(25);
+  }
+  if (!quitSaved) await fail(page, 'Save and Quit keeps the record and the stage in IndexedDB');
+  else console.log('ok: Save and Quit lands on the lobby with the record and the stage saved');
+  await tapButton(page, 'Game_Continue_Button');
+  if (!(await until(page, (s) => s.mode === 'Game_Ingame' && s.stage === leftAt.stage &&
+                    JSON.stringify(s.board) === JSON.stringify(leftAt.board))))
+    await fail(page, 'Continue after Save and Quit resumes the stage');
 
   await context.setOffline(true);
   await page.reload();

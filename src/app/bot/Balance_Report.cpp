@@ -36,6 +36,7 @@ void Stage_Stats::Add(const Stage_Outcome& o) {
     if (o.Win) {
         ++Wins;
         Win_Turns += o.Turns;
+        Won_Turns.push_back(o.Turns);
     } else {
         ++Losses[static_cast<std::size_t>(o.Cause)];
     }
@@ -296,6 +297,28 @@ Other_Curve Read_Curve(const std::string& file) {
         throw std::runtime_error(file + " is not a balance report: " + e.what());
     }
     return c;
+}
+
+std::string Stars_Table(const Report& r) {
+    std::string out = "Stage\tThree_Stars\tTwo_Stars\tNote\n";
+    for (const Stage_Stats& s : r.Stages) {
+        if (s.Won_Turns.empty())
+            throw std::runtime_error("stage " + std::to_string(s.Stage + 1) +
+                                     " was never won: it has no stars");
+        std::vector<int> turns = s.Won_Turns;
+        std::sort(turns.begin(), turns.end());
+        const auto rank = [&turns](int percent) { // nearest rank: the smallest value at or past the share
+            const std::size_t n = turns.size();
+            const std::size_t k = (n * static_cast<std::size_t>(percent) + 99) / 100;
+            return turns[std::max<std::size_t>(k, 1) - 1];
+        };
+        const int three = rank(50), two = std::max(rank(90), three + 1);
+        out += std::to_string(s.Stage + 1) + "\t" + std::to_string(three) + "\t" + std::to_string(two) +
+               "\t" + r.Skill + " bot, seed " + std::to_string(r.Seed) + ": " + std::to_string(s.Wins) +
+               " of " + std::to_string(s.Runs) + " runs won, in " + std::to_string(turns.front()) + " to " +
+               std::to_string(turns.back()) + " turns\n";
+    }
+    return out;
 }
 
 void Write_Report(const Report& r, const std::string& dir) {

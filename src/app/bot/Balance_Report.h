@@ -2,7 +2,7 @@
 // What the bot's runs say about the stage table: per stage the wins, mean turns, mean damage dealt and
 // losses by cause; the table's curve held against what a designer asks of it; and the two files a
 // designer gets, balance.json and balance.svg (win rate and mean turns by stage, the stages where the
-// curve breaks marked).
+// curve breaks marked); and the star table, whose thresholds of turns come from the won runs.
 //
 // The curve: the first ten stages are won in at least 95 runs of 100; no stage falls more than 15 points
 // of win rate below the mean of its five neighbours on each side (fewer at the ends of the table); and
@@ -28,6 +28,7 @@ struct Stage_Stats {
     std::int64_t Win_Turns = 0; // over the won runs
     std::int64_t Damage = 0;    // over every run
     std::array<int, Loss_Cause_Count> Losses{};
+    std::vector<int> Won_Turns; // the turns of each won run, in the order they came
 
     void Add(const Stage_Outcome& o);
     double Win_Rate() const { return Runs > 0 ? static_cast<double>(Wins) / Runs : 0; }
@@ -84,6 +85,12 @@ std::string To_Svg(const Report& r);
 
 // The curve of a balance.json written by To_Json; throws std::runtime_error when it cannot be read.
 Other_Curve Read_Curve(const std::string& file);
+
+// The star table (assets/data/Stage_Stars.tsv, data/GM_DataLoad.h) from the report's won runs: per stage,
+// three stars for as few turns as the middle won run took (the median, by nearest rank), two for as few
+// as nine won runs in ten took (the 90th percentile) and at least one turn more than three stars ask.
+// Throws std::runtime_error for a stage never won.
+std::string Stars_Table(const Report& r);
 
 // Writes DIR/balance.json and DIR/balance.svg (the directory is made when missing); throws
 // std::runtime_error when a file cannot be written.

@@ -24,6 +24,7 @@
 #include "app/bot/Balance_Report.h"
 #include "app/bot/Bot_Player.h"
 #include "app/bot/Soak.h"
+#include "base/Files.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ constexpr const char* Usage =
     "  --beside FILE                 draws the curve of another run's balance.json beside this one\n"
     "  --replays DIR                 keeps every stage's replay in DIR (shapefall replay plays them)\n"
     "  --continue                    after a loss the bot takes the continue once and plays it out\n"
-    "                                (its replay is kept too; the report counts the first play)\n";
+    "                                (its replay is kept too; the report counts the first play)\n"
+    "  --stars FILE                  writes the star table of the stages played (assets/data/\n"
+    "                                Stage_Stars.tsv from the casual bot: all 201 stages, 100 runs)\n";
 
 struct Options {
     int first = 0, last = -1; // stages from 0, both included
@@ -49,6 +52,7 @@ struct Options {
     Bot::Skill skill = Bot::Skill::Expert;
     std::string beside;
     std::string replays; // every stage's replay kept here
+    std::string stars;   // the star table written here
     bool take_continue = false;
 };
 
@@ -103,6 +107,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
             o.beside = v;
         } else if (a == "--replays") {
             o.replays = v;
+        } else if (a == "--stars") {
+            o.stars = v;
         } else if (a == "--jobs") {
             if (!Parse_Int(v, 1, 64, n)) return "--jobs takes a number from 1 to 64: " + v;
             o.jobs = static_cast<int>(n);
@@ -111,7 +117,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
         }
     }
     if (o.soak > 0) {
-        if (stages || o.runs > 0 || !o.report.empty() || !o.beside.empty())
+        if (stages || o.runs > 0 || !o.report.empty() || !o.beside.empty() || !o.stars.empty())
             return "--soak goes with --seed and --skill alone";
         return std::nullopt;
     }
@@ -338,6 +344,11 @@ int Run_Report(const std::filesystem::path& asset_root, const Options& o, std::o
         report.Seconds = progress.Seconds();
     }
     Bot::Write_Report(report, o.report);
+    if (!o.stars.empty()) {
+        const host::File_Result w = host::Write_File_Atomic(o.stars, Bot::Stars_Table(report));
+        if (!w.ok) throw std::runtime_error(w.error);
+        out << "star table: " << o.stars << "\n";
+    }
     const nlohmann::json j = Bot::To_Json(report);
     out << "stages played: " << j["stages_played"].get<std::int64_t>() << " in " << report.Seconds << " s ("
         << j["stages_per_second"].get<double>() << " stages per second, " << report.Game_Time

@@ -65,6 +65,7 @@ void GM_ControlCenter::Block_Move(Piece_Command command) {
     }
     case Piece_Command::Down: {
         const host::Routine_Scope in_stage(m_Stage_Routines);
+        ++m_Stage_Turns;
         Block_Down();
         m_Match.Drop_Count = 0;
         return;

@@ -5,6 +5,9 @@
 // turn, a skill, the tutorial or the result screen is never interrupted. In the lobby (its own state is
 // Game_Pause, in which nothing of play acts) the lobby's option control opens it too; there it offers no
 // way back to stage 1, since no stage is running.
+//
+// Save and Quit ends the program once the record is written. A browser's page cannot end itself: there
+// the same control saves and goes back to the lobby, where Continue resumes the stage that was left.
 #include <cstdio>
 
 #include "base/Log.h"
@@ -33,8 +36,19 @@ void GM_ControlCenter::Option_Page(bool open) {
 
 void GM_ControlCenter::GameQuit() {
     Match_Keep_As_Left();
-    m_Stage_Routines.Cancel(); // nothing of the stage plays on while the game closes
+    // Nothing of the stage plays on while the game closes; where it stays open the stage waits, paused.
+    if (m_Engine.Services().can_quit) m_Stage_Routines.Cancel();
     DataSave(true, "");
+}
+
+void GM_ControlCenter::Quit_Done() {
+    if (m_Engine.Services().can_quit) return m_Engine.Request_Quit();
+    // A page cannot close itself: the player is back in the lobby, every panel closed, and the stage
+    // left waits for Continue.
+    if (m_GameMode == GameMode::Game_Ingame) return Lobby_Return();
+    for (host::Node* panel : BackSpace_List)
+        panel->Set_Active(false);
+    BackSpace_List.clear();
 }
 
 namespace {

@@ -9,7 +9,8 @@
 // width of where it began the gesture is a tap and turns the piece; lifted 11.5 % of the height or more
 // below the reference it drops the piece. Keys act after the gesture, first match only, and only if the
 // gesture has not dropped the piece; Up and Space turn as Left Shift does, 1, 2 and 3 aim at a monster,
-// a held arrow repeats after a delay, and P pauses (and resumes) as the back key does. Piece input and
+// a held arrow repeats after a delay, and P pauses (and resumes) as the back key does, or, pressed while
+// the stage plays on by itself, as soon as the piece is the player's again. Piece input and
 // the timer act only in Game_Playing_BlockSelect. The sideways step is the player's drag step (4.1 % of
 // the width unless the settings give another).
 //
@@ -54,6 +55,7 @@ void GM_ControlCenter::Update(float dt) {
         const Input_From keys(*this, Replay::Origin::Key);
         Key_Input(dt);
     }
+    Pause_When_Allowed();
     if (input.Key_Down(host::Key::Escape)) BackSpace(nullptr);
     if (m_Match.State == GameState::Game_Playing_BlockSelect) Timer_Bar_Show();
     Guide_Show();
@@ -83,10 +85,23 @@ void GM_ControlCenter::Key_Input(float dt) {
     } else {
         m_Repeat_Time = 0; // a key held through a turn repeats on the next piece after the delay again
     }
-    // P pauses as the back key does in play, and gives play back from the option page it opened.
-    if (input.Key_Down(K::P) && m_GameMode == GameMode::Game_Ingame &&
-        (BackSpace_List.empty() || BackSpace_List.back() == m_UI->Option_Page))
+    // P pauses as the back key does in play, and gives play back from the option page it opened. While
+    // the stage plays on by itself (runs clearing, a skill, the banner) it asks for the pause, which
+    // comes as soon as the piece is the player's; P again takes the wish back.
+    if (!input.Key_Down(K::P) || m_GameMode != GameMode::Game_Ingame) return;
+    const bool stage_busy = m_Match.State == GameState::Game_Playing_BlockCheck ||
+                            (m_UI->Start && m_UI->Start->Owner().Active_Self());
+    if (BackSpace_List.empty() && m_Match.State != GameState::Game_Playing_BlockSelect && stage_busy)
+        m_Pause_Wanted = !m_Pause_Wanted;
+    else if (BackSpace_List.empty() || BackSpace_List.back() == m_UI->Option_Page)
         BackSpace(nullptr);
+}
+
+void GM_ControlCenter::Pause_When_Allowed() {
+    if (!m_Pause_Wanted || m_Match.State != GameState::Game_Playing_BlockSelect || !BackSpace_List.empty())
+        return;
+    m_Pause_Wanted = false;
+    Option_Page(true);
 }
 
 void GM_ControlCenter::Key_Repeat(float dt) {

@@ -13,6 +13,7 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
 #include "views/GM_Sound.h"
 #include "views/GM_UI.h"
@@ -21,6 +22,13 @@ namespace {
 
 // The wins after which a trophy is reached (Level_Continued_Current after the win).
 constexpr int Milestones[] = {10, 20, 40, 60, 80, 100, 200};
+
+// The lobby's way on (Continue, once there is one, in the scene's colour of going on) and starting over
+// beside it: their sizes, and Start's colour alone and beside Continue.
+constexpr host::Vec3 Lobby_Major_Scale{1.15f, 1.15f, 1};
+constexpr host::Vec3 Lobby_Minor_Scale{0.87f, 0.87f, 1};
+constexpr host::Color Lobby_Go{0.30f, 0.80f, 0.50f, 1};
+constexpr host::Color Lobby_Minor{0.30f, 0.56f, 0.95f, 1};
 
 } // namespace
 
@@ -37,7 +45,8 @@ int GM_ControlCenter::Next_Milestone(int reached) {
 
 void GM_ControlCenter::Lobby_Controls_Place() {
     Controller_Lobby& lobby = *m_UI->Lobby;
-    if (m_PlayerProperty.Level_Max != 0 || m_Resume_Match) {
+    const bool way_on = m_PlayerProperty.Level_Max != 0 || m_Resume_Match;
+    if (way_on) {
         lobby.Game_Continue_Button->local_position = {100, -50, 0};
         lobby.Game_Start_Button->local_position = {-100, -50, 0};
         lobby.Game_Continue_Button->Set_Active(true);
@@ -46,6 +55,13 @@ void GM_ControlCenter::Lobby_Controls_Place() {
         lobby.Game_Start_Button->local_position = {0, -50, 0};
         lobby.Game_Continue_Button->Set_Active(false);
     }
+    // Once there is a way on, it is the large control in the colour of going on; starting over at stage
+    // 1 is the smaller one beside it (still a thumb's size).
+    lobby.Game_Start_Button->local_scale = way_on ? Lobby_Minor_Scale : host::Vec3{1, 1, 1};
+    lobby.Game_Continue_Button->local_scale = Lobby_Major_Scale;
+    if (auto* start = lobby.Game_Start_Button->Get<host::Sprite>())
+        start->color = way_on ? Lobby_Minor : Lobby_Go;
+    if (lobby.Record_Stars) lobby.Record_Stars->text = Stars_Text();
     if (lobby.Stage_Progress) {
         lobby.Stage_Progress->text = "Stage " + std::to_string(Furthest_Stage()) + " of " +
                                      std::to_string(m_DataLoad.Stage_PropertyList.size());
@@ -93,7 +109,7 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
     BackSpace(nullptr); // the question is on top of the stack
     if (step == "Save_Failed") {
         if (yes)
-            m_Engine.Request_Quit();
+            Quit_Done();
         else
             DataSave(true, "");
         return;
@@ -107,6 +123,12 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
 void GM_ControlCenter::Back_Lobby() {
     if (m_GameMode != GameMode::Game_Ingame || !m_UI->Option_Page->Active_Self()) return;
     Match_Keep_As_Left(); // Continue resumes it, the piece where it was
+    Lobby_Return();
+    DataSave(false, "");
+}
+
+void GM_ControlCenter::Lobby_Return() {
+    m_Pause_Wanted = false;
     for (host::Node* panel : BackSpace_List)
         panel->Set_Active(false);
     BackSpace_List.clear();
@@ -126,7 +148,6 @@ void GM_ControlCenter::Back_Lobby() {
     lobby.Game_Option_Button->Set_Active(true);
     Lobby_Controls_Place();
     m_Sound->Audio_Play_BG(0);
-    DataSave(false, "");
 }
 
 void GM_ControlCenter::Best_Note_Show(bool stage_best, bool score_best) {

@@ -60,8 +60,10 @@ void GM_ControlCenter::Match_Keep_As_Left() {
                                 m_UI->Option_Page->Active_Self() &&
                                 option_State == GameState::Game_Playing_BlockSelect;
     if (m_GameMode == GameMode::Game_Ingame &&
-        (m_Match.State == GameState::Game_Playing_BlockSelect || paused_in_turn))
+        (m_Match.State == GameState::Game_Playing_BlockSelect || paused_in_turn)) {
         Match_Save(GameState::Game_Playing_BlockSelect);
+        Stage_Turns_Keep();
+    }
 }
 
 bool GM_ControlCenter::Match_Removal_Due() {
@@ -98,6 +100,7 @@ void GM_ControlCenter::Match_Resume() {
     m_Match.State = GameState::Game_Pause;
     Stage_Row_Take(m_Match.Stage);
     m_Match.Monster_Count = m_Resume_Match->Monster_Count; // the match's own, should a row say otherwise
+    Stage_Turns_Resume();
     Match_Show();
     Replay_Resumed(*m_Resume_Match);
     Music_For_Stage();

@@ -67,7 +67,7 @@ host::Routine GM_ControlCenter::DataSave(bool quit, std::string dataName) {
 
 host::Routine GM_ControlCenter::Save_Routine(bool quit, std::string dataName) {
     if (!Release_Version_Game) {
-        if (quit) m_Engine.Request_Quit();
+        if (quit) Quit_Done();
         co_return;
     }
     if (!dataName.empty()) {
@@ -76,7 +76,7 @@ host::Routine GM_ControlCenter::Save_Routine(bool quit, std::string dataName) {
     }
     if (PlayerData_Unreadable) {
         host::Log::Warning("the player record is not saved: " + *PlayerData_Unreadable);
-        if (quit) m_Engine.Request_Quit();
+        if (quit) Quit_Done();
         co_return;
     }
     if (!quit) {
@@ -94,7 +94,7 @@ host::Routine GM_ControlCenter::Save_Routine(bool quit, std::string dataName) {
         Ask_Save_Failed((*outcome)->error);
         co_return;
     }
-    m_Engine.Request_Quit();
+    Quit_Done();
 }
 
 void GM_ControlCenter::Stage_End_Save() {

@@ -93,7 +93,10 @@ int GM_ControlCenter::Stage_Prepare(int stageNumber, Stage_Monsters monsters) {
     m_Match.Stage_Score = 0;
     Stage_Row_Take(stageNumber);
     m_Match.Drop_Limit = Piece_Time();
-    if (monsters == Stage_Monsters::Fresh) Stage_Block_Init_Setting();
+    if (monsters == Stage_Monsters::Fresh) {
+        Stage_Block_Init_Setting();
+        m_Stage_Turns = 0; // a continue counts on
+    }
     Block_All_Init();
     Block_NextMake();
     Block_Make();
@@ -147,11 +150,14 @@ host::Routine GM_ControlCenter::Start_Title() {
     if (banner != m_Banner_Serial) co_return; // a later banner, or the way back to the lobby, took over
     m_UI->Start->Owner().Set_Active(false);
     // A piece dropped while the banner showed (the player may act under it after leaving the option
-    // page) is still landing or resolving: its turn hands the next piece over, not the banner.
-    if (m_Match.State != GameState::Game_Playing_BlockCheck) {
+    // page) is still landing or resolving: its turn hands the next piece over, not the banner. A page
+    // opened under it (the option page again) keeps play paused: closing it gives the piece.
+    if (m_Match.State == GameState::Game_Playing_BlockCheck) co_return;
+    if (m_Match.State == GameState::Game_Pause && !BackSpace_List.empty())
+        option_State = GameState::Game_Playing_BlockSelect;
+    else
         m_Match.State = GameState::Game_Playing_BlockSelect;
-        Match_Save(m_Match.State);
-    }
+    Match_Save(GameState::Game_Playing_BlockSelect);
 }
 
 void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {

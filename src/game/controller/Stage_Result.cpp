@@ -21,6 +21,7 @@ void GM_ControlCenter::Game_Result(bool win) {
     Controller_Result& r = *m_UI->Result;
     const int played = m_Match.Stage;
     const bool continue_offered = m_Match.Continue_Offer;
+    m_Pause_Wanted = false; // the stage is over: there is no play left to pause
     Match_Rules::Stage_End(m_Match, win, Rules_Setup());
     r.Stage_Number->text = std::to_string(played + 1);
     r.Score_Number->text = std::to_string(m_Match.Total_Score);
@@ -48,6 +49,7 @@ void GM_ControlCenter::Game_Result(bool win) {
         if (p.Score_Max < m_Match.Stage_Score) p.Score_Max = m_Match.Stage_Score;
         p.Level_Continued_Current = m_Match.Stage;
         Best_Note_Show(p.Level_Max > level_before, p.Score_Max > score_before);
+        Stars_Award(played);
 
         struct Milestone {
             int level;
@@ -83,6 +85,7 @@ void GM_ControlCenter::Game_Result(bool win) {
     // and the loss stays.
     if (!win && continue_offered) {
         Match_Save(m_Match.State);
+        Stage_Turns_Keep();
         DataSave(false, "");
     } else {
         Stage_End_Save();
@@ -107,6 +110,7 @@ void GM_ControlCenter::Result_Lose_Fill(bool continue_offered) {
     r.new_Score_Number->Set_Active(false);
     r.Report_Note->Owner().Set_Active(false);
     r.Best_Note->Owner().Set_Active(false);
+    if (r.Stars_Row) r.Stars_Row->Set_Active(false);
     r.Result_Label->text = "Fail";
     r.Clear->Set_Active(false);
     r.Fail->Set_Active(true);
@@ -131,6 +135,7 @@ void GM_ControlCenter::Show_Record(bool show) {
     Controller_Lobby& lobby = *m_UI->Lobby;
     lobby.Record_Text->text = "Clear Stage\n" + std::to_string(m_PlayerProperty.Level_Max) +
                               "\n\nHigh Score\n" + std::to_string(m_PlayerProperty.Score_Max);
+    if (lobby.Record_Stars) lobby.Record_Stars->text = Stars_Text();
     if (lobby.Copy_Replay_Button)
         lobby.Copy_Replay_Button->Set_Active(static_cast<bool>(m_Engine.Services().copy_text));
     lobby.Record->Set_Active(true);

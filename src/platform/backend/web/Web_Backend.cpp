@@ -460,6 +460,7 @@ Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
         return true; // a new tab, or one on the next touch where the browser blocked it
     };
     engine.Services().keep_display_awake = [](bool awake) { web_keep_awake(awake ? 1 : 0); };
+    engine.Services().can_quit = false;
     if (web_can_vibrate()) engine.Services().vibrate = [](int milliseconds) { web_vibrate(milliseconds); };
 
     const char* target = "#canvas";
