@@ -4,6 +4,7 @@
 // says where.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -224,6 +225,27 @@ TEST(Replay, TheToolPrintsTheResultAndTheHashAndChecksIt) {
     const Tool_Run differs = Tool({file.string(), "--check", other});
     EXPECT_EQ(differs.code, 1);
     EXPECT_NE(differs.err.find("not " + other), std::string::npos) << differs.err;
+}
+
+// The end's line with another hash (the final match the game reached was not this one): the tool
+// says it departs there, at that line, and exits 1.
+TEST(Replay, TheToolSaysAChangedEndIsADepartureAtItsLine) {
+    Temp_Dir dir;
+    const std::string text =
+        Read(std::filesystem::path(SHAPEFALL_SOURCE_DIR) / "tests" / "replays" / "first-stage.replay");
+    const std::size_t end = text.rfind("\ne ") + 1;
+    ASSERT_NE(end, 0u);
+    const int line =
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(end), '\n'));
+    std::string changed = text;
+    const std::size_t hash = changed.find('\n', end) - 16;
+    changed[hash] = changed[hash] == '0' ? '1' : '0';
+    std::ofstream(dir / "stage.replay") << changed;
+    const Tool_Run run = Tool({(dir / "stage.replay").string()});
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("line " + std::to_string(line) + " "), std::string::npos) << run.err;
+    std::ofstream(dir / "same.replay") << text;
+    EXPECT_EQ(Tool({(dir / "same.replay").string()}).code, 0);
 }
 
 TEST(Replay, AReplayThatDoesNotFitTheGameIsRefusedWithItsReason) {
