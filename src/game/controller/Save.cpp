@@ -94,6 +94,17 @@ host::Routine GM_ControlCenter::Save_Routine(bool quit, std::string dataName) {
         Ask_Save_Failed((*outcome)->error);
         co_return;
     }
+    // Where the files are kept elsewhere too (the browser's storage), the quit says saved once they are.
+    if (const auto& keep = m_Engine.Services().keep_written) {
+        auto kept = std::make_shared<std::optional<bool>>();
+        keep([kept](bool ok) { *kept = ok; });
+        while (!*kept)
+            co_await host::Next_Frame();
+        if (!**kept) {
+            Ask_Save_Failed("the browser refused to keep it (is its storage full?)");
+            co_return;
+        }
+    }
     Quit_Done();
 }
 
