@@ -1,8 +1,9 @@
 // The first lines of the game's JavaScript (emcc --pre-js). The save directory starts loading from
 // IndexedDB as soon as this code runs, while the wasm and the data package are still downloading, and
 // main() waits for it (a run dependency): by the time the game starts, its files are there. The result
-// is left in Module.shapefallStorage ({ok: true, held: the files the storage holds, with their times}
-// loaded, {ok: false} no usable storage, the directory then plain memory), where Web_Storage picks it up.
+// is left in Module.shapefallStorage ({ok: true, held: each file the storage holds, by path, with its
+// time of change} loaded, {ok: false} no usable storage, the directory then plain memory), where
+// Web_Storage picks it up.
 // The directory is the game's data directory (Data_Dir in src/app/Web_Main.cpp).
 //
 // One game per browser: two tabs of the game would each keep the record they loaded and write it whole,
@@ -45,7 +46,11 @@ Module['preInit'] = [].concat(Module['preInit'] || [], function () {
         state.ok = true;
         // What the storage holds now: the files just loaded, with their times (Web_Storage writes back
         // what differs from it).
-        IDBFS.getLocalSet(FS.lookupPath(dir).node.mount, function (e, set) { state.held = e ? null : set.entries; });
+        IDBFS.getLocalSet(FS.lookupPath(dir).node.mount, function (e, set) {
+          if (e) return;
+          state.held = {};
+          for (var p in set.entries) state.held[p] = set.entries[p].timestamp;
+        });
       }
       removeRunDependency('shapefall-save');
     });

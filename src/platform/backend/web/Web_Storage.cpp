@@ -50,7 +50,13 @@ EM_JS(void, web_storage_open, (const char* dir), {
             }
             // What the storage holds: the files just loaded, with their times.
             IDBFS.getLocalSet(FS.lookupPath(path).node.mount, function(e, set) {
-                Module.shapefallStorage = {ok : true, dir : path, held : e ? null : set.entries};
+                var held = null;
+                if (!e) {
+                    held = {};
+                    for (var p in set.entries)
+                        held[p] = set.entries[p].timestamp;
+                }
+                Module.shapefallStorage = {ok : true, dir : path, held : held};
             });
             _web_storage_loaded(1);
         });
@@ -73,6 +79,13 @@ EM_JS(void, web_storage_sync, (int id), {
     var open = storage.open || (storage.open = []);
     var before = open.slice();
     var own = new Promise(function(resolve) {
+        try {
+            write(resolve);
+        } catch (e) {
+            resolve(false);
+        }
+    });
+    function write(resolve) {
         var local = null;
         try {
             IDBFS.getLocalSet(FS.lookupPath(dir).node.mount, function(e, set) {
@@ -121,7 +134,7 @@ EM_JS(void, web_storage_sync, (int id), {
         };
         // Handed to the browser now, not when this task ends: a page killed next has it kept.
         if (tx.commit) tx.commit();
-    });
+    }
     open.push(own);
     own.then(function() { open.splice(open.indexOf(own), 1); });
     Promise.all(before.concat([own])).then(function(all) {
