@@ -6,7 +6,8 @@
 // A table of gestures, each a touch a player makes and what it must do to the game, checked through the
 // page's test hook (Module.shapefall_state(): the scenario runner's report of the running game); then a
 // reload keeps the record (IndexedDB) and Continue then resumes the stage in progress, Save and Quit
-// goes back to the lobby with both saved, an offline reload
+// goes back to the lobby with both saved, a save made just before the page is closed or the browser
+// killed is kept, a second tab waits for the first, an offline reload
 // still starts the game (the service worker), the console shows no error, and the lobby drawn by WebGL
 // agrees with the desktop's software picture. The figures of the note are printed as they are measured.
 // A failure prints the hook's JSON and leaves a screenshot in OUTPUT_DIR.
