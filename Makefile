@@ -13,7 +13,7 @@ FUZZ_TARGETS ?=
 TRIALS      ?= 500
 
 .PHONY: all play test test-sanitize bench bootstrap configure build install clean format fuzz fuzz-build \
-	fuzz-replay killtest web serve test-web bench-web bench-web-frames
+	fuzz-replay killtest web serve test-web bench-web bench-web-frames bench-web-drags server bench-server
 
 all: build
 
@@ -31,6 +31,11 @@ play: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The games server on 127.0.0.1:8090 with its SQLite file in its data directory (ARGS="--help" for the
+# rest); it serves build-web/ too when `make web` has made it. Ctrl-C stops it cleanly.
+server: build
+	$(BUILD)/src/server/shapefall-server $(ARGS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the run.
 test-sanitize: bootstrap
@@ -65,13 +70,18 @@ killtest: build
 bench: build
 	@scripts/bench_table.py $(BUILD) $(ARGS)
 
+# The games server's figures on SQLite and PostgreSQL: a million players on the board, reads, checks, the
+# bytes of a run, the memory after a ten-minute load (ARGS="--players 100000 --minutes 1" for a short run).
+bench-server: build
+	$(BUILD)/bench/server/bench_server $(ARGS)
+
 # The browser build: emscripten compiles the game into build-web/cmake, the site is put together in
 # build-web/ (the page, code, data package, manifest, service worker, and icons drawn by the desktop binary).
 WEB         ?= build-web
 HOST        ?= 127.0.0.1
 PORT        ?= 8080
-# The release's optimisation (web/Web.cmake says why speed: WEB_OPT="-Os;-flto" builds for size).
-WEB_OPT     ?= -O3
+# The release's optimisation (web/Web.cmake says why size: WEB_OPT=-O3 builds for speed).
+WEB_OPT     ?= -Os;-flto
 export NODE_PATH ?= /usr/share/nodejs
 
 web: build
@@ -98,9 +108,18 @@ bench-web: web
 # The browser build's play frames: WebGL draw calls, triangles, uploads and the game's work per frame of the
 # bot's play on a stage with three monsters (SITES="before=DIR after=DIR" to compare sites side by side).
 SITES       ?= main=$(WEB)
+REACH       ?= 54
+COUNT       ?= 30
+SEED        ?= 1
 bench-web-frames: web
 	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
 	bench/web/frames $(SITES)
+
+# The player's hand in the browser: two-column drags at the game's step and at the step the lesson offers
+# a player whose drags go too far, flicks and taps (REACH=54 COUNT=30 SEED=1).
+bench-web-drags: web
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	REACH=$(REACH) COUNT=$(COUNT) SEED=$(SEED) bench/web/drags $(WEB)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

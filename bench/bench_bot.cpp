@@ -10,8 +10,8 @@
 #include "base/Random.h"
 #include "game/bot/Planner.h"
 #include "platform/Resources.h"
+#include "rules/Chain.h"
 #include "rules/Fill.h"
-#include "rules/Turn.h"
 
 namespace {
 

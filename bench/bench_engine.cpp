@@ -25,7 +25,7 @@ void Frame_With_Waiting_Routines(benchmark::State& state) {
     host::Engine e;
     const int routines = static_cast<int>(state.range(0));
     for (int i = 0; i < routines; ++i)
-        Long_Wait();
+        host::Let_Run(Long_Wait());
     auto& t = e.Scene().Create_Child("t").Add<Target>();
     for (int i = 0; i < 100; ++i)
         e.Invoke(t, "SetOff", 1e9f);
@@ -45,7 +45,7 @@ host::Routine Every_Frame() {
 void Frame_Resuming_Routines(benchmark::State& state) {
     host::Engine e;
     for (int i = 0; i < 1000; ++i)
-        Every_Frame();
+        host::Let_Run(Every_Frame());
     for (auto _ : state)
         e.Frame(1.0f / 60.0f);
 }

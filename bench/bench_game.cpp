@@ -1,7 +1,7 @@
 // The game itself at play: the headless game playing turns with every wait played out in 1/60 s frames
 // (drops at random places, the board emptied whenever a turn is lost), and one turn's logic on the real
-// controller and views without its waits (a landed piece's clear and its chain, the combo bonus and the
-// damage step).
+// controller and views without its waits (the rules' turn taken step by step and each step shown, from
+// a landed piece's clear and its chain, the combo bonus, up to the damage step).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -49,8 +49,9 @@ struct Game {
     void Set_Board(const int* codes) {
         for (int i = 0; i < 91; ++i) {
             gm().m_Match.Board[i] = static_cast<std::uint8_t>(codes[i]);
-            gm().Block_All[static_cast<std::size_t>(i)].Block_GameObject->Get<Controller_Block>()->SetSkin(
-                GM_ControlCenter::Block_SpriteName(codes[i]));
+            gm().m_Board.Block_All[static_cast<std::size_t>(i)]
+                .Block_GameObject->Get<Controller_Block>()
+                ->SetSkin(GM_ControlCenter::Block_SpriteName(codes[i]));
         }
     }
 
@@ -111,22 +112,23 @@ void Turn_Logic_Without_Waits(benchmark::State& state) {
     int codes[91];
     Landed_Board(codes);
     std::int64_t clears = 0;
+    const Match_Rules::Setup setup = gm.Rules_Setup();
     for (auto _ : state) {
         g.Set_Board(codes);
-        gm.m_Match.Check_Combo = 0;
-        gm.m_Match.Turn_Damage = {};
-        while (!gm.Block_Check()) {
-            gm.Block_Shake();
-            gm.Block_LeftMove();
-            ++clears;
+        gm.m_Match.Piece = {}; // the landed piece is on the board already
+        Match_Rules::Turn turn = Match_Rules::Turn::Drop();
+        while (turn.Next(gm.m_Match, setup)) {
+            gm.Show_Step(turn);
+            if (turn.Last().What == Match_Rules::Step_Kind::Block_LeftMove) ++clears;
+            if (turn.Last().What == Match_Rules::Step_Kind::Stage_Tile_Check) break;
         }
-        gm.BlockDamage_Calculate_Combo();
-        benchmark::DoNotOptimize(gm.Stage_Tile_Check());
+        benchmark::DoNotOptimize(gm.m_Match);
         // The effects, texts and arrivals of this turn end outside the timing, as frames would end them.
         state.PauseTiming();
         for (host::Node* set : gm.EffectLists)
             set->Set_Active(false);
         gm.Text_Off();
+        gm.m_Match.State = GS::Game_Playing_BlockSelect;
         g.backend.Run_Seconds(0.75);
         state.ResumeTiming();
     }

@@ -34,7 +34,7 @@ Match Full_Match() {
         m.Monsters[static_cast<std::size_t>(k)] = {1 + k,         120,          80, {1, 4, 5, 7},
                                                    {3, 2, 10, 4}, {2, 3, 3, 3}, 2,  1};
     Match_Rules::Next_Preview(m, {});
-    Match_Rules::Make_Piece(m, {});
+    Match_Rules::Block_Make(m, {});
     m.Stage = 150;
     m.Drop_Limit = 6;
     m.Total_Score = 40000;

@@ -1,20 +1,25 @@
-// Drawing: the draw list of a scene like the play screen, the same frame rasterised in software, and the
-// start-up to the first drawn frame of the gallery.
+// Drawing: the real game's play frames (their overdraw and triangles), the draw list of a scene like the
+// play screen, the same frame rasterised in software, and the start-up to the first drawn frame of the
+// gallery.
 //
 // The play-like scene is in Play_Scene.h.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <sys/resource.h>
+#include <vector>
 
 #include "Play_Scene.h"
 #include "app/Gallery.h"
 #include "app/Game_App.h"
+#include "app/bot/Bot_Player.h"
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
+#include "platform/Resources.h"
 #include "platform/backend/headless/Headless_Backend.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/Frame.h"
@@ -116,6 +121,45 @@ void Frame_Steady_Play(benchmark::State& state) {
 }
 BENCHMARK(Frame_Steady_Play)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The real game's frames while the bot plays stage 36 (three monsters) at the design size, 720 x 1280:
+// the pixels each frame's triangles ask for over the window's (its overdraw; the backdrop is a clear and
+// not counted), and its triangles, over every frame of eight turns.
+void Frame_Play_Stage_36(benchmark::State& state) {
+    constexpr int Width = 720, Height = 1280;
+    Bot::Player player(host::Resources::Find_Asset_Root(nullptr), 1);
+    host::Engine& e = player.Engine();
+    host::Canvas canvas;
+    std::vector<double> fill;
+    std::vector<std::size_t> triangles;
+    e.Set_Draw_Hook([&] {
+        host::Build_Frame(e, canvas, Width, Height);
+        fill.push_back(canvas.Fill_Pixels() / (static_cast<double>(Width) * Height));
+        triangles.push_back(canvas.Triangle_Count());
+    });
+    for (auto _ : state) {
+        player.Enter_Stage(35, true);
+        fill.clear();
+        triangles.clear();
+        for (int turn = 0; turn < 8; ++turn)
+            if (player.Play_One_Turn().Decided) break;
+    }
+    e.Set_Draw_Hook({});
+    if (fill.empty()) return;
+    double sum = 0;
+    for (double f : fill)
+        sum += f;
+    std::vector<std::size_t> sorted = triangles;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["width"] = Width;
+    state.counters["height"] = Height;
+    state.counters["frames"] = static_cast<double>(fill.size());
+    state.counters["fill_mean"] = sum / static_cast<double>(fill.size());
+    state.counters["fill_max"] = *std::max_element(fill.begin(), fill.end());
+    state.counters["triangles_median"] = static_cast<double>(sorted[sorted.size() / 2]);
+    state.counters["triangles_max"] = static_cast<double>(sorted.back());
+}
+BENCHMARK(Frame_Play_Stage_36)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void Draw_List_Play_Scene(benchmark::State& state) {
     host::Engine e;
     bench::Play_Scene scene = bench::Build_Play_Scene(e);
@@ -136,7 +180,7 @@ void Draw_List_Play_Scene(benchmark::State& state) {
     state.counters["atlas_clears"] = static_cast<double>(e.Texture_Atlas().Generation() - generation);
     state.counters["atlas_changes"] = static_cast<double>(e.Texture_Atlas().Version() - version);
     state.counters["baked"] = static_cast<double>(canvas.Baked_Count());
-    state.counters["baked_MB"] = static_cast<double>(canvas.Baked_Area()) * 4 / (1 << 20);
+    state.counters["baked_MiB"] = static_cast<double>(canvas.Baked_Area()) * 4 / (1 << 20);
     std::size_t particles = 0;
     for (const host::Particle_System* ps : scene.playing)
         particles += ps->Alive();
@@ -179,7 +223,7 @@ void Startup_To_First_Gallery_Frame(benchmark::State& state) {
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 BENCHMARK(Startup_To_First_Gallery_Frame)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -2,10 +2,10 @@
 // two chain clears, the combo bonus, the dead-line test and the damage step), and a stage's first fill.
 #include <benchmark/benchmark.h>
 
+#include "rules/Chain.h"
 #include "rules/Fill.h"
 #include "rules/Piece.h"
 #include "rules/Runs.h"
-#include "rules/Turn.h"
 
 namespace {
 

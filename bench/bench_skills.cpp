@@ -36,7 +36,9 @@ void Give_Skills(GM_ControlCenter& gm, bool skilled) {
 void Prepare(GM_ControlCenter& gm, bool skilled) {
     gm.Stage_Prepare(40, GM_ControlCenter::Stage_Monsters::Fresh);
     Give_Skills(gm, skilled);
-    gm.m_Match.State = GameState::Game_Playing_BlockSelect;
+    Match m = gm.m_Match;
+    m.State = GameState::Game_Playing_BlockSelect;
+    gm.Enter_Play(m);
 }
 
 void Turns_With_Skills_Every_Turn(benchmark::State& state) {
@@ -53,9 +55,6 @@ void Turns_With_Skills_Every_Turn(benchmark::State& state) {
     Game_App app(engine, options);
     GM_ControlCenter& gm = app.Controller();
     backend.Run_Frame();
-    gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-    gm.m_UI->Lobby->Owner().Set_Active(false);
-    gm.m_UI->Ingame->Owner().Set_Active(true);
     const bool skilled = state.range(1) != 0;
     Prepare(gm, skilled);
 

@@ -29,11 +29,11 @@ add_library(shapefall_flags INTERFACE)
 # clang 14 finds coroutines only in <experimental/coroutine> and warns that it is deprecated.
 target_compile_options(shapefall_flags INTERFACE -Wall -Wextra -fexceptions -Wno-deprecated-experimental-coroutine)
 target_link_options(shapefall_flags INTERFACE -fexceptions)
-# A release is optimised for speed. For size instead (-Os -flto) the wasm shrinks from 1.30 MB to 0.90 MB
-# (0.41 to 0.31 MB gzipped), but the game's frames in the browser take a quarter to a half longer at the
-# median and up to twice as long at the slowest, and the sounds render slower at the start: on a phone the
-# frames matter more than 100 kB of a download that the service worker keeps.
-set(SHAPEFALL_WEB_OPT "-O3" CACHE STRING "Optimisation flags of a browser build's release")
+# A release is optimised for size (-Os -flto): the wasm is 0.99 MB (339 KB gzipped, 268 KB brotli) where
+# -O3 makes it 1.47 MB (459 KB, 342 KB), which on a slow phone's network (1.6 Mbit/s) is 0.6 s less before
+# the first frame. The game's work per frame in the browser is a little slower (stage 40, three monsters:
+# median 0.6 ms against 0.5, 90th percentile 2.3 against 1.3), far inside a frame either way.
+set(SHAPEFALL_WEB_OPT "-Os;-flto" CACHE STRING "Optimisation flags of a browser build's release")
 target_compile_options(shapefall_flags INTERFACE $<$<CONFIG:Release>:${SHAPEFALL_WEB_OPT}>)
 target_link_options(shapefall_flags INTERFACE $<$<CONFIG:Release>:${SHAPEFALL_WEB_OPT}>)
 if(SHAPEFALL_WERROR)
@@ -49,6 +49,7 @@ shapefall_floor(shapefall_persist persist SEES rules base LINKS shapefall_rules)
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/(base|rules|persist)/")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/app/(main|Web_Main|Tool_Main)\\.cpp$")
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/server/")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/platform/backend/(sdl|web)/")
 add_library(shapefall_core STATIC ${CORE_SOURCES})
 target_include_directories(shapefall_core PUBLIC src)

@@ -1,13 +1,35 @@
 #!/usr/bin/env python3
 """Puts the browser build's site together: the page, the game's code and data package from the emscripten
 build, the information pages, the icons (drawn by the desktop binary from the game's vector art), the web
-app manifest and the service worker, whose cache is named after a hash of everything it keeps."""
+app manifest and the service worker, whose cache is named after a hash of everything it keeps. Every file a
+browser fetches as text or code is also kept compressed beside it, FILE.br (brotli at its best) and FILE.gz
+(gzip -9), for a server to send as they are to a browser that accepts them (web/serve.py does)."""
 import argparse
+import gzip
 import hashlib
 import json
 import pathlib
 import shutil
 import subprocess
+
+# What is worth compressing (the icons are PNG, compressed already).
+COMPRESSED = (".html", ".js", ".wasm", ".data", ".webmanifest", ".json")
+
+
+def precompress(path):
+    """FILE.gz and FILE.br beside FILE (brotli where its tool is installed: scripts/bootstrap web does)."""
+    data = path.read_bytes()
+    # Each written under a temporary name and renamed: a server never sends half a file.
+    gz = path.parent / (path.name + ".gz")
+    (path.parent / (gz.name + ".tmp")).write_bytes(gzip.compress(data, 9, mtime=0))
+    (path.parent / (gz.name + ".tmp")).replace(gz)
+    brotli = shutil.which("brotli")
+    br = path.parent / (path.name + ".br")
+    if brotli:
+        subprocess.run([brotli, "-f", "-q", "11", "-o", str(br) + ".tmp", str(path)], check=True)
+        pathlib.Path(str(br) + ".tmp").replace(br)
+    elif br.exists():
+        br.unlink()  # an old one would not match the file
 
 
 def main():
@@ -58,6 +80,9 @@ def main():
     worker = (src / "web" / "sw.js").read_text()
     worker = worker.replace("@VERSION@", version).replace("@FILES@", json.dumps(["./"] + files))
     (out / "sw.js").write_text(worker)
+    for name in files + ["sw.js"]:
+        if name.endswith(COMPRESSED):
+            precompress(out / name)
     print("web: %s (cache shapefall-%s)" % (out, version))
 
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Serves the browser build (make serve): the site's files with the content types a browser insists on
-(application/wasm for streaming compilation, the manifest's, JavaScript for the service worker), gzipped
-where the browser accepts it, and never cached by the browser's HTTP cache (the service worker keeps the
-offline copy). On 127.0.0.1 unless HOST says otherwise (HOST=0.0.0.0 reaches it from a phone)."""
+(application/wasm for streaming compilation, the manifest's, JavaScript for the service worker), in the
+best encoding the browser accepts (brotli, else gzip: the copies web/make_site.py keeps beside each file,
+FILE.br and FILE.gz, sent as they are; a file without its copy is gzipped once and kept in memory), and
+never cached by the browser's HTTP cache (the service worker keeps the offline copy). On 127.0.0.1 unless
+HOST says otherwise (HOST=0.0.0.0 reaches it from a phone)."""
 import email.utils
 import gzip
 import http.server
@@ -33,13 +35,27 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("X-Content-Type-Options", "nosniff")
         super().end_headers()
 
+    def encodings(self):
+        """The encodings the request accepts (q=0 refuses one), best first."""
+        accepted = set()
+        for part in self.headers.get("Accept-Encoding", "").split(","):
+            name, _, params = part.strip().partition(";")
+            q = params.strip()
+            if q.startswith("q=") and q[2:].strip() in ("0", "0.0", "0.00", "0.000"):
+                continue
+            accepted.add(name.strip().lower())
+        return [e for e in ("br", "gzip") if e in accepted]
+
     def send_head(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")
         ext = os.path.splitext(path)[1]
-        if ext not in COMPRESS or "gzip" not in self.headers.get("Accept-Encoding", "") \
-                or not os.path.isfile(path) or not self.path.startswith("/") or ".." in self.path:
+        if ext not in COMPRESS or not os.path.isfile(path) or not self.path.startswith("/") \
+                or ".." in self.path:
+            return super().send_head()
+        encodings = self.encodings()
+        if not encodings:
             return super().send_head()
         stamp = os.stat(path).st_mtime_ns
         modified = email.utils.formatdate(os.stat(path).st_mtime, usegmt=True)
@@ -52,15 +68,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     return None
             except (TypeError, ValueError):
                 pass
-        hit = self.cache.get(path)
-        if not hit or hit[0] != stamp:
-            with open(path, "rb") as f:
-                hit = (stamp, gzip.compress(f.read(), 9))
-            self.cache[path] = hit
-        body = hit[1]
+        body, encoding = None, None
+        for e in encodings:
+            kept = path + (".br" if e == "br" else ".gz")
+            if os.path.isfile(kept) and os.stat(kept).st_mtime_ns >= stamp:
+                with open(kept, "rb") as f:
+                    body, encoding = f.read(), e
+                break
+        if body is None:
+            if "gzip" not in encodings:
+                return super().send_head()
+            hit = self.cache.get(path)
+            if not hit or hit[0] != stamp:
+                with open(path, "rb") as f:
+                    hit = (stamp, gzip.compress(f.read(), 9))
+                self.cache[path] = hit
+            body, encoding = hit[1], "gzip"
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
-        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Encoding", encoding)
+        self.send_header("Vary", "Accept-Encoding")
         self.send_header("Last-Modified", modified)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("X-Decoded-Length", str(os.path.getsize(path)))  # for the page's progress bar

@@ -1,12 +1,13 @@
 // The yardstick of the start-up benchmark: a bare SDL2 program that opens a window as the game does
-// (the same size, resizable, hi-DPI, the accelerated renderer with vsync, the software one as a fallback),
-// clears it, presents once and ends. With --draw it also draws one triangle sampling a texture of the
-// atlas' largest size, as the game's frames do: what drawing anything at all costs in the graphics driver
-// (under software OpenGL: the shaders its compiler builds, the texture's memory), for the memory figure. It
-// reports its steps and its first present as the game does (SHAPEFALL_TRACE_START, SHAPEFALL_PRESENT_FD:
-// platform/Start_Trace.h), so both are timed alike.
+// (the same size, or WxH as the game's --window, resizable, hi-DPI, the accelerated renderer with vsync,
+// the software one as a fallback), clears it, presents once and ends. With --draw it also draws one triangle
+// sampling a texture of the atlas' largest size, as the game's frames do: what drawing anything at all costs
+// in the graphics driver (under software OpenGL: the shaders its compiler builds, the texture's memory), for
+// the memory figure. It reports its steps and its first present as the game does (SHAPEFALL_TRACE_START,
+// SHAPEFALL_PRESENT_FD: platform/Start_Trace.h), so both are timed alike.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Start_Trace.h"
@@ -14,15 +15,25 @@
 using host::Start_Trace;
 
 int main(int argc, char** argv) {
-    const bool draw = argc > 1 && std::strcmp(argv[1], "--draw") == 0;
+    bool draw = false;
+    int w = 0, h = 0; // WxH: the window's size (else the game's own choice)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--draw") == 0)
+            draw = true;
+        else if (std::sscanf(argv[i], "%dx%d", &w, &h) != 2)
+            return 2;
+    }
     Start_Trace("main entered");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
     Start_Trace("SDL video initialised");
     SDL_Rect usable{0, 0, 720, 1280};
     SDL_GetDisplayUsableBounds(0, &usable);
-    int h = usable.h * 9 / 10 < 1280 ? usable.h * 9 / 10 : 1280;
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          h * 720 / 1280, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (w <= 0 || h <= 0) {
+        h = usable.h * 9 / 10 < 1280 ? usable.h * 9 / 10 : 1280;
+        w = h * 720 / 1280;
+    }
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return 1;
     Start_Trace("window created");
     SDL_Renderer* renderer =

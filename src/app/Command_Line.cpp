@@ -90,12 +90,28 @@ Command_Line Command_Line::Parse(const std::vector<std::string>& args, std::stri
             cl.start_game = true;
         } else if (a == "--continue-game") {
             cl.continue_game = true;
+        } else if (a == "--pause-game") {
+            cl.pause_game = true;
+        } else if (a == "--window") {
+            const std::string* v = value("--window");
+            if (!v) return cl;
+            const std::size_t x = v->find('x');
+            std::uint64_t w = 0, h = 0;
+            if (x == std::string::npos || !Parse_U64(v->substr(0, x), w) || !Parse_U64(v->substr(x + 1), h) ||
+                w < 90 || h < 160 || w > 8192 || h > 8192) {
+                error = "--window needs a size such as 720x1280 (90x160 to 8192x8192), not '" + *v + "'";
+                return cl;
+            }
+            cl.window_width = static_cast<int>(w);
+            cl.window_height = static_cast<int>(h);
         } else {
             error = "unknown argument '" + a + "'";
             return cl;
         }
     }
     if (frames_given && !cl.screenshot) error = "--frames goes with --screenshot";
+    if (cl.pause_game && !cl.start_game && !cl.continue_game)
+        error = "--pause-game goes with --start-game or --continue-game";
     return cl;
 }
 
@@ -122,6 +138,9 @@ std::string Command_Line::Usage() {
            "  --start-game       start a new game at once, as the lobby's start control does\n"
            "  --continue-game    continue at once, as the lobby's Continue does (resumes the\n"
            "                     stage in progress)\n"
+           "  --pause-game       with --start-game: pause on the option page once the piece is\n"
+           "                     in hand, as P does\n"
+           "  --window WxH       the window (or the screenshot) W x H pixels, such as 720x1280\n"
            "  --exit-after-frames N     end after the Nth frame shown in the window (timing)\n"
            "  --exit-after-first-frame  end after the first frame shown (start-up timing)\n"
            "\n"

@@ -28,6 +28,12 @@ struct Command_Line {
     // --continue-game: the lobby's Continue pressed after the first frame (the stage in progress resumed,
     // else the furthest stage).
     bool continue_game = false;
+    // --pause-game: with --start-game, the game pauses on its option page as soon as the piece is in
+    // hand, as P pauses it (the game at rest, for timing).
+    bool pause_game = false;
+    // --window WxH: the window (and --screenshot's frame) is W x H pixels; 0 x 0: the window fits the
+    // display in the design's proportions, a screenshot is 720 x 1280.
+    int window_width = 0, window_height = 0;
 
     // Parses argv[1..]; on a bad argument, `error` says what is wrong.
     static Command_Line Parse(const std::vector<std::string>& args, std::string& error);

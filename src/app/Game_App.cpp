@@ -9,8 +9,8 @@
 #include "platform/audio/Audio_Player.h"
 #include "platform/audio/Sound_Loader.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Tween.h"
 #include "services/Local_Services.h"
-#include "views/Controller_Tutorial.h"
 #include "views/GM_Sound.h"
 
 using host::Value_Type;
@@ -96,6 +96,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     gm.m_AnalyticsTokens = m_Config.events;
     gm.m_InfoAddress = m_Config.info_address;
     gm.Match_Keep = options.keep_match;
+    gm.Hint_Reading = options.reads_hints;
     if (options.test_stage >= 0) {
         gm.Release_Version_Game = false;
         gm.test_Stage = options.test_stage;
@@ -125,6 +126,21 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
         // Closing the window keeps what the player changed since the last save (the sound setting): the
         // save writes before the program ends; when it fails the window stays and the player is asked.
         engine.Services().on_close = [weak] { return !weak || weak->Close_Window(); };
+        // At rest: the lobby or the option page (and the panels over them) with nothing moving but idle
+        // loops; the lesson's pages move, and so do the stage's banner, the lobby's fade and a toast while
+        // they play (a fade left when its screen was hidden counts as playing no more). Nor while the sounds
+        // load: in the browser they are made in the frames, a few milliseconds each.
+        std::weak_ptr<const host::Sound_Loader> sounds =
+            engine.Assets().Get_Object<host::Sound_Loader>("Audio/Loader");
+        engine.Services().at_rest = [weak, ui = m_Scene.ui, sounds] {
+            const GM_ControlCenter* c = weak.Get();
+            const auto loader = sounds.lock();
+            return c && (!loader || loader->Done()) &&
+                   c->m_Match.State == GM_ControlCenter::GameState::Game_Pause &&
+                   !ui->Ingame->Tutorial->Active_Self() && !ui->Toast->Active_Self() &&
+                   !ui->Start->Owner().Active_Self() &&
+                   !(ui->Lobby->Owner().Active_Self() && ui->Lobby->Lobby_Title_Tween->Playing());
+        };
     }
     if (options.replays) gm.Replay_Keep_Files();
     Wire_Controls();
@@ -134,6 +150,7 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
 Game_App::~Game_App() {
     m_Engine.Services().frame_text = {};
     m_Engine.Services().on_close = {};
+    m_Engine.Services().at_rest = {};
     if (m_Games) m_Games->show = {};
 }
 
@@ -179,14 +196,15 @@ void Game_App::Wire_Controls() {
     On_Click(m_Settings_Screen.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     for (const Settings_Controls::Control& c : m_Settings_Screen.controls)
         On_Click(c.node, gm, "Setting_Change",
-                 {std::string(Setting_Names[static_cast<std::size_t>(c.row)]), c.delta});
+                 {std::string(Setting_Rows[static_cast<std::size_t>(c.row)].Name), c.delta});
     On_Click(m_Service_Screens.leaderboard_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     On_Click(m_Service_Screens.achievements_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
 
-    auto* tutorial = s.ui->Ingame->Tutorial->Get<Controller_Tutorial>();
-    On_Click(s.tutorial.next, *tutorial, "Tutorial_01_Play");
-    On_Click(s.tutorial.back, *tutorial, "Tutorial_Back");
     On_Click(s.tutorial.close, gm, "Show_Tutorial", {false, 0});
     On_Click(s.tutorial.skip, gm, "Show_Tutorial", {false, 0});
     On_Click(s.option.how_to_play, gm, "Show_Tutorial", {true, 0});
+    On_Click(s.tutorial.yes, gm, "Lesson_Answer", {true});
+    On_Click(s.tutorial.no, gm, "Lesson_Answer", {false});
+    for (std::size_t k = 0; k < s.tutorial.monsters.size(); ++k)
+        On_Click(s.tutorial.monsters[k], gm, "Lesson_Aim", {static_cast<int>(k)});
 }

@@ -29,6 +29,8 @@ struct Game_Options {
     // them). Else they are loaded after the first frame (platform/audio/Sound_Loader.h).
     bool sounds = true;
     bool keep_match = true; // the match in progress is kept for resuming (false: tools, the bot)
+    // False: a player who reads no first-time hint, so the drop timer never waits for one (the bot).
+    bool reads_hints = true;
     // True: the saves are written at the start of the next frame on the game's own thread instead of on
     // the writer's thread (the tools whose frames run faster than a clock: what waits for a write then
     // waits the same number of frames whatever the disk and the machine's load).

@@ -76,16 +76,11 @@ Playback::~Playback() {
 
 void Playback::Start() {
     GM_ControlCenter& gm = m_Game;
-    gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-    gm.m_UI->Lobby->Owner().Set_Active(false);
-    gm.m_UI->Ingame->Owner().Set_Active(true);
-    gm.BackSpace_List.clear();
     gm.m_Replay = nullptr; // the preparation is not part of the replay
     gm.Match_Keep = false; // nor is the stage the player's to resume
     gm.Stage_Prepare(m_File.header.stage, GM_ControlCenter::Stage_Monsters::Fresh);
     const int stages = static_cast<int>(gm.DataLoad().Stage_PropertyList.size());
-    gm.m_Match = Match_From_Bytes(m_File.header.start, {gm.Tables_Hash_Value(), stages});
-    gm.Match_Show();
+    gm.Enter_Play(Match_From_Bytes(m_File.header.start, {gm.Tables_Hash_Value(), stages}));
     gm.Music_For_Stage();
     gm.m_Replay = m_Sink.get();
     gm.m_Input_Feed = [this] { Feed(); };
@@ -161,25 +156,10 @@ void Playback::Feed() {
             gm.Replay_Limit();
         } else {
             const GM_ControlCenter::Input_From from(gm, r.origin);
-            switch (r.act) {
-            case Act::Left:
-                gm.Block_Move(GM_ControlCenter::Piece_Command::Left);
-                break;
-            case Act::Right:
-                gm.Block_Move(GM_ControlCenter::Piece_Command::Right);
-                break;
-            case Act::Rotation:
-                gm.Block_Move(GM_ControlCenter::Piece_Command::Rotation);
-                break;
-            case Act::Down:
-                gm.Block_Move(GM_ControlCenter::Piece_Command::Down);
-                break;
-            case Act::Target0:
-            case Act::Target1:
-            case Act::Target2:
-                gm.Change_Tile_Pivot(static_cast<int>(r.act) - static_cast<int>(Act::Target0));
-                break;
-            }
+            if (Rules::Moves_Piece(r.act))
+                gm.Block_Move(r.act);
+            else
+                gm.Change_Tile_Pivot(Rules::Aimed_Slot(r.act));
         }
         if (m_Departure) break;
         if (m_Next == before) {

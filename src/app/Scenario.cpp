@@ -231,7 +231,7 @@ json Run_Skill(GM_ControlCenter& gm, const Command& c, Frame& frame) {
     host::Routine r;
     {
         const host::Routine_Scope in_stage(gm.Stage_Routines());
-        r = gm.Monster_SkillUse(c.n, c.skill, c.power);
+        r = gm.Turn_Pass(Match_Rules::Turn::Skill_Use(c.n, c.skill, c.power));
     }
     const double end = gm.Engine().Time() + Settle_Limit;
     while (!r.Done() && gm.Engine().Time() < end)
@@ -442,14 +442,10 @@ Match scenario::Scenario_Match(Match m, const Scenario& s) {
 }
 
 void scenario::Set_Up(GM_ControlCenter& gm, const Scenario& s) {
-    gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-    gm.m_UI->Lobby->Owner().Set_Active(false);
-    gm.m_UI->Ingame->Owner().Set_Active(true);
     gm.Stage_Prepare(s.stage, GM_ControlCenter::Stage_Monsters::Fresh);
     Match m = gm.m_Match;
     m.State = GameState::Game_Playing_BlockSelect;
-    gm.m_Match = Scenario_Match(std::move(m), s);
-    gm.Match_Show();
+    gm.Enter_Play(Scenario_Match(std::move(m), s));
 }
 
 struct Live_Report::Seen {

@@ -187,11 +187,11 @@ Scenario Read_Scenario(const json& j, int stages) {
         } else if (key == "stage") {
             s.stage = Int_Field(v, key, 0, stages - 1);
         } else if (key == "board") {
-            s.board = Grid_Field(v, key, 7, 13);
+            s.board = Grid_Field(v, key, Rules::Board::Width, Rules::Board::Height);
         } else if (key == "piece") {
-            s.piece = Grid_Field(v, key, 3, 3);
+            s.piece = Grid_Field(v, key, Rules::Piece::Width, Rules::Piece::Height);
         } else if (key == "preview") {
-            s.preview = Grid_Field(v, key, 2, 3);
+            s.preview = Grid_Field(v, key, Rules::Preview::Width, Rules::Preview::Height);
         } else if (key == "pivot") {
             s.pivot = Int_Field(v, key, -2, 6);
         } else if (key == "target") {

@@ -183,7 +183,7 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
                                   Layer::Board + 2);
     c.Dead_Line = dead_line.Get<Sprite>();
     // A column whose top cell is one or two rows below the line glows along its length.
-    for (int col = 0; col < 7; ++col) {
+    for (int col = 0; col < Rules::Board_Width; ++col) {
         Node& glow = Make_Sprite(ingame, "Column_Warning_" + std::to_string(col), "Rect",
                                  {-150.0f + 50.0f * static_cast<float>(col), -233}, 46, 650,
                                  {0.95f, 0.35f, 0.40f, 0.30f}, Layer::Board + 1);
@@ -202,9 +202,9 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
         c.Losing_Marks.push_back(&mark);
     }
     // The cells of the dead zone that lost a stage are ringed for a moment before the result.
-    for (int i = 0; i < 21; ++i) {
-        const float x = -150.0f + 50.0f * static_cast<float>(i % 7),
-                    y = 67.0f - 50.0f * static_cast<float>(i / 7);
+    for (int i = 0; i < Rules::Dead_Line * Rules::Board_Width; ++i) {
+        const float x = -150.0f + 50.0f * static_cast<float>(Rules::Board_Column(i)),
+                    y = 67.0f - 50.0f * static_cast<float>(Rules::Board_Row(i));
         Node& mark = Make_Sprite(ingame, "Loss_Mark_" + std::to_string(i), "Ring", {x, y}, 62, 62,
                                  {1.0f, 0.30f, 0.35f, 1}, Layer::Effects);
         auto& pulse = mark.Add<Tween_Scale>(Vec3{0.85f, 0.85f, 1}, Vec3{1.2f, 1.2f, 1}, 0.3f);
@@ -270,6 +270,9 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     c.Timer_Bar = &timer;
 
     c.Tween_Pos = &ingame.Create_Child("Tween_Pos");
+
+    // Over the board's cells and the piece, under the hud.
+    c.Touch_Area = &Make_Touch_Area(ingame, Layer::Cells + 3);
 
     // The hint strip at the foot of the screen, under the board.
     Node& hint = ingame.Create_Child("Hint");

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
+#include "views/Controller_Touch_Area.h"
 
 using namespace host;
 
@@ -75,6 +76,26 @@ void Make_Title_Cells(Node& parent) {
         bob.delay = 0.25f * static_cast<float>(i);
         bob.Play_Forward();
     }
+}
+
+Controller_Touch_Area& Make_Touch_Area(Node& parent, int order) {
+    Node& n = parent.Create_Child("Touch_Area");
+    auto& view = n.Add<Controller_Touch_Area>();
+    Node& area = n.Create_Child("Area");
+    view.Area = &area;
+    // Faint enough to leave the board's cells as they are, clear enough to be found at a glance.
+    view.Fill = &Make_Sprite(area, "Fill", "Rect", {0, 0}, 1, 1, {0.75f, 0.85f, 1, 0.06f}, order);
+    const char* edges[4] = {"Left", "Right", "Bottom", "Top"};
+    for (int i = 0; i < 4; ++i)
+        view.Edges[i] = &Make_Sprite(area, edges[i], "Rect", {0, 0}, 1, 1, {0.75f, 0.85f, 1, 0.35f}, order);
+    area.Set_Active(false);
+    Node& ring = Make_Sprite(n, "Ring", "Ring", {0, 0}, 90, 90, {1, 0.84f, 0.25f, 1}, order + 20);
+    auto& fade = ring.Add<Tween_Alpha>(1.0f, 0.0f, 0.6f);
+    fade.on_finished.push_back([&ring] { ring.Set_Active(false); });
+    ring.Add<Tween_Scale>(Vec3{0.5f, 0.5f, 1}, Vec3{1.3f, 1.3f, 1}, 0.6f).ease = Ease::Out;
+    ring.Set_Active(false);
+    view.Ring = &ring;
+    return view;
 }
 
 } // namespace Scene_Parts

@@ -9,6 +9,8 @@ namespace host {
 class Label;
 } // namespace host
 
+class Controller_Touch_Area;
+
 namespace Scene_Parts {
 
 // A child node at `pos` carrying a Sprite of art `art`.
@@ -28,5 +30,8 @@ host::Node& Make_Icon_Button(host::Node& parent, const std::string& name, host::
 host::Node& Make_Badge(host::Node& parent, const std::string& name, host::Vec3 pos);
 // The three shapes above the title, bobbing.
 void Make_Title_Cells(host::Node& parent);
+// The touch area of the gestures, drawn faintly (hidden until placed and shown), and the ring of a
+// touch outside it, at drawing order `order` and above; the node stays at its parent's origin.
+Controller_Touch_Area& Make_Touch_Area(host::Node& parent, int order);
 
 } // namespace Scene_Parts

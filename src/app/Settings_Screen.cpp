@@ -17,16 +17,6 @@ constexpr Color Calm{0.30f, 0.56f, 0.95f, 1};
 constexpr Color Go{0.30f, 0.80f, 0.50f, 1};
 constexpr Color Neutral{0.42f, 0.45f, 0.66f, 1};
 
-// What each row is called, and whether it steps (- value +) or switches (one control showing On/Off).
-struct Row {
-    const char* caption;
-    bool stepper;
-};
-constexpr Row Rows[Setting_Names.size()] = {
-    {"Music volume", true}, {"Effects volume", true},     {"Drag step", true},    {"Relaxed mode", false},
-    {"Left-handed", false}, {"Vibrate on clears", false}, {"Larger text", false},
-};
-
 } // namespace
 
 Settings_Controls Build_Settings_Screen(Node& ui_root, Node& option_panel) {
@@ -40,14 +30,17 @@ Settings_Controls Build_Settings_Screen(Node& ui_root, Node& option_panel) {
 
     Node& panel = Make_Sprite(page, "Panel", "Panel", {0, 0}, 620, 1060, Panel_Color, 1);
     Make_Label(panel, "Title", "[b]Settings[/b]", {0, 450}, 52, {1, 1, 1, 1}, 2);
-    for (std::size_t i = 0; i < Setting_Names.size(); ++i) {
+    // Each row of the table: its caption, then a stepper (- value +) or one switch showing On or Off.
+    for (std::size_t i = 0; i < Setting_Rows.size(); ++i) {
+        const Setting_Row& setting = Setting_Rows[i];
         const int row = static_cast<int>(i);
         const float y = 330.0f - 110.0f * static_cast<float>(i);
-        Node& line = panel.Create_Child(std::string(Setting_Names[i]));
+        Node& line = panel.Create_Child(std::string(setting.Name));
         line.local_position = {0, y};
-        Label& caption = Make_Label(line, "Caption", Rows[i].caption, {-280, 0}, 30, {0.88f, 0.9f, 1, 1}, 2);
+        Label& caption =
+            Make_Label(line, "Caption", std::string(setting.Caption), {-280, 0}, 30, {0.88f, 0.9f, 1, 1}, 2);
         caption.pivot = Text_Align::Left;
-        if (Rows[i].stepper) {
+        if (setting.Kind != Setting_Kind::Switch) {
             Node& minus = Make_Button(line, "Minus", {40, 0}, 88, 88, "-", Neutral, 44);
             Node& plus = Make_Button(line, "Plus", {246, 0}, 88, 88, "+", Neutral, 44);
             c.Values[i] = &Make_Label(line, "Value", "", {143, 0}, 28, {1, 1, 1, 1}, 2);

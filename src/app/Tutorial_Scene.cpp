@@ -1,12 +1,13 @@
-// The lesson: nine short pages, one thing each, with a scene that loops while its page is open.
+// The lesson's panel, from the top: the title with the step count and Skip, the line of the step, the
+// monsters with the aim's marker, the piece with its outline over the lesson's board, the finger, the
+// hint of where to touch, and at the foot Play! on the last step. The question of the drag step stands
+// over the monsters while it is open.
 //
-// Every page is a node "Panel/Page_k" with its caption at the top and its scene below; page k's clip
-// animates only the nodes of that page. The scenes use the game's own art at the game's proportions, and
-// the cells in them move but never turn: a turned piece shows its cells at their new places, upright, as
-// the board does.
+// Every cell is drawn upright at the game's size, as in play. The finger's clips only move the finger
+// (and, on the last step, the picture of the red line and the monsters that go), never the player's
+// piece, which moves only by the player's own gestures.
 #include "app/Tutorial_Scene.h"
 
-#include <array>
 #include <string>
 
 #include "app/Scene_Parts.h"
@@ -14,6 +15,10 @@
 #include "platform/render/Art.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Tween.h"
+#include "views/Controller_Touch_Area.h"
 #include "views/Controller_Tutorial.h"
 
 using namespace host;
@@ -22,10 +27,19 @@ using namespace Scene_Parts;
 namespace {
 
 using P = Clip_Property;
+using View = Controller_Tutorial;
 constexpr Color Skin{1.0f, 0.87f, 0.74f, 1};
 constexpr Color White{1, 1, 1, 1};
 constexpr Color Danger{0.95f, 0.35f, 0.40f, 1};
-constexpr float Cell = 58; // a cell of the scenes, and the step between two of them
+constexpr Color Neutral{0.42f, 0.45f, 0.66f, 1};
+constexpr Color Go{0.30f, 0.80f, 0.50f, 1};
+constexpr Color Calm{0.30f, 0.56f, 0.95f, 1};
+constexpr float Monster_Y = 250;
+constexpr float Monster_X[3] = {-150, 0, 150};
+// The goal's stack: cells of 44 units, rows 0 (top) to 5 from Goal_Top down; the red line under row 1.
+constexpr float Goal_Cell = 44;
+constexpr float Goal_Top = -110;
+constexpr float Goal_Drop_Y = Goal_Top - Goal_Cell; // row 1: on the column of four, above the line
 
 // A pointing hand: palm, finger and the ring that shows a touch. Its origin is the fingertip.
 Node& Make_Hand(Node& parent, Vec3 pos) {
@@ -39,206 +53,174 @@ Node& Make_Hand(Node& parent, Vec3 pos) {
     return hand;
 }
 
-Node& Make_Cell(Node& parent, const std::string& name, const char* shape, float x, float y,
-                float size = Cell) {
-    return Make_Sprite(parent, name, shape, {x, y}, size, size, White, 4);
-}
-
-// The game's piece as it first comes: a triangle over a circle, a square beside the circle.
-Node& Make_Piece(Node& parent, Vec3 pos) {
-    Node& piece = parent.Create_Child("Piece");
-    piece.local_position = pos;
-    piece.Add<Draw_Group>();
-    Make_Cell(piece, "A", "Triangle", -Cell / 2, Cell / 2);
-    Make_Cell(piece, "B", "Circle", -Cell / 2, -Cell / 2);
-    Make_Cell(piece, "C", "Square", Cell / 2, -Cell / 2);
-    return piece;
-}
-
-struct Page_Builder {
-    Node& page;
-    std::string path; // "Panel/Page_k/"
+// A clip of the finger. Every clip sets the finger's place and its ring, so that a clip never inherits
+// them from the one before.
+struct Clip_Builder {
     Node_Clip clip;
-
     Clip_Track& Track(const std::string& node, P property, std::vector<Clip_Key> keys) {
-        clip.tracks.push_back(Clip_Track{path + node, property, std::move(keys)});
+        clip.tracks.push_back(Clip_Track{"Panel/" + node, property, std::move(keys)});
         return clip.tracks.back();
     }
-    // Touches of the hand at the times given to Tap: it presses in and its ring flashes.
-    void Tap(float t) { taps.push_back(t); }
-    void Flush_Taps(const std::string& hand) {
+    // Taps at the given times: the hand presses in and its ring flashes.
+    void Taps(const std::vector<float>& times) {
         std::vector<Clip_Key> scale{{0, 1}}, ring{{0, 0}};
-        for (float t : taps) {
+        for (float t : times) {
             scale.insert(scale.end(), {{t - 0.15f, 1}, {t, 0.85f}, {t + 0.15f, 1}});
             ring.insert(ring.end(), {{t - 0.05f, 0}, {t, 1}, {t + 0.35f, 0}});
         }
-        Track(hand, P::Scale, scale);
-        Track(hand + "/Ring", P::Alpha, ring);
+        Track("Hand", P::Scale, scale);
+        Track("Hand/Ring", P::Alpha, ring);
     }
-    // The cells of a run light up and go: larger, then gone, from t on; back at `back`.
-    void Clear(const std::vector<std::string>& cells, float t, float back) {
-        for (const std::string& c : cells) {
-            Track(c, P::Scale,
-                  {{t, 1}, {t + 0.15f, 1.22f}, {t + 0.35f, 0.2f}, {back - 0.05f, 0.2f}, {back, 1}});
-            Track(c, P::Alpha, {{t + 0.15f, 1}, {t + 0.35f, 0}, {back - 0.05f, 0}, {back, 1}});
-        }
+    // The monsters in full view (the last step's clip makes them go, the others bring them back).
+    void Monsters_Shown() {
+        for (int i = 0; i < 3; ++i)
+            Track("Monsters/Monster_" + std::to_string(i), P::Alpha, {{0, 1}});
     }
-    std::vector<float> taps;
 };
 
-Page_Builder Make_Page(Node& panel, int k, const std::string& caption, float length) {
-    Node& page = panel.Create_Child("Page_" + std::to_string(k));
-    page.Add<Draw_Group>();
-    Label& text = Make_Label(page, "Caption", caption, {0, 285}, 31, Palette::Accent, 3);
-    text.line_spacing = 4;
-    text.max_width = 600; // inside the panel at the larger text size too
-    page.Set_Active(false);
-    Page_Builder b{page, "Panel/Page_" + std::to_string(k) + "/", {}, {}};
-    b.clip.name = Controller_Tutorial::Clip_Name(k);
+Clip_Builder Make_Clip(int step, float length) {
+    Clip_Builder b;
+    b.clip.name = View::Clip_Name(step);
     b.clip.length = length;
     return b;
 }
 
-// A row of cells along y, named "<prefix>0", "<prefix>1", ... ("." leaves a gap).
-void Make_Row(Node& parent, const std::string& prefix, const std::vector<const char*>& shapes, float x0,
-              float y) {
-    for (std::size_t i = 0; i < shapes.size(); ++i)
-        if (std::string(shapes[i]) != ".")
-            Make_Cell(parent, prefix + std::to_string(i), shapes[i], x0 + Cell * static_cast<float>(i), y);
-}
-
-// Drag sideways: the piece follows the finger one column at a time.
-Node_Clip Page_Move(Node& panel) {
-    Page_Builder b = Make_Page(panel, 0, "Drag sideways to move the piece", 2.6f);
-    Make_Row(b.page, "Row", {"Square", "Circle", "Triangle", "Circle", "Square"}, -2 * Cell, -60);
-    Make_Piece(b.page, {0, 150});
-    // Low enough to be clear of the row, high enough for the palm to be clear of the page count.
-    Make_Hand(b.page, {0, -135});
-    const std::vector<Clip_Key> x{{0.3f, 0}, {1.0f, 2 * Cell}, {1.7f, -2 * Cell}, {2.3f, 0}};
-    b.Track("Hand", P::Position_X, x);
-    b.Track("Piece", P::Position_X, x);
-    b.Track("Hand/Ring", P::Alpha, {{0.15f, 0}, {0.3f, 1}, {2.3f, 1}, {2.45f, 0}});
+// Drag: down under the piece, two columns' drag at the player's step towards the outline (set again
+// whenever the step shows), a rest, the lift.
+Node_Clip Move_Clip() {
+    Clip_Builder b = Make_Clip(0, 2.6f);
+    b.Monsters_Shown();
+    b.Track("Hand", P::Position_X, View::Drag_Demo_Keys(View::Hand_X, -74.0f));
+    b.Track("Hand", P::Position_Y, {{0, View::Hand_Y}});
+    b.Track("Hand", P::Scale, {{0, 1}, {0.35f, 1}, {0.5f, 0.9f}, {1.9f, 0.9f}, {2.05f, 1}});
+    b.Track("Hand/Ring", P::Alpha, {{0.4f, 0}, {0.5f, 1}, {1.9f, 1}, {2.0f, 0}});
     return b.clip;
 }
 
-// Tap: each tap turns the piece a quarter clockwise, as in play; the cells move round and stay upright.
-Node_Clip Page_Turn(Node& panel) {
-    Page_Builder b = Make_Page(panel, 1, "Tap to turn the piece", 4.8f);
-    Make_Piece(b.page, {0, 110});
-    Make_Hand(b.page, {0, -120});
-    const float taps[4] = {0.6f, 1.8f, 3.0f, 4.2f};
-    for (float t : taps)
-        b.Tap(t);
-    b.Flush_Taps("Hand");
-    // Clockwise a quarter: (x, y) goes to (y, -x).
-    const float h = Cell / 2;
-    const std::array<std::pair<const char*, Vec3>, 3> cells{
-        {{"A", {-h, h}}, {"B", {-h, -h}}, {"C", {h, -h}}}};
-    for (const auto& [name, start] : cells) {
-        std::vector<Clip_Key> xs{{0, start.x}}, ys{{0, start.y}};
-        Vec3 p = start;
-        for (float t : taps) {
-            xs.push_back({t + 0.05f, p.x});
-            ys.push_back({t + 0.05f, p.y});
-            p = {p.y, -p.x, 0};
-            xs.push_back({t + 0.3f, p.x});
-            ys.push_back({t + 0.3f, p.y});
-        }
-        b.Track(std::string("Piece/") + name, P::Position_X, xs);
-        b.Track(std::string("Piece/") + name, P::Position_Y, ys);
+Node_Clip Turn_Clip() {
+    Clip_Builder b = Make_Clip(1, 2.4f);
+    b.Monsters_Shown();
+    b.Track("Hand", P::Position_X, {{0, View::Hand_X}});
+    b.Track("Hand", P::Position_Y, {{0, View::Hand_Y}});
+    b.Taps({0.7f, 1.7f});
+    return b.clip;
+}
+
+// A swipe down from the piece, well past the distance a drop needs.
+Node_Clip Drop_Clip() {
+    Clip_Builder b = Make_Clip(2, 2.2f);
+    b.Monsters_Shown();
+    b.Track("Hand", P::Position_X, {{0, View::Hand_X}});
+    b.Track("Hand", P::Position_Y, {{0.3f, -40}, {0.75f, -290}, {1.5f, -290}, {1.9f, -40}});
+    b.Track("Hand", P::Scale, {{0, 1}});
+    b.Track("Hand/Ring", P::Alpha, {{0.25f, 0}, {0.35f, 1}, {0.75f, 1}, {0.9f, 0}});
+    return b.clip;
+}
+
+// A tap on the left monster (the middle one is aimed at first).
+Node_Clip Aim_Clip() {
+    Clip_Builder b = Make_Clip(4, 2.6f);
+    const float x = Monster_X[0], y = Monster_Y - 10;
+    b.Track("Hand", P::Position_X, {{0, View::Hand_X}, {0.2f, View::Hand_X}, {0.8f, x}, {2.2f, x}});
+    b.Track("Hand", P::Position_Y, {{0, View::Hand_Y}, {0.2f, View::Hand_Y}, {0.8f, y}, {2.2f, y}});
+    b.Taps({1.2f});
+    b.Monsters_Shown();
+    return b.clip;
+}
+
+// The goal: the monsters go one after another (a stage won); a cell drops and stays above the red line
+// (a stage lost).
+Node_Clip Goal_Clip() {
+    Clip_Builder b = Make_Clip(5, 4.0f);
+    for (int i = 0; i < 3; ++i) {
+        const float t = 0.5f + 0.5f * static_cast<float>(i);
+        b.Track("Monsters/Monster_" + std::to_string(i), P::Alpha,
+                {{0, 1}, {t, 1}, {t + 0.3f, 0.15f}, {3.6f, 0.15f}, {3.9f, 1}});
     }
+    b.Track("Goal/Drop", P::Position_Y, {{0.3f, 60}, {0.7f, Goal_Drop_Y}, {3.55f, Goal_Drop_Y}, {3.6f, 60}});
+    b.Track("Goal/Mark", P::Alpha,
+            {{0.7f, 0}, {0.8f, 1}, {1.2f, 0.3f}, {1.6f, 1}, {2.0f, 0.3f}, {2.4f, 1}, {3.2f, 1}, {3.4f, 0}});
+    b.Track("Goal/Mark", P::Scale, {{0.7f, 0.8f}, {1.0f, 1.15f}, {1.4f, 1}, {1.8f, 1.15f}, {2.2f, 1}});
     return b.clip;
 }
 
-// Swipe down: the piece drops onto the cells below it.
-Node_Clip Page_Drop(Node& panel) {
-    Page_Builder b = Make_Page(panel, 2, "Swipe down to drop it", 3.0f);
-    Make_Row(b.page, "Row", {"Square", "Circle", "Triangle", "Circle", "Square"}, -2 * Cell, -60);
-    Make_Piece(b.page, {0, 150});
-    // The swipe ends with the palm just above the Next button.
-    Make_Hand(b.page, {150, -80});
-    b.Track("Hand", P::Position_Y, {{0.3f, -80}, {0.8f, -190}, {1.6f, -190}, {2.2f, -80}});
-    b.Track("Hand/Ring", P::Alpha, {{0.25f, 0}, {0.35f, 1}, {0.8f, 1}, {0.95f, 0}});
-    const float rest = -60 + Cell + Cell / 2; // the piece's lower cells on the row
-    b.Track("Piece", P::Position_Y, {{0.7f, 150}, {1.0f, rest}, {2.4f, rest}, {2.6f, 150}});
-    b.Track("Piece", P::Alpha, {{0, 1}, {2.35f, 1}, {2.45f, 0}, {2.7f, 0}, {2.8f, 1}});
-    return b.clip;
-}
-
-// Three equal shapes in a row, or in a column, clear.
-Node_Clip Page_Run(Node& panel) {
-    Page_Builder b = Make_Page(panel, 3, "Three equal shapes in a row\nor in a column clear", 3.2f);
-    Make_Row(b.page, "Row", {"Square", "Circle", "Circle"}, -230, -60);
-    Make_Cell(b.page, "Row_Drop", "Circle", -230 + 3 * Cell, 170);
-    Make_Cell(b.page, "Col0", "Triangle", 150, -60);
-    Make_Cell(b.page, "Col1", "Triangle", 150, -60 + Cell);
-    Make_Cell(b.page, "Col_Drop", "Triangle", 150, 170);
-    b.Track("Row_Drop", P::Position_Y, {{0.3f, 170}, {0.7f, -60}, {2.75f, -60}, {2.8f, 170}});
-    b.Track("Col_Drop", P::Position_Y,
-            {{0.3f, 170}, {0.6f, -60 + 2 * Cell}, {2.75f, -60 + 2 * Cell}, {2.8f, 170}});
-    b.Clear({"Row1", "Row2", "Row_Drop", "Col0", "Col1", "Col_Drop"}, 1.0f, 2.8f);
-    return b.clip;
-}
-
-// A chain: the cells above a cleared run fall into its gap and make a new run, which clears too.
-Node_Clip Page_Chain(Node& panel) {
-    Page_Builder b =
-        Make_Page(panel, 4, "The cells above fall into the gap:\na new run clears too, a chain", 4.0f);
-    const float x0 = -2 * Cell, y0 = -60;
-    Make_Row(b.page, "Row", {"Square", "Square", "Circle", "Circle"}, x0, y0);
-    Make_Cell(b.page, "Top", "Square", x0 + 2 * Cell, y0 + Cell);
-    Make_Cell(b.page, "Drop", "Circle", x0 + 4 * Cell, 170);
-    Label& chain = Make_Label(b.page, "Chain", "[b]Chain![/b]", {0, 130}, 44, Palette::Accent, 6);
+// The board: its frame, the cells of the rows shown, a guide over each, the piece and its outline.
+void Build_Board(Node& panel, View& view) {
+    Node& board = panel.Create_Child("Board");
+    view.Board = &board;
+    const float rows = static_cast<float>(View::Rows);
+    const float mid = View::Row_Y - View::Cell * (rows - 1) / 2;
+    Make_Sprite(board, "Frame", "Board", {0, mid}, View::Cell * View::Columns + 22, View::Cell * rows + 22,
+                Palette::Board, 2);
+    for (int r = 0; r < View::Rows; ++r)
+        for (int c = 0; c < View::Columns; ++c) {
+            const int index = (View::First_Row + r) * View::Columns + c;
+            const std::string name = std::to_string(r) + "_" + std::to_string(c);
+            const Vec3 at = View::Cell_Position(index);
+            Node& guide = Make_Sprite(board, "Guide_" + name, "", at, View::Cell, View::Cell, White, 4);
+            guide.Get<Sprite>()->alpha = 0.3f;
+            guide.Set_Active(false);
+            view.Guides.push_back(&guide);
+            Node& cell = Make_Sprite(board, "Cell_" + name, "", at, View::Cell, View::Cell, White, 5);
+            cell.Add<Tween_Position>(at, at, 0.2f).ease = Ease::In;
+            cell.Add<Tween_Scale>(Vec3{1, 1, 1}, Vec3{1.3f, 1.3f, 1}, 0.35f);
+            cell.Add<Tween_Alpha>(1.0f, 0.0f, 0.35f).delay = 0.1f;
+            cell.Set_Active(false);
+            view.Cells.push_back(&cell);
+        }
+    for (int i = 0; i < 9; ++i) {
+        Node& outline =
+            Make_Sprite(board, "Outline_" + std::to_string(i), "", {0, 0}, View::Cell, View::Cell, White, 4);
+        outline.Get<Sprite>()->alpha = 0.3f;
+        outline.Set_Active(false);
+        view.Outline_Cells[static_cast<std::size_t>(i)] = &outline;
+        Node& cell =
+            Make_Sprite(board, "Piece_" + std::to_string(i), "", {0, 0}, View::Cell, View::Cell, White, 6);
+        cell.Set_Active(false);
+        view.Piece_Cells[static_cast<std::size_t>(i)] = &cell;
+    }
+    Label& chain = Make_Label(board, "Chain", "[b]Chain![/b]", {0, 60}, 50, Palette::Accent, 8);
     chain.shadow = {0, 0, 0, 0.4f};
-    b.Track("Drop", P::Position_Y, {{0.3f, 170}, {0.7f, y0}, {3.55f, y0}, {3.6f, 170}});
-    b.Clear({"Row2", "Row3", "Drop"}, 1.0f, 3.6f);
-    b.Track("Top", P::Position_Y, {{1.5f, y0 + Cell}, {1.8f, y0}, {3.5f, y0}, {3.55f, y0 + Cell}});
-    b.Clear({"Row0", "Row1", "Top"}, 2.1f, 3.6f);
-    b.Track("Chain", P::Alpha, {{2.1f, 0}, {2.3f, 1}, {3.3f, 1}, {3.5f, 0}});
-    b.Track("Chain", P::Scale, {{2.1f, 0.6f}, {2.35f, 1}});
-    return b.clip;
+    auto& pop = chain.Owner().Add<Tween_Scale>(Vec3{0.6f, 0.6f, 1}, Vec3{1, 1, 1}, 0.3f);
+    pop.ease = Ease::Back_Out;
+    pop.Play_Forward();
+    chain.Owner().Set_Active(false);
+    view.Chain_Text = &chain.Owner();
 }
 
-// Aiming: runs hurt the monster under the marker; a tap moves the marker.
-Node_Clip Page_Aim(Node& panel) {
-    Page_Builder b =
-        Make_Page(panel, 5,
-                  "Every run hurts the monster you aim at.\nTap a monster to aim at it: runs of\nits own "
-                  "shape hurt it twice as much",
-                  4.0f);
-    b.page.Find("Caption")->local_position.y = 270;
-    const char* monsters[3] = {"Character_Circle", "Character_Triangle", "Character_Square"};
-    for (int i = 0; i < 3; ++i)
-        Make_Sprite(b.page, "Monster_" + std::to_string(i), monsters[i],
-                    {-160.0f + 160.0f * static_cast<float>(i), 20}, 130, 130, White, 3);
-    Make_Sprite(b.page, "Arrow", "Marker_Arrow", {0, 130}, 56, 44, Palette::Accent, 4);
-    Make_Hand(b.page, {0, -30});
-    b.Track("Hand", P::Position_X, {{0.2f, 0}, {0.8f, 160}, {2.0f, 160}, {2.6f, -160}, {4.0f, -160}});
-    b.Tap(1.05f);
-    b.Tap(2.85f);
-    b.Flush_Taps("Hand");
-    b.Track("Arrow", P::Position_X, {{1.05f, 0}, {1.25f, 160}, {2.85f, 160}, {3.05f, -160}, {4.0f, -160}});
-    Make_Row(b.page, "Run", {"Circle", "Circle", "Circle"}, -Cell, -170);
-    Label& hit = Make_Label(b.page, "Hit", "[b]-6 x2[/b]", {-160, 90}, 36, Palette::Circle, 6);
-    hit.outline = {0.08f, 0.06f, 0.16f, 0.9f};
-    b.Track("Hit", P::Alpha, {{3.3f, 0}, {3.45f, 1}, {3.85f, 1}, {4.0f, 0}});
-    b.Track("Hit", P::Position_Y, {{3.3f, 70}, {3.9f, 110}});
-    b.Clear({"Run0", "Run1", "Run2"}, 3.1f, 3.95f);
-    return b.clip;
+// The monsters, the aim's marker over the middle one.
+std::array<Node*, 3> Build_Monsters(Node& panel, View& view) {
+    Node& row = panel.Create_Child("Monsters");
+    view.Monster_Row = &row;
+    const char* art[3] = {"Character_Circle", "Character_Triangle", "Character_Square"};
+    std::array<Node*, 3> out{};
+    for (int i = 0; i < 3; ++i) {
+        Node& m = Make_Sprite(row, "Monster_" + std::to_string(i), art[i], {Monster_X[i], Monster_Y}, 120,
+                              120, White, 3);
+        m.Add<Button>(140.0f, 140.0f);
+        view.Monsters[static_cast<std::size_t>(i)] = out[static_cast<std::size_t>(i)] = &m;
+    }
+    Node& marker = Make_Sprite(row, "Marker", "Marker_Arrow", {Monster_X[1], Monster_Y + 85}, 56, 44,
+                               Palette::Accent, 4);
+    marker.Add<Tween_Scale>(Vec3{1.4f, 1.4f, 1}, Vec3{1, 1, 1}, 0.3f).ease = Ease::Back_Out;
+    view.Marker = &marker;
+    return out;
 }
 
-// The red line: a cell left above it when a turn ends loses the stage.
-Node_Clip Page_Line(Node& panel) {
-    Page_Builder b = Make_Page(
-        panel, 6,
-        "Keep the cells below the red line:\na cell left above it when a turn ends\nloses the stage", 3.4f);
-    b.page.Find("Caption")->local_position.y = 270;
-    const float s = 44, x0 = -2 * s, bottom = -190;
-    auto row_y = [&](int r) { return bottom + s * static_cast<float>(5 - r); }; // row 0 at the top
-    Make_Sprite(b.page, "Frame", "Board", {0, row_y(0) - 2.5f * s}, 5 * s + 24, 6 * s + 24, Palette::Board,
-                2);
-    Make_Sprite(b.page, "Zone", "Rect", {0, row_y(0) - s / 2}, 5 * s, 2 * s, With_Alpha(Danger, 0.14f), 3);
-    Make_Sprite(b.page, "Line", "Rect", {0, row_y(1) - s / 2}, 5 * s + 10, 4, With_Alpha(Danger, 0.85f), 5);
+// The last step: how a stage is lost, beside the line of how it is won; a small stack under the red
+// line, and a cell that stays above it.
+void Build_Goal(Node& panel, View& view) {
+    Node& goal = panel.Create_Child("Goal");
+    view.Goal = &goal;
+    Label& lose = Make_Label(goal, "Lose", "A cell left above the red line\nwhen a turn ends loses the stage",
+                             {0, 125}, 31, White, 3);
+    lose.line_spacing = 4;
+    lose.max_width = 580;
+    const float s = Goal_Cell, x0 = -2 * s;
+    auto row_y = [&](int r) { return Goal_Top - s * static_cast<float>(r); };
+    Make_Sprite(goal, "Frame", "Board", {0, row_y(0) - 2.5f * s}, 5 * s + 24, 6 * s + 24, Palette::Board, 2);
+    Make_Sprite(goal, "Zone", "Rect", {0, row_y(0) - s / 2}, 5 * s, 2 * s, With_Alpha(Danger, 0.14f), 3);
+    Make_Sprite(goal, "Line", "Rect", {0, row_y(1) - s / 2}, 5 * s + 10, 4, With_Alpha(Danger, 0.85f), 5);
     const char* stack[5][4] = {{"Square", "Triangle", "Circle", "Square"},
                                {"Circle", "Square", nullptr, nullptr},
                                {"Triangle", "Circle", "Square", "Triangle"},
@@ -247,98 +229,57 @@ Node_Clip Page_Line(Node& panel) {
     for (int c = 0; c < 5; ++c)
         for (int k = 0; k < 4; ++k)
             if (stack[c][k])
-                Make_Cell(b.page, "Cell_" + std::to_string(c) + std::to_string(k), stack[c][k],
-                          x0 + s * static_cast<float>(c), row_y(5 - k), s);
-    Make_Cell(b.page, "Drop", "Circle", 0, 180, s);
-    Make_Sprite(b.page, "Mark", "Ring", {0, row_y(1)}, s + 16, s + 16, Danger, 7);
-    b.Track("Drop", P::Position_Y, {{0.3f, 180}, {0.7f, row_y(1)}, {2.95f, row_y(1)}, {3.0f, 180}});
-    b.Track("Mark", P::Alpha,
-            {{0.7f, 0}, {0.8f, 1}, {1.2f, 0.3f}, {1.6f, 1}, {2.0f, 0.3f}, {2.4f, 1}, {2.8f, 0}});
-    b.Track("Mark", P::Scale, {{0.7f, 0.8f}, {1.0f, 1.15f}, {1.4f, 1}, {1.8f, 1.15f}, {2.2f, 1}});
-    return b.clip;
+                Make_Sprite(goal, "Cell_" + std::to_string(c) + std::to_string(k), stack[c][k],
+                            {x0 + s * static_cast<float>(c), row_y(5 - k)}, s, s, White, 4);
+    Make_Sprite(goal, "Drop", "Circle", {0, 60}, s, s, White, 4);
+    Make_Sprite(goal, "Mark", "Ring", {0, row_y(1)}, s + 16, s + 16, Danger, 7);
+    goal.Set_Active(false);
 }
 
-// The timer bar: it empties while the player holds the piece; empty, the piece drops by itself.
-Node_Clip Page_Timer(Node& panel) {
-    Page_Builder b = Make_Page(
-        panel, 7, "The bar is the time for this piece:\nwhen it runs out, the piece drops\nby itself", 5.4f);
-    b.page.Find("Caption")->local_position.y = 270;
-    constexpr int Segments = 12;
-    const float width = 360, seg = width / Segments;
-    Make_Sprite(b.page, "Bar", "Bar_Back", {0, 120}, width + 12, 34, {0.10f, 0.10f, 0.22f, 1}, 3);
-    for (int i = 0; i < Segments; ++i) {
-        const float x = -width / 2 + seg * (static_cast<float>(i) + 0.5f);
-        // The last three segments are the last three seconds: the bar warns in red.
-        const Color c = i < 3 ? Danger : Color{0.40f, 0.85f, 0.55f, 1};
-        Make_Sprite(b.page, "Seg_" + std::to_string(i), "Rect", {x, 120}, seg - 4, 22, c, 4);
-        const float t = 0.3f + 0.3f * static_cast<float>(Segments - 1 - i);
-        b.Track("Seg_" + std::to_string(i), P::Alpha, {{t, 1}, {t + 0.25f, 0}, {5.2f, 0}, {5.35f, 1}});
-    }
-    Make_Row(b.page, "Row", {"Square", "Circle", "Triangle", "Circle", "Square"}, -2 * Cell, -170);
-    Make_Piece(b.page, {0, 20});
-    const float rest = -170 + Cell + Cell / 2;
-    b.Track("Piece", P::Position_Y, {{3.9f, 20}, {4.2f, rest}, {5.2f, rest}, {5.3f, 20}});
-    b.Track("Piece", P::Alpha, {{0, 1}, {4.9f, 1}, {5.1f, 0}, {5.3f, 0}, {5.4f, 1}});
-    return b.clip;
-}
-
-// A monster's counter: the turns to its next skill, and an icon of what the skill does.
-Node_Clip Page_Counter(Node& panel) {
-    Page_Builder b = Make_Page(
-        panel, 8,
-        "The number by a monster counts the turns\nto its next skill; the icon shows what\nthe skill does",
-        4.4f);
-    b.page.Find("Caption")->local_position.y = 270;
-    Make_Sprite(b.page, "Monster", "Character_Triangle", {0, 40}, 170, 170, White, 3);
-    Node& badge = Make_Sprite(b.page, "Badge", "Round", {88, 120}, 58, 58, {0.16f, 0.14f, 0.30f, 0.95f}, 4);
-    Make_Sprite(badge, "Icon", "Disturb", {-42, -26}, 34, 34, White, 6);
-    for (int n = 3; n >= 1; --n) {
-        Label& l = Make_Label(badge, "Count_" + std::to_string(n), std::to_string(n), {0, 0}, 34,
-                              Palette::Accent, 5);
-        l.bold = true;
-        const float t = 0.2f + 1.0f * static_cast<float>(3 - n);
-        b.Track("Badge/Count_" + std::to_string(n), P::Alpha,
-                n == 3
-                    ? std::vector<Clip_Key>{{0, 1}, {1.15f, 1}, {1.2f, 0}, {4.3f, 0}, {4.35f, 1}}
-                    : std::vector<Clip_Key>{{0, 0}, {t - 0.05f, 0}, {t, 1}, {t + 0.95f, 1}, {t + 1.0f, 0}});
-    }
-    b.Track("Monster", P::Scale, {{3.1f, 1}, {3.3f, 1.15f}, {3.6f, 1}});
-    Make_Row(b.page, "Row", {"Square", "Circle", "Triangle", "Circle", "Square"}, -2 * Cell, -170);
-    for (int i : {1, 3}) {
-        const std::string name = "Obstacle_" + std::to_string(i);
-        Make_Cell(b.page, name, "Disturb", -2 * Cell + Cell * static_cast<float>(i), -170);
-        b.Track(name, P::Alpha, {{0, 0}, {3.4f, 0}, {3.6f, 1}, {4.2f, 1}, {4.35f, 0}});
-    }
-    return b.clip;
+// The question of the drag step: what happened, and Yes / No.
+void Build_Offer(Node& panel, View& view, Tutorial_Refs& refs) {
+    Node& offer = panel.Create_Child("Offer");
+    offer.Add<Draw_Group>().order_offset = 20; // over the board and the finger
+    view.Offer = &offer;
+    Make_Sprite(offer, "Panel", "Panel", {0, 255}, 580, 240, {0.14f, 0.15f, 0.30f, 0.98f}, 1);
+    view.Offer_Text = &Make_Label(offer, "Text", "", {0, 315}, 30, White, 2);
+    view.Offer_Text->line_spacing = 6;
+    view.Offer_Text->max_width = 540;
+    refs.no = view.No = &Make_Button(offer, "No", {-130, 192}, 220, 96, "No", Neutral, 32);
+    refs.yes = view.Yes = &Make_Button(offer, "Yes", {130, 192}, 220, 96, "Yes", Calm, 32);
+    offer.Set_Active(false);
 }
 
 } // namespace
 
 Tutorial_Refs Build_Tutorial(Node& tutorial) {
-    Node& panel = Make_Sprite(tutorial, "Panel", "Panel", {0, 40}, 620, 960, {0.20f, 0.22f, 0.40f, 0.97f}, 1);
-    Make_Label(panel, "Title", "[b]How to play[/b]", {-40, 405}, 46, {1, 1, 1, 1}, 2);
+    Tutorial_Refs refs;
+    View& v = *tutorial.Get<View>();
+    if (Node* dim = tutorial.Find("Dim")) v.Blocker = dim->Get<Button>();
+
+    Node& panel = Make_Sprite(tutorial, "Panel", "Panel", {0, 0}, 620, 1120, {0.20f, 0.22f, 0.40f, 0.97f}, 1);
+    Make_Label(panel, "Title", "[b]How to play[/b]", {0, 490}, 46, White, 2);
+    refs.skip = &Make_Button(panel, "Skip", {225, 490}, 140, 88, "Skip", Neutral, 28);
+    v.Page_Label = &Make_Label(panel, "Page_Count", "1 / 6", {-235, 490}, 26, {0.80f, 0.84f, 1, 1}, 2);
+    v.Line = &Make_Label(panel, "Line", "", {0, 405}, 31, Palette::Accent, 3);
+    v.Line->line_spacing = 4;
+    v.Line->max_width = 580; // inside the panel at the larger text size too
+
+    refs.monsters = Build_Monsters(panel, v);
+    Build_Board(panel, v);
+    Build_Goal(panel, v);
+    Make_Hand(panel, {View::Hand_X, View::Hand_Y});
+    v.Hand = panel.Find("Hand");
+    v.Hint = &Make_Label(panel, "Hint", "", {0, -350}, 26, Palette::Accent, 3);
+    v.Hint->max_width = 580;
+    v.Hint->Owner().Set_Active(false);
+    refs.close = v.Play_Button = &Make_Button(panel, "Close", {0, -470}, 300, 96, "Play!", Go, 34);
+    Build_Offer(panel, v, refs);
+    v.Area = &Make_Touch_Area(tutorial, 3);
 
     auto& player = tutorial.Add<Clip_Player>();
-    auto* lesson = tutorial.Get<Controller_Tutorial>();
-    for (Node_Clip (*page)(Node&) : {Page_Move, Page_Turn, Page_Drop, Page_Run, Page_Chain, Page_Aim,
-                                     Page_Line, Page_Timer, Page_Counter}) {
-        player.clips.push_back(page(panel));
-        if (lesson) lesson->Pages.push_back(panel.Find("Page_" + std::to_string(lesson->Pages.size())));
-    }
-
-    Tutorial_Refs refs;
-    refs.skip = &Make_Button(panel, "Skip", {225, 405}, 140, 88, "Skip", {0.42f, 0.45f, 0.66f, 1}, 28);
-    refs.back = &Make_Button(panel, "Back", {-160, -385}, 220, 96, "Back", {0.42f, 0.45f, 0.66f, 1}, 32);
-    refs.next = &Make_Button(panel, "Next", {160, -385}, 220, 96, "Next", {0.30f, 0.56f, 0.95f, 1}, 32);
-    refs.close = &Make_Button(panel, "Close", {160, -385}, 220, 96, "Play!", {0.30f, 0.80f, 0.50f, 1}, 32);
-    Label& count = Make_Label(panel, "Page_Count", "1 / 9", {0, -300}, 26, {0.80f, 0.84f, 1, 1}, 2);
-    if (lesson) {
-        lesson->Next_Button = refs.next;
-        lesson->Back_Button = refs.back;
-        lesson->Play_Button = refs.close;
-        lesson->Page_Label = &count;
-        lesson->Show_Page(0);
-        player.Stop();
-    }
+    for (Node_Clip (*clip)() : {Move_Clip, Turn_Clip, Drop_Clip, Aim_Clip, Goal_Clip})
+        player.clips.push_back(clip());
+    player.Stop();
     return refs;
 }

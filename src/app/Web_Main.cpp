@@ -118,14 +118,14 @@ public:
         if (m_Plan->Target != gm.m_Match.Target) {
             gm.Change_Tile_Pivot(m_Plan->Target);
         } else if (m_Turned < m_Plan->Turns) {
-            gm.Block_Move("Rotation");
+            gm.Block_Move(Rules::Command::Rotation);
             ++m_Turned;
         } else if (gm.m_Match.Pivot != m_Plan->Pivot) {
             const int before = gm.m_Match.Pivot;
-            gm.Block_Move(m_Plan->Pivot < before ? "Left" : "Right");
+            gm.Block_Move(m_Plan->Pivot < before ? Rules::Command::Left : Rules::Command::Right);
             if (gm.m_Match.Pivot == before) m_Plan.reset(); // refused: plan again
         } else {
-            gm.Block_Move("Down");
+            gm.Block_Move(Rules::Command::Down);
             m_Plan.reset();
         }
     }
@@ -244,6 +244,14 @@ host::Node* Find_Shown(host::Node& node, const std::string& name) {
     return nullptr;
 }
 
+// The first node called `name`, shown or not, depth first.
+host::Node* Find_Named(host::Node& node, const std::string& name) {
+    if (node.Name() == name) return &node;
+    for (const auto& child : node.Children())
+        if (host::Node* found = Find_Named(*child, name)) return found;
+    return nullptr;
+}
+
 // "Button", or "Parent/Button": the button within the first shown node called Parent.
 host::Node* Find_Button_Path(host::Node& root, const std::string& path) {
     const std::size_t slash = path.find('/');
@@ -285,6 +293,20 @@ EMSCRIPTEN_KEEPALIVE const char* shapefall_notice() {
     if (!page.game) return page.state.c_str();
     const host::Label* notice = page.game->Controller().m_UI->Lobby->Notice;
     if (notice && notice->Owner().Parent()->Active_Self()) page.state = notice->text;
+    return page.state.c_str();
+}
+
+// The text of the label at `path`: the first node (shown or not) called by the path's first name, then
+// the rest of the path below it ("Offer/Text", "Settings_Page/Panel/Drag/Value"); "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* shapefall_text(const char* path) {
+    Page& page = The_Page();
+    page.state.clear();
+    if (!page.game) return page.state.c_str();
+    const std::string p = path;
+    const std::size_t slash = p.find('/');
+    host::Node* node = Find_Named(page.engine->Scene(), p.substr(0, slash));
+    if (node && slash != std::string::npos) node = node->Find(p.substr(slash + 1));
+    if (const host::Label* label = node ? node->Get<host::Label>() : nullptr) page.state = label->text;
     return page.state.c_str();
 }
 

@@ -120,7 +120,11 @@ int main(int argc, char** argv) {
                                    "\n\nPlay on in the game that is open.\nThis one closes without changing "
                                    "anything.");
             host::Sdl_Options window;
-            window.exit_after_frames = cl.exit_after_frames;
+            // --exit-after-frames counts the frames run: a message that stands still presents only one.
+            window.before_frame = [&engine, frames = 0, last = cl.exit_after_frames](float dt) mutable {
+                if (last > 0 && ++frames >= last) engine.Request_Quit();
+                return dt;
+            };
             host::Sdl_Backend(engine, window).Run();
             return 3;
         }
@@ -144,20 +148,32 @@ int main(int argc, char** argv) {
             host::Start_Trace("game built");
         }
         // The lobby's start control pressed once the first frame is shown, in a window or not.
+        // With --pause-game, the option page opened once the piece is in hand.
         std::function<void(int)> start_at_once;
         if ((cl.start_game || cl.continue_game) && game)
-            start_at_once = [&game, &cl](int frame) {
-                if (frame != 1) return;
-                if (cl.start_game)
-                    game->Controller().GameStart();
-                else
-                    game->Controller().Game_Start_Continue();
+            start_at_once = [&game, &cl, paused = false](int frame) mutable {
+                GM_ControlCenter& gm = game->Controller();
+                if (frame == 1) {
+                    if (cl.start_game)
+                        gm.GameStart();
+                    else
+                        gm.Game_Start_Continue();
+                }
+                if (cl.pause_game && !paused &&
+                    gm.m_Match.State == GM_ControlCenter::GameState::Game_Playing_BlockSelect) {
+                    gm.Option_Page(true);
+                    paused = true;
+                }
             };
         if (cl.screenshot) {
-            host::Render_Screenshot(engine, cl.frames, *cl.screenshot, 720, 1280, start_at_once);
+            host::Render_Screenshot(engine, cl.frames, *cl.screenshot,
+                                    cl.window_width ? cl.window_width : 720,
+                                    cl.window_height ? cl.window_height : 1280, start_at_once);
             return 0;
         }
         host::Sdl_Options options;
+        options.width = cl.window_width;
+        options.height = cl.window_height;
         options.data_dir = data_dir;
         options.exit_after_frames = cl.exit_after_frames;
         options.after_frame = start_at_once;

@@ -8,12 +8,13 @@
 // Words that mean something else here:
 //   Block     a cell (Block_Init, Block_SpriteName), the piece (Block_Current, Block_Make, Block_Down), the
 //             board (Block_All, Block_Check) or a monster slot (Block_Stage_GameObjectList) by the name
-//   Tile      a monster (Tile_Setting, Change_Tile_Pivot: aim at a monster; Stage_Tile_Check: the damage
-//             step); "Disturb" an obstacle cell, "Box" an empty one
+//   Tile      a monster (Tile_Setting, Change_Tile_Pivot: aim at a monster; Stage_Tile_Check: the turn's
+//             damage step); "Disturb" an obstacle cell, "Box" an empty one
 //   Pivot     the board column under the piece's column 0 (m_Match.Pivot); Tile_Pivot the target
 //   Arrow     a landing guide (Arrow_Indicate); Combo a run, or the turn's run count and its bonus
 //   Match     the stage's state (rules/Match.h); its rules step by step are Match_Rules
-//   Turn_Pass a turn's resolution (the chain, the damage step, the next piece and the monsters' turn)
+//   Turn_Pass the one routine that plays a turn: it asks the rules' turn (rules/Turn.h) for each step (the
+//             landing, the chain, the damage step, the next piece, the monsters' turn) and shows it
 //
 // The class is declared here whole; its operations are defined in one file per topic, and each section
 // below names the file that owns its declarations:
@@ -22,18 +23,18 @@
 //                     Options.cpp, Save.cpp, Settings.cpp, Warnings.cpp, Guide.cpp, Service_Calls.cpp,
 //                     Effect_Pool.cpp, Floating_Texts.cpp, Progress.cpp, Controls.cpp, Match_View.cpp,
 //                     Stars.cpp
-//   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp,
-//                     Piece_Landing.cpp
-//   game/match/       Line_Detection.cpp, Clearing.cpp, Damage_Shown.cpp, Turn_Resolution.cpp (the match
-//                     itself, and its rules, are rules/Match.h and rules/Match_Rules.h)
-//   game/monsters/    Monster_Tiles.cpp, Skill_Scheduling.cpp, Skill_Effects.cpp, Falling_Skills.cpp
+//   game/board/       Block_Cells.cpp, Board_Fill.cpp, Piece_Generation.cpp, Piece_Movement.cpp
+//   game/match/       Turn_Resolution.cpp (the match itself, its rules and its turn step by step are
+//                     rules/Match.h, rules/Match_Rules.h and rules/Turn.h; the board's view of a match and
+//                     of each step is views/Board_View.h)
+//   game/monsters/    Monster_Tiles.cpp, Monster_Skills.cpp
 //
 // Grids. The board (7 x 13), the piece (3 x 3) and the preview (2 columns x 3 rows) are the match's grids
 // of codes; their views Block_All, Block_Current and Block_Next are stored the same way, row by row, row 0
 // at the top: index = row x width + column, and each view record's Block_Index equals its index. Board rows 0
-// .. DeadLine - 1 (indices 0 to 20) are the dead zone, which must be empty when a turn ends. With the board's
-// and the piece's parents at one origin and the piece's parent at (50 x m_Match.Pivot_Pos(), 50, 0), piece
-// cell (r, c) is drawn over board cell (r, m_Match.Pivot + c).
+// .. Rules::Dead_Line - 1 (indices 0 to 20) are the dead zone, which must be empty when a turn ends. With the
+// board's and the piece's parents at one origin and the piece's parent at (50 x m_Match.Pivot_Pos(), 50, 0),
+// piece cell (r, c) is drawn over board cell (r, m_Match.Pivot + c).
 //
 // Cell codes: 0 "Box" (empty), 1 "Circle", 2 "Triangle", 3 "Square", 4 "Disturb" (obstacle). Only 1 to 3
 // form runs; random shapes are drawn from 1 to Block_Type_Number - 1. Monster types use 1 to 3.
@@ -51,18 +52,22 @@
 
 #include "base/Math.h"
 #include "data/GM_DataLoad.h"
+#include "game/lesson/Lesson.h"
 #include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
 #include "persist/Player_Settings.h"
 #include "persist/Replay_Format.h"
 #include "persist/Save_Location.h"
+#include "persist/Setting_Table.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"
 #include "rules/Board_Codes.h"
 #include "rules/Match.h"
 #include "rules/Match_Rules.h"
+#include "rules/Turn.h"
 #include "services/Games_Service.h"
 #include "services/Service_Config.h"
+#include "views/Board_View.h"
 #include "views/Effect_Kind.h"
 
 namespace host {
@@ -73,8 +78,13 @@ class Engine;
 class GM_Sound;
 class GM_UI;
 class GM_PoolManager;
+class Controller_Touch_Area;
+class Controller_Tutorial;
+namespace host {
+class Button;
+} // namespace host
 
-class GM_ControlCenter : public host::Component {
+class GM_ControlCenter : public host::Component, public Effect_Sink {
 public:
     // ---- Enumerations -------------------------------------------------------------------------------
 
@@ -102,21 +112,8 @@ public:
         Game_Ingame_Option = 3, // never set
     };
 
-    // The view of one cell of a grid: owned by the scene (under a GM_PoolManager parent), it carries a
-    // Controller_Block and shows the code the match holds for the cell.
-    struct Block_Property {
-        int Block_Index;              // the cell's index in its list
-        host::Node* Block_GameObject; // the cell's view
-        Block_Property(int block_index, host::Node* block_gameobject)
-            : Block_Index(block_index), Block_GameObject(block_gameobject) {}
-    };
-
-    // One pending damage pop-up.
-    struct Combo_Text {
-        int Combo_Idx;        // the combo count when the cell was counted
-        host::Vec3 Combo_Pos; // local position of the cell's view
-        Combo_Text(int combo_idx, host::Vec3 combo_pos) : Combo_Idx(combo_idx), Combo_Pos(combo_pos) {}
-    };
+    // The view of one cell of a grid (views/Board_View.h).
+    using Block_Property = Board_View::Block_Property;
 
     // The player record is specified with the save file.
     using Player_Property = ::Player_Property;
@@ -146,8 +143,6 @@ public:
     // drop timer's count, the state of play and the game's random generator. The one copy: the views
     // show it, nothing else keeps any of it.
     Match m_Match;
-    std::vector<Combo_Text> Combo_ScoreList; // damage pop-ups of the last line check; emptied when a
-                                             // check starts, shown when the lines clear
     host::Node* m_UICamera = nullptr;        // the interface camera's node (set by the scene)
     GM_Sound* m_Sound = nullptr;             // music and sound effects (set by the scene)
     GM_UI* m_UI = nullptr;                   // the screens (set by the scene)
@@ -161,46 +156,41 @@ public:
     // The row of the stage table the stage plays by (monster kinds, basic life, time per piece, layout);
     // the stage's index and its number of monsters are the match's.
     GM_DataLoad::Stage_Property m_Stage_Property;
-    std::vector<Block_Property> Block_All;     // the board's cell views; 91 after Game_Init
-    std::vector<Block_Property> Block_Next;    // the preview's cell views; 6 after Game_Init
-    std::vector<Block_Property> Block_Current; // the piece's cell views; 9 after Game_Init
-    host::Vec3 Block_Pivot_Adjust{0, 17, 0};   // offset of the first cell of the board and the piece grid
-    int Width_CurrentBlock_Count = 3;
-    int Height_CurrentBlock_Count = 3;
-    int Width_AllBlock_Count = 7;
-    int Height_AllBlock_Count = 13;
-    std::vector<int> Block_Clear;          // board indices to clear after a line check; a crossing
-                                           // cell is listed twice
-    std::vector<int> Block_Disturb_Clear;  // obstacle cells touching those runs; may repeat
-    int DeadLine = 3;                      // top rows that must be empty when a turn ends
-    std::vector<int> Combo_Score{3, 4, 5}; // damage of a run of 3, 4, and 5 or more cells
-    float Block_PixelSize = 50;            // edge of one cell in interface units
+    // The cell views of the board (Block_All, 91 after Game_Init), the preview (Block_Next, 6) and the
+    // piece (Block_Current, 9), and what they show of the match.
+    Board_View m_Board;
     std::vector<host::Node*> Block_Stage_GameObjectList; // the monster slots' views (each a
                                                          // Controller_Tile) in slot order; 3 after Game_Init
-    host::Vec3 OriginPos_Init;                           // screen position where the touch gesture began
-    host::Vec3 OriginPos;                 // the gesture's reference, moved after each sideways step
-    bool Touch_Check = false;             // a gesture that began in the touch area is in progress
-    std::vector<host::Node*> EffectLists; // the effect pool, in creation order; 100 after Game_Init;
-                                          // a set is free while its node is hidden; never shrinks
-    std::vector<host::Node*> TextLists;   // the floating-text pool, likewise; 20 after Game_Init
-    std::string AD_Name = "ReStart";      // the last choice passed to Select_RewardAD
-    bool adjust_Finish = false;           // the run-start analytics event has been sent
-    int test_Stage = -1;                  // where a new game starts when Release_Version_Game is false
-    GameState option_State = GameState::Game_Playing_BlockSelect; // restored when the back stack empties
+    std::vector<host::Node*> EffectLists;    // the effect pool, in creation order; 100 after Game_Init;
+                                             // a set is free while its node is hidden; never shrinks
+    std::vector<host::Node*> TextLists;      // the floating-text pool, likewise; 20 after Game_Init
+    int test_Stage = -1;                     // where a new game starts when Release_Version_Game is false
     std::vector<host::Node*> BackSpace_List; // open panels in opening order; the last closes first
     bool googleLogin = false;                // signed in to the games service
+    bool Touch_Check = false;                // a gesture that began in the touch area is in progress
+    std::string AD_Name = "ReStart";         // the last choice passed to Select_RewardAD
 
-    // What start-up found when the save file could not be read, for the lobby to show once: the old
-    // record was set aside and where it was kept. Filled by PlayerData_Load; see Take_PlayerData_Notice.
-    std::optional<std::string> PlayerData_Notice;
     // Set by PlayerData_Load when the save file is there but cannot be read (no permission, an
     // input/output error, not a regular file): why. While set nothing is saved, so the unread record is
     // never written over; the lobby's notice has told the player.
     std::optional<std::string> PlayerData_Unreadable;
 
+private:
+    host::Vec3 Block_Pivot_Adjust{0, 17, 0}; // offset of the first cell of the board and the piece grid
+    std::vector<int> Combo_Score{3, 4, 5};   // damage of a run of 3, 4, and 5 or more cells
+    float Block_PixelSize = 50;              // edge of one cell in interface units
+    host::Vec3 OriginPos_Init;               // screen position where the touch gesture began
+    host::Vec3 OriginPos;                    // the gesture's reference, moved after each sideways step
+    bool adjust_Finish = false;              // the run-start analytics event has been sent
+    GameState option_State = GameState::Game_Playing_BlockSelect; // restored when the back stack empties
+    // What start-up found when the save file could not be read, for the lobby to show once: the old
+    // record was set aside and where it was kept. Filled by PlayerData_Load; see Take_PlayerData_Notice.
+    std::optional<std::string> PlayerData_Notice;
+
+public:
     // ---- Watching the game: tools and tests ------------------------------------------------------------
     // Told of each effect, floating text, skill and stage result as it starts, with its arguments and the
-    // game time; unset in the game itself. Effect_Play, Text_Send, Monster_SkillUse and Game_Result call
+    // game time; unset in the game itself. Effect_Play, Text_Send, Show_Skill_Begin and Game_Result call
     // them first.
     struct Effect_Note {
         double Time;
@@ -232,8 +222,11 @@ public:
     // overridden together with Game_Init's definition: a virtual entry cannot be declared ahead of its body.
     void Awake() override;
     void Start() override;
+
+private:
     void Game_Init();
 
+public:
     // ---- Input and drop timer: game/controller/Player_Input.cpp ---------------------------------------
     // The per-frame entry (the run-start event, touch gestures and keys into Block_Move, the back key) and
     // the per-fixed-step entry (the drop timer) override host::Component's Update and Fixed_Update, and
@@ -241,6 +234,10 @@ public:
     unsigned Phases() const override;
     void Update(float dt) override;
     void Fixed_Update(float step) override;
+    // With a node: that panel has just been opened. With none: the back action.
+    void BackSpace(host::Node* nextOpen);
+
+private:
     // The frame's one touch, while the player steers: begins, steps, taps and drops.
     void Touch_Gesture();
     // The keys of the frame: steering, turning (Left Shift, Up, Space), aiming (1, 2, 3), pausing (P).
@@ -259,13 +256,14 @@ public:
     float m_Repeat_Time = 0; // seconds it has been held in the player's turn, less the repeats made
     // The drop timer's bar at the frame's time (the fixed steps set it at theirs).
     void Timer_Bar_Show();
+    // The drop timer stands still: a first-time hint waits to be read, or a touch holds a monster.
+    bool Clock_Held() const;
     void On_Touch_Check(bool check);
     // A step of the per-frame entry: away from the game, silence and, in play, the option page.
     void Away_Check();
     bool m_Away = false; // the window lost the player's attention and has not had it back since
-    // With a node: that panel has just been opened. With none: the back action.
-    void BackSpace(host::Node* nextOpen);
 
+public:
     // ---- Stage flow: game/controller/Stage_Flow.cpp ---------------------------------------------------
     void GameStart();
     void Game_Start_Continue();
@@ -275,10 +273,11 @@ public:
     // board, the preview and the piece. An index outside the table prepares the nearest stage; returns
     // the index prepared. The scenario runner starts play from here.
     int Stage_Prepare(int stageNumber, Stage_Monsters monsters);
-    // The stage's table row into m_Stage_Property and its number of monsters into the match.
-    void Stage_Row_Take(int stageNumber);
-    host::Routine GameStart_Title_Tween();
-    host::Routine Start_Title();
+    // The one door into play for a match put in place whole (a replay's start, the scenario runner's
+    // set-up, the tests' and benchmarks' stages): the game runs, the lobby goes and no panel is left open,
+    // the play screen comes up with `m` in place, shown whole (Match_Show). A stage prepared first
+    // (Stage_Prepare) gives it its table row and its views.
+    void Enter_Play(const Match& m);
     // The banner as a routine of the stage.
     void Start_Stage_Title();
     // The routines a stage started (its landings, turns, skills and banner, and what they start): they
@@ -287,20 +286,34 @@ public:
     // The controller's own routines, which no stage ends: its saves (DataSave) and the lobby title's
     // leaving (GameStart_Title_Tween). They end when the controller goes.
     const host::Routine_Owner& Own_Routines() const { return m_Own_Routines; }
-    int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
-    // The lesson opened at page `first`, or closed.
+    // The lesson opened at step `first`, or closed.
     void Show_Tutorial(Panel_Change change, int first);
     void Game_Stage_Next();
     void Game_Stage_Retry();
     void Game_Stage_Continue();
     void Back_Stage(bool stage);
 
+private:
+    // The stage's table row into m_Stage_Property and its number of monsters into the match.
+    void Stage_Row_Take(int stageNumber);
+    host::Routine GameStart_Title_Tween();
+    host::Routine Start_Title();
+    // The lobby's title makes way for the stage (GameStart_Title_Tween, one of the controller's own
+    // routines).
+    void Title_Leave();
+    int m_Banner_Serial = 0; // counts the banners; only the last one's end hands the piece over
+
+public:
     // ---- Stage result and records: game/controller/Stage_Result.cpp ---------------------------------
-    // The result screen's texts and controls for a loss: back, retry and, when offered, continue.
-    void Result_Lose_Fill(bool continue_offered);
-    void Game_Result(bool win);
+    // The stage's end shown, as the turn's Stage_End step leaves it (Match_Rules::Stage_End applied).
+    void Game_Result(const Match_Rules::Stage_Outcome& outcome);
     void Show_Record(bool show);
 
+private:
+    // The result screen's texts and controls for a loss: back, retry and, when offered, continue.
+    void Result_Lose_Fill(bool continue_offered);
+
+public:
     // ---- Sound: game/controller/Sound.cpp -------------------------------------------------------------
     void Sound_Switch(Sound_Change change);
     // The play track of the stage being played: track 1, track 2 from the late stages on (a track that
@@ -320,33 +333,39 @@ public:
     std::string FrameCheck();
 
     // ---- Progress kept and told: game/controller/Progress.cpp -----------------------------------------
-    // The furthest stage reached, from 1 ("Your furthest stage stays 24", "Stage 24 of 201").
-    int Furthest_Stage() const;
-    // The milestone after `reached` (a stage number won), 0 after the last.
-    static int Next_Milestone(int reached);
-    // The lobby's start and continue controls for the record, and its furthest stage.
-    void Lobby_Controls_Place();
     // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option"
     // and "Back_Stage_Result". Confirm_Answer closes it and, with Yes, takes the step.
     void Ask_Confirm(const std::string& step);
     void Confirm_Answer(bool yes);
-    std::string m_Confirm_Step; // the step of the open question; empty while none is open
     // From the option page in play back to the lobby, the record saved.
     void Back_Lobby();
-    // The way there, from anywhere in play: the panels and the play screen go, the lobby comes back.
+    // The lobby's start and continue controls for the record, and its furthest stage.
+    void Lobby_Controls_Place();
+    // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
+    void Show_Toast(const std::string& text);
+    static constexpr float Toast_Seconds = 2.5f;
+
+private:
+    // The furthest stage reached, from 1 ("Your furthest stage stays 24", "Stage 24 of 201").
+    int Furthest_Stage() const;
+    // The milestone after `reached` (a stage number won), 0 after the last.
+    static int Next_Milestone(int reached);
+    std::string m_Confirm_Step; // the step of the open question; empty while none is open
+    // The way back to the lobby, from anywhere in play: the panels and the play screen go, the lobby
+    // comes back.
     void Lobby_Return();
     // After a win: the new-best badges and note for the records beaten, with the next milestone.
     void Best_Note_Show(bool stage_best, bool score_best);
-    // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
-    void Show_Toast(const std::string& text);
     host::Routine Toast_Hide(int serial);
-    static constexpr float Toast_Seconds = 2.5f;
     int m_Toast_Serial = 0; // counts the notices, so that only the last one's routine hides the toast
 
+public:
     // ---- Stars won: game/controller/Stars.cpp -----------------------------------------------------------
     // One to three stars per won stage by the turns it took (the star table's thresholds), the best kept
     // in the settings; shown on the result screen, and their sum on the lobby's record.
     int m_Stage_Turns = 0; // pieces dropped in the stage since its monsters were fresh
+
+private:
     // On the way out with the match kept: the count kept in the settings with that match's hash.
     void Stage_Turns_Keep();
     // At a resume: the count kept for that match, else 0.
@@ -356,6 +375,7 @@ public:
     // "Stars 12 of 603" for the record; empty without a star table.
     std::string Stars_Text() const;
 
+public:
     // ---- Player record and save file: game/controller/Save.cpp ---------------------------------------
     // Hands a copy of the player record to the writer (unless Release_Version_Game is false), so the
     // frame goes on without waiting for the disk. With `quit` it waits, a frame at a time, until the
@@ -373,10 +393,6 @@ public:
     // piece) and waits for the writes; true when the game may end now. A failed save of the record asks
     // the player (Ask_Save_Failed) and keeps the window open.
     bool Close_Window();
-    // The question after a failed save on the way out: why, then quit without saving (Yes) or try the
-    // save again (No); the back key closes it and play goes on. Answered through Confirm_Answer with the
-    // step "Save_Failed".
-    void Ask_Save_Failed(const std::string& error);
     // Start-up's restoring of the record (a step of Game_Init): a fresh record with the defaults, then
     // the save file's contents, or its backup's; a file that cannot be read is set aside and leaves
     // PlayerData_Notice.
@@ -384,6 +400,13 @@ public:
     // The notice of PlayerData_Load, once: it is cleared when taken.
     std::optional<std::string> Take_PlayerData_Notice();
 
+private:
+    // The question after a failed save on the way out: why, then quit without saving (Yes) or try the
+    // save again (No); the back key closes it and play goes on. Answered through Confirm_Answer with the
+    // step "Save_Failed".
+    void Ask_Save_Failed(const std::string& error);
+
+public:
     // ---- The match in progress kept, and resumed: game/controller/Resume.cpp -------------------------
     // At every turn boundary (the piece handed to the player) and when play pauses because the game went
     // to the background, the match is written to "Match.dat" beside the record, crash-safely, after the
@@ -396,6 +419,8 @@ public:
     // The match that Continue resumes: the one start-up found, then the last one kept in this run; nothing
     // once its stage has ended.
     std::optional<Match> m_Resume_Match;
+
+private:
     std::optional<std::string> Match_Notice; // what start-up found that could not be resumed, once
     // Why the match file found at start-up cannot be read (no permission, an input/output error): it may
     // hold the newest turn, so nothing writes over it or removes it in this run.
@@ -416,6 +441,7 @@ public:
     // piece is the player's, or the result screen of the lost stage comes back.
     void Match_Resume();
 
+public:
     // ---- The whole match shown: game/controller/Match_View.cpp ---------------------------------------
     // Every view of play brought to what the match holds, as the stage played to this point leaves them:
     // the stage's title, the cells and the guides, the piece, the preview, the monsters, their labels and
@@ -424,41 +450,44 @@ public:
     // One monster slot's view, labels and marker (part of Match_Show; in game/monsters/Monster_Tiles.cpp,
     // with the markers' colours, and shown so when a stage's monsters are drawn too).
     void Monster_Show(int slot);
-    // Every board cell its shape, its overlay cleared (part of Match_Show; the guides are drawn after).
-    void Show_Board();
 
     // ---- Player settings: game/controller/Settings.cpp -----------------------------------------------
     // The player's settings and marks (persist/Player_Settings.h), in their own file next to the record.
     // Game_Init reads them after the record; whatever changes them calls Settings_Save, which keeps them
     // at once (they do not wait for the record's next save).
     Player_Settings m_Settings;
-    void Settings_Load();
-    // True when the file was written; a failure is logged and the settings stay in force for this run.
-    bool Settings_Save();
     // A mark of m_Settings set and kept at once (a hint shown, a lesson done); nothing is written when
     // it was set already.
     void Settings_Mark(std::string_view flag);
     // Puts every setting in force at once (start-up, and each change on the settings screen).
     void Settings_Apply();
-    // The preview and the option control on the side the player's hand asks for.
-    void Settings_Layout();
+    // After a change: in force, kept, and shown on the settings screen.
+    void Settings_Changed();
     // The time for one piece: the stage's, twice it in relaxed mode.
     float Piece_Time() const;
     // A short buzz on a clear, when the player wants it and the device has one.
     void Clear_Buzz();
     // The settings screen: opened over the option page, closed by the back action.
     void Settings_Page(bool open);
-    // One control of the screen: a volume by `delta` tenths, the drag step by `delta` choices, a switch
-    // (delta 0) turned over; in force and kept at once. name: one of Setting_Names.
+    // One control of the screen (persist/Setting_Table.h): a volume by `delta` tenths, the drag step by
+    // `delta` choices, a switch (delta 0) turned over; in force and kept at once. name: a row's name.
     void Setting_Change(const std::string& name, int delta);
-    // The value a row shows ("80%", "Normal", "On").
-    std::string Setting_Text(std::string_view name) const;
-    void Settings_Show();
     static constexpr float Large_Text_Scale = 1.2f;
+
+private:
+    void Settings_Load();
+    // True when the file was written; a failure is logged and the settings stay in force for this run.
+    bool Settings_Save();
+    // The preview and the option control on the side the player's hand asks for.
+    void Settings_Layout();
+    // One setting put in force where it acts.
+    void Setting_Act(Setting_Acts acts);
+    void Settings_Show();
     static constexpr float Preview_Frame_X = -266; // the preview frame's x for the right hand
     static constexpr float Option_Button_X = 290;  // the option control's x for the right hand
     static constexpr int Clear_Buzz_Ms = 40;
 
+public:
     // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
     // Each frame while the player holds the piece: the dead line and every column whose top cell is one
     // or two rows below it pulse, and a drop that would lose rings the cells it would leave above the
@@ -466,6 +495,8 @@ public:
     // dead-zone cells that caused it and brings the result screen after Loss_Mark_Seconds. Shown only:
     // nothing here changes the play.
     static constexpr double Loss_Mark_Seconds = 1.0;
+
+private:
     static constexpr float Timer_Warning_Seconds = 3;
     void Danger_Show();
     // The cells the drop as it stands would leave above the line, ringed (none while not `holding`).
@@ -479,6 +510,7 @@ public:
                              // result screen
     int m_Tick_Second = 0;   // the whole second of the last timer tick; 0 when none is due
 
+public:
     // ---- Hints and monster cards: game/controller/Guide.cpp -------------------------------------------
     // A one-line hint the first time something new appears in play (a second monster, a third, an
     // obstacle, each skill a monster prepares), once each for good: the settings keep the flag
@@ -486,19 +518,66 @@ public:
     // wait their turn. The monsters' badges show the family of the skill each prepares, the target's
     // marker its heavy rim, and a monster held for Card_Hold_Seconds (or under a resting mouse) its card:
     // its shape and life, what its next skill does, and in how many turns.
+    bool Hint_Reading = true; // false: a player who reads no hint (the bot); the timer never waits
     static constexpr double Hint_Seconds = 5;
+    static constexpr double Hint_Hold_Seconds = 3; // the drop timer waits this long at most for it
+
+private:
     static constexpr double Card_Hold_Seconds = 0.35;
     void Guide_Show();
     void Hint_Check();
+    // A hint the player's own action calls for: shown next, before those that are due.
+    void Hint_Now(const std::string& flag, const std::string& text);
     void Monster_Badges_Show();
     void Monster_Card_Check();
     // The hints due now that the player has not been shown: flag and text, in the order they show.
     std::vector<std::pair<std::string, std::string>> Hints_Due() const;
     std::vector<std::pair<std::string, std::string>> m_Hint_Queue; // due, not yet shown
     double m_Hint_Until = 0;                                       // game time the hint on screen goes
+    double m_Hint_Hold_Until = 0;  // game time the drop timer goes on, unless a touch came first
     int m_Card_Held = -1;          // the slot whose card a held touch shows, -1 none
     int m_Card_Press_Slot = -1;    // the slot whose button a touch presses, -1 none
     double m_Card_Press_Since = 0; // game time that press began
+
+public:
+    // ---- Where to touch: game/controller/Touch_Area.cpp -----------------------------------------------
+    // While the lesson and the first Touch_Area_Stages stages play, the touch area of the gestures is
+    // drawn faintly where it lies on the screen; a touch that begins outside it and presses no control
+    // rings where it landed and, the first time ever, brings the hint of where to touch.
+    static constexpr int Touch_Area_Stages = 3;
+    static constexpr const char* Touch_Area_Flag = "hint.touch_area";
+    static constexpr const char* Touch_Area_Hint = "Start your touch inside the marked area";
+    void Touch_Area_Show();
+    // `area` over the touch area as the screen stands now.
+    void Touch_Area_Place(Controller_Touch_Area& area) const;
+    // A touch began outside the area: the ring, unless it pressed a control (other than `blocker`, the
+    // catch-all of a panel). True when the hint is due: the first time, marked now.
+    bool Touch_Outside(Controller_Touch_Area& area, const host::Touch& touch, const host::Button* blocker);
+
+    // ---- The lesson: game/controller/Lesson.cpp --------------------------------------------------------
+    // The lesson played by hand on its own small board, opened by Show_Tutorial. Each frame while it is
+    // open the first finger goes to it (Lesson_Input); its drags of the move step may bring the question
+    // of the drag step, answered by Lesson_Answer; the monsters' buttons in it aim through Lesson_Aim.
+    static constexpr int Lesson_Rounds = 3;            // the move step runs at most this often
+    static constexpr double Lesson_Read_Seconds = 1.8; // a line the lesson goes on from by itself
+    Lesson m_Lesson;
+    int m_Lesson_Round = 0; // the times the move step ran again with a new drag step
+    int m_Lesson_Offer = 0; // the drag step the open question offers; 0 while none is open
+    void Lesson_Open(int step);
+    void Lesson_Input();
+    void Lesson_Answer(bool yes);
+    void Lesson_Aim(int slot);
+    // "Pieces went one column too far.\nUse a longer drag step?" for a miss of +1.
+    static std::string Lesson_Offer_Text(int miss);
+    Controller_Tutorial* Lesson_View() const;
+    // The whole lesson view from the lesson as it stands; the piece and its guides alone.
+    void Lesson_Show();
+    void Lesson_Piece_Show();
+    void Lesson_Move_Done();
+    host::Routine Lesson_Drop();
+    host::Routine Lesson_Goal_Later();
+    // The lesson's routines: the drop's turn, the way to the goal. Closing or opening the lesson ends them.
+    host::Routine_Owner m_Lesson_Routines;
 
     // ---- Games service and analytics: game/controller/Service_Calls.cpp ------------------------------
     // The services and their identifiers, given by the program before the controller starts. While a
@@ -507,21 +586,25 @@ public:
     Analytics_Service* m_Analytics = nullptr;
     Games_Service_Ids m_GamesIds;
     Analytics_Tokens m_AnalyticsTokens;
-    void Analytics_Event(const std::string& token);
     void InitiatePlayGames();
     void Google_Login();
-    // Start-up's sign-in: none while the player's own sign-out stands (they sign in from the lobby).
-    void Google_Login_At_Start();
-    void Google_Login_Answer(bool success);    // the sign-in answer of the games service
-    void Google_Show_Signed_In(bool signedIn); // the lobby's controls of the games service
     void Google_SendMessageToGoogle(const std::string& name, const std::string& id, int score);
     void Google_ShowToGoogleBoard(const std::string& name);
     void Google_LogOut();
 
+private:
+    void Analytics_Event(const std::string& token);
+    // Start-up's sign-in: none while the player's own sign-out stands (they sign in from the lobby).
+    void Google_Login_At_Start();
+    void Google_Login_Answer(bool success);    // the sign-in answer of the games service
+    void Google_Show_Signed_In(bool signedIn); // the lobby's controls of the games service
+
+public:
     // ---- Effect pool: game/controller/Effect_Pool.cpp --------------------------------------------------
     // Plays effect number effectNum (from 1) of a kind on the first free set of EffectLists at pos (local
     // under GM_PoolManager.Effect); a Tail flies to next_pos.
-    void Effect_Play(Effect_Kind effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos, bool sound);
+    void Effect_Play(Effect_Kind effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
+                     bool sound) override;
 
     // ---- Floating texts: game/controller/Floating_Texts.cpp --------------------------------------------
     // color (0, 0, 0, 0) keeps the label's colour, Text_Alignment::Kept its alignment.
@@ -541,95 +624,86 @@ public:
     // ---- Block cells and shape naming: game/board/Block_Cells.cpp -------------------------------------
     // The name of a cell code ("Box", "Circle", "Triangle", "Square", "Disturb"; "" for any other).
     static std::string Block_SpriteName(int idx);
-    // A board cell empty: its code, then its look (Show_Empty_Cell: the skin and the overlay "Box").
+    // A board cell empty: its code, then its look (the skin and the overlay "Box").
     void Block_Init(int idx);
-    void Show_Empty_Cell(int idx);
     void Block_CurrentSetting(int idx, int block_type);
     void Block_NextSetting(int idx);
 
     // ---- Initial board fill: game/board/Board_Fill.cpp ------------------------------------------------
     void Block_All_Init();
+
+private:
     int Consecutive_Block_Check(int idx);
 
+public:
     // ---- Piece generation and preview: game/board/Piece_Generation.cpp ---------------------------------
     void Block_NextMake();
+    // The turn's Block_Make (Match_Rules::Block_Make) at a stage's start, and shown.
     void Block_Make();
-    // The piece's cells and the preview's as the match holds them: a cell shows while it holds a shape.
-    void Show_Piece();
-    void Show_Preview();
 
     // ---- Piece movement, rotation and guides: game/board/Piece_Movement.cpp ----------------------------
-    // A step right or left, the drop, a quarter turn; acts only in Game_Playing_BlockSelect.
-    enum class Piece_Command { Right, Left, Down, Rotation };
+    // A step right or left, the drop, a quarter turn (rules/Command.h); acts only in
+    // Game_Playing_BlockSelect, and an aiming command does nothing here. The drop plays the piece's turn
+    // (Turn_Pass).
+    using Piece_Command = Rules::Command;
     void Block_Move(Piece_Command command);
     // The commands by the names the scenario files and scripts use; another name does nothing.
     void Block_Move(std::string_view direction);
-    static std::optional<Piece_Command> Piece_Command_Named(std::string_view name);
-    void Block_Rotation();
-    // The piece's parent where the match's pivot puts it.
-    void Show_Pivot();
     // The guides found again from scratch where the piece stands, and shown.
     void Arrow_Indicate();
+    // The guides gone, and their overlays.
     void Arrow_Init();
-    // The overlays of the match's guides.
-    void Show_Guides();
-    void Block_Shake();
 
-    // ---- Piece landing: game/board/Piece_Landing.cpp ----------------------------------------------------
-    host::Routine Block_Down();
+private:
+    void Block_Rotation();
 
-    // ---- Line detection: game/match/Line_Detection.cpp --------------------------------------------------
-    // True when the board holds no run.
-    bool Block_Check();
+public:
+    // ---- Turn resolution: game/match/Turn_Resolution.cpp ------------------------------------------------
+    // The one routine that plays a turn: it asks `turn` for each step, shows it, and rests for the step's
+    // pause (Pause_Seconds, the table of the turn's waits). The drop's turn (Turn::Drop) is the piece's
+    // landing, chain, damage step, next piece, monsters' turn and hand-over; Turn::Skill_Use one
+    // monster's skill as the monsters' turn plays it.
+    host::Routine Turn_Pass(Match_Rules::Turn turn);
+    // What the controller's views show of the step just taken (the board's in views/Board_View.h).
+    void Show_Step(const Match_Rules::Turn& turn);
 
-    // ---- Clearing and collapse: game/match/Clearing.cpp -------------------------------------------------
-    // True when at least one shape cell was cleared.
-    bool Block_LeftMove();
-
-    // ---- Damage and combos: game/match/Damage_Shown.cpp
-    // -------------------------------------------------------
-    void BlockDamage_Calculate_Combo();
+private:
+    static double Pause_Seconds(Match_Rules::Pause pause);
+    // Effect_Sink: a cleared shape's arrival at the target, 0.7 s after its flight left, and the combo
+    // count over a run as it clears.
+    void Effect_Arrival(Effect_Kind kind, int number, host::Vec3 pos, bool sound) override;
+    void Combo_Text(int combo, host::Vec3 pos) override;
     host::Routine Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos, bool sound);
 
-    // ---- Turn resolution: game/match/Turn_Resolution.cpp ------------------------------------------------
-    // A landing's turn goes on to the next piece and the monsters' turn; a skill's turn stops after the
-    // damage step.
-    host::Routine Turn_Pass(Match_Rules::Turn_Kind kind);
-
+public:
     // ---- Monster tiles: game/monsters/Monster_Tiles.cpp --------------------------------------------------
     void Stage_Block_Init_Setting();
-    void Tile_Setting(int Tileidx);
     // The monster kind for a draw r (0 to 99999): the first kind whose cumulative threshold is at least r,
     // kind 0 when none is.
     static int Tile_Kind(const std::vector<int>& thresholds, int r);
     void Change_Tile_Pivot(int idx);
-    // True when the target is still alive afterwards (or no damage was due).
-    bool Stage_Tile_Check();
 
-    // ---- Monster skill scheduling: game/monsters/Skill_Scheduling.cpp ----------------------------------
-    // The monsters' turn. Once a skill's own turn resolution has decided the stage, no further monster
-    // acts and the decided state stays; otherwise the turn ends in Game_Playing_BlockSelect.
-    host::Routine Monster_Skill_Check();
-    host::Routine Monster_SkillUse(int idx, int skillNumber, int skillPower);
+private:
+    void Tile_Setting(int Tileidx);
+    // The turn's Stage_Tile_Check shown: the target's new life, the "-D" text, its death; and the mark
+    // passed to the next living monster.
+    void Show_Hit(const Match_Rules::Step& step);
+    void Show_Retarget(int slot);
+
+public:
+    // ---- Monster skills shown: game/monsters/Monster_Skills.cpp -----------------------------------------
     // The monster of slot idx in the interface camera's frame: where its skills start their flights.
     host::Vec3 Monster_Position(int idx) const;
 
-    // ---- Monster skill effects: game/monsters/Skill_Effects.cpp -----------------------------------------
-    // The skill routine: it shows what Match_Rules::Plan_Skill decides, the cells that change in place and
-    // the heal here, the falling cells in game/monsters/Falling_Skills.cpp.
-    host::Routine Monster_Skill(int idx, int skillNumber, int skillPower);
-    // The steps that the skills share: positions of board and preview cells in the
-    // frame of the effects and a flight ("Tail" number).
-    host::Vec3 Board_Cell_Position(int idx) const;
-    host::Vec3 Next_Cell_Position(int idx) const;
-    void Skill_Flight(host::Vec3 from, host::Vec3 to, int number);
-    // A board cell's view shows `code` (what a step of a fall, a clear or a skill has just put there).
-    void Show_Cell(int idx, int code);
+private:
+    // The monsters' turn's steps on the monsters' views: a count, a skill beginning (the monster rears
+    // up), a heal, a skill over (it settles back), the next skill's count.
+    void Show_Count(int slot, int turns);
+    void Show_Skill_Begin(const Match_Rules::Step& step);
+    void Show_Heal(const Match_Rules::Turn& turn);
+    void Show_Skill_End(int slot);
 
-    // ---- Falling-cell skills: game/monsters/Falling_Skills.cpp ------------------------------------------
-    // A Drop or Column effect of Monster_Skill: cells that enter row DeadLine and fall 0.02 s a row.
-    host::Routine Monster_Skill_Falling(Match_Rules::Skill_Effect effect, host::Vec3 targetPos);
-
+public:
     // ---- Replays: game/controller/Replays.cpp -----------------------------------------------------------
     // Each stage leaves its replay (persist/Replay_Format.h): its start when it is prepared, every input as
     // it acts (a piece command or aiming, with where it came from), the time for a piece when the settings
@@ -655,9 +729,6 @@ public:
     // The lobby's record panel: the place of the newest replay onto the clipboard, where the system has
     // one, and a toast saying so.
     void Copy_Last_Replay();
-    // Where the input being handled comes from; the entries that read keys, touches and the timer set it
-    // for as long as they act (Input_From), a tool's command is Command.
-    Replay::Origin m_Input_Origin = Replay::Origin::Command;
     class Input_From {
     public:
         Input_From(GM_ControlCenter& gm, Replay::Origin origin) : m_Game(gm), m_Was(gm.m_Input_Origin) {
@@ -677,10 +748,14 @@ public:
     // The fixed steps counted for the piece in hand (the drop timer's count in steps).
     int Piece_Steps() const;
     std::uint64_t Tables_Hash_Value() const { return m_Tables_Hash; }
+    void Replay_Limit();
+
+private:
+    // Where the input being handled comes from; the entries that read keys, touches and the timer set it
+    // for as long as they act (Input_From), a tool's command is Command.
+    Replay::Origin m_Input_Origin = Replay::Origin::Command;
     void Replay_Begin(bool fresh);
     void Replay_Input(Replay::Act act);
-    static Replay::Act Replay_Act(Piece_Command command);
-    void Replay_Limit();
     void Replay_Hand_Over();
     // The match kept for a resume (Match.dat), and play resumed from it: one replay goes on across the
     // interruption (a new one begins from the resumed match when the old one cannot be continued).

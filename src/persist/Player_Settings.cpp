@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Log.h"
+#include "persist/Setting_Table.h"
 
 namespace {
 
@@ -18,22 +19,32 @@ void Note(std::string* problem, const std::string& what) {
     *problem += what;
 }
 
-void Read_Percent(const json& j, const char* key, int& out, std::string* problem) {
-    auto it = j.find(key);
+// One setting's member of the file, when it is there and of its kind and range.
+void Read_Setting(const json& j, const Setting_Row& row, Player_Settings& s, std::string* problem) {
+    auto it = j.find(row.Key);
     if (it == j.end()) return;
-    if (it->is_number_integer() && *it >= 0 && *it <= 100)
-        out = it->get<int>();
-    else
-        Note(problem, std::string(key) + " is not a percentage from 0 to 100");
-}
-
-void Read_Bool(const json& j, const char* key, bool& out, std::string* problem) {
-    auto it = j.find(key);
-    if (it == j.end()) return;
-    if (it->is_boolean())
-        out = it->get<bool>();
-    else
-        Note(problem, std::string(key) + " is not true or false");
+    const std::string key(row.Key);
+    switch (row.Kind) {
+    case Setting_Kind::Percent:
+        if (it->is_number_integer() && *it >= 0 && *it <= 100)
+            s.*row.Number = it->get<int>();
+        else
+            Note(problem, key + " is not a percentage from 0 to 100");
+        return;
+    case Setting_Kind::Choice:
+        if (it->is_number_integer() &&
+            std::find(row.Choices.begin(), row.Choices.end(), *it) != row.Choices.end())
+            s.*row.Number = it->get<int>();
+        else
+            Note(problem, key + " is not one of " + std::string(row.Choices_Are));
+        return;
+    case Setting_Kind::Switch:
+        if (it->is_boolean())
+            s.*row.On = it->get<bool>();
+        else
+            Note(problem, key + " is not true or false");
+        return;
+    }
 }
 
 } // namespace
@@ -113,19 +124,8 @@ Player_Settings Settings_From_Json(std::string_view text, std::string* problem) 
         Note(problem, "not a JSON object");
         return s;
     }
-    Read_Percent(j, "music_volume", s.Music_Volume, problem);
-    Read_Percent(j, "effects_volume", s.Effects_Volume, problem);
-    if (auto it = j.find("drag_step"); it != j.end()) {
-        const auto& steps = Player_Settings::Drag_Steps;
-        if (it->is_number_integer() && std::find(std::begin(steps), std::end(steps), *it) != std::end(steps))
-            s.Drag_Step = it->get<int>();
-        else
-            Note(problem, "drag_step is not one of the drag steps");
-    }
-    Read_Bool(j, "relaxed", s.Relaxed, problem);
-    Read_Bool(j, "left_handed", s.Left_Handed, problem);
-    Read_Bool(j, "vibration", s.Vibration, problem);
-    Read_Bool(j, "large_text", s.Large_Text, problem);
+    for (const Setting_Row& row : Setting_Rows)
+        Read_Setting(j, row, s, problem);
     if (auto it = j.find("flags"); it != j.end()) {
         if (!it->is_array()) {
             Note(problem, "flags is not a list");
@@ -143,12 +143,12 @@ Player_Settings Settings_From_Json(std::string_view text, std::string* problem) 
 }
 
 std::string Settings_To_Json(const Player_Settings& s) {
-    json j = {
-        {"music_volume", s.Music_Volume}, {"effects_volume", s.Effects_Volume},
-        {"drag_step", s.Drag_Step},       {"relaxed", s.Relaxed},
-        {"left_handed", s.Left_Handed},   {"vibration", s.Vibration},
-        {"large_text", s.Large_Text},     {"flags", json(s.Flags)},
-    };
+    json j = {{"flags", json(s.Flags)}};
+    for (const Setting_Row& row : Setting_Rows)
+        if (row.Kind == Setting_Kind::Switch)
+            j[std::string(row.Key)] = s.*row.On;
+        else
+            j[std::string(row.Key)] = s.*row.Number;
     if (!s.Stars.empty()) j["stars"] = s.Stars;
     if (s.Turns_Match != 0 || s.Turns_In_Stage != 0)
         j["turns_in_stage"] = {{"match", Hex16(s.Turns_Match)}, {"turns", s.Turns_In_Stage}};

@@ -14,8 +14,6 @@ namespace Replay {
 namespace {
 
 constexpr std::string_view Magic = "shapefall replay";
-constexpr std::array<const char*, 7> Act_Names{"Left",    "Right",   "Rotation", "Down",
-                                               "Target0", "Target1", "Target2"};
 constexpr std::array<const char*, 4> Origin_Names{"key", "touch", "timer", "command"};
 constexpr const char* Hex_Digits = "0123456789abcdef";
 
@@ -105,11 +103,9 @@ Record Parse_Record(const std::vector<std::string_view>& w, int line) {
         count(5, "input");
         r.kind = Record::Kind::Input;
         r.steps = Whole(w[2], line, "a number of steps", 0, Max_Steps);
-        std::size_t a = 0;
-        while (a < Act_Names.size() && w[3] != Act_Names[a])
-            ++a;
-        if (a == Act_Names.size()) throw Format_Error(line, "not an input: " + std::string(w[3]));
-        r.act = static_cast<Act>(a);
+        const std::optional<Act> act = Rules::Command_Named(w[3]);
+        if (!act) throw Format_Error(line, "not an input: " + std::string(w[3]));
+        r.act = *act;
         std::size_t o = 0;
         while (o < Origin_Names.size() && w[4] != Origin_Names[o])
             ++o;
@@ -145,10 +141,6 @@ Record Parse_Record(const std::vector<std::string_view>& w, int line) {
 }
 
 } // namespace
-
-const char* Act_Name(Act act) {
-    return Act_Names.at(static_cast<std::size_t>(act));
-}
 
 const char* Origin_Name(Origin origin) {
     return Origin_Names.at(static_cast<std::size_t>(origin));
@@ -198,8 +190,8 @@ std::string Record_Line(const Record& r) {
     const std::string frame = std::to_string(r.frame);
     switch (r.kind) {
     case Record::Kind::Input:
-        return "i " + frame + " " + std::to_string(r.steps) + " " + Act_Name(r.act) + " " +
-               Origin_Name(r.origin) + "\n";
+        return "i " + frame + " " + std::to_string(r.steps) + " " + std::string(Rules::Command_Name(r.act)) +
+               " " + Origin_Name(r.origin) + "\n";
     case Record::Kind::Limit: {
         char value[32];
         std::snprintf(value, sizeof value, "%.9g", static_cast<double>(r.limit));
@@ -220,7 +212,7 @@ std::string Record_Line(const Record& r) {
 std::string Describe(const Record& r) {
     switch (r.kind) {
     case Record::Kind::Input:
-        return std::string(Act_Name(r.act)) + " by " + Origin_Name(r.origin) + " at step " +
+        return std::string(Rules::Command_Name(r.act)) + " by " + Origin_Name(r.origin) + " at step " +
                std::to_string(r.steps);
     case Record::Kind::Limit:
         return "the time for a piece set to " + std::to_string(r.limit) + " s";

@@ -29,13 +29,16 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/Command.h"
+
 namespace Replay {
 
 inline constexpr int Format_Version = 1;
 // A replay of the longest stage the bot plays is some tens of kilobytes; a file beyond this is not one.
 inline constexpr std::size_t Max_Replay_Bytes = 8u << 20;
 
-enum class Act { Left, Right, Rotation, Down, Target0, Target1, Target2 };
+// An input: a piece command or aiming at a monster, recorded by its name.
+using Act = Rules::Command;
 enum class Origin { Key, Touch, Timer, Command };
 
 struct Header {
@@ -89,7 +92,6 @@ std::string Describe(const Record& record);
 // it) is left out rather than refused.
 File Parse(std::string_view text);
 
-const char* Act_Name(Act act);
 const char* Origin_Name(Origin origin);
 std::string Hex64(std::uint64_t value);
 

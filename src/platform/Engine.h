@@ -48,6 +48,9 @@ struct App_Services {
     std::function<bool()> on_close;
     // A short buzz of the device, in milliseconds; unset where there is none (the desktop).
     std::function<void(int milliseconds)> vibrate;
+    // Whether the game rests (paused, a panel open: nothing moves but idle loops), so that a backend may
+    // run fewer frames (Frame_Pace); unset: never.
+    std::function<bool()> at_rest;
     // Whether the program may end itself. A browser's page cannot close itself: there a quit that the
     // player asks for goes back to the game's first screen instead.
     bool can_quit = true;

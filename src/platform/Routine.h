@@ -8,11 +8,12 @@
 //   co_await End_Of_Frame()    resumes after this frame has been drawn;
 //   co_await other_routine     resumes, in the same frame, when the other routine ends.
 //
-// The Scheduler owns every routine frame from its creation: a caller may drop the Routine handle (fire
-// and forget) or keep it to await it or to ask whether it is done. A routine may also belong to a
-// Routine_Owner: one started inside a Routine_Scope of the owner, or started by a routine that belongs
-// to it, is the owner's, and Cancel ends all of the owner's routines at once (a stage that is left ends
-// what it started). Routines that are still suspended when
+// The Scheduler owns every routine frame from its creation. The handle must be used: kept (to await the
+// routine or to ask whether it is done) or awaited; a routine that nobody awaits is started through its
+// owner instead (Routine_Owner::Run), so that who ends it is said where it starts. A routine belongs to a
+// Routine_Owner when it is started by Run or inside a Routine_Scope of the owner, or by a routine that
+// belongs to it, and Cancel ends all of the owner's routines at once (a stage that is left ends what it
+// started). Routines that are still suspended when
 // the scheduler goes are destroyed with it, so nothing leaks. Parameters of a routine are taken by value;
 // nothing may be held by reference across a suspension.
 #include <cstdint>
@@ -37,7 +38,7 @@ struct Routine_State {
     coro::coroutine_handle<> continuation; // the routine awaiting this one, if any
 };
 
-class Routine {
+class [[nodiscard]] Routine {
 public:
     struct promise_type;
     using Handle = coro::coroutine_handle<promise_type>;
@@ -118,6 +119,10 @@ public:
     void Cancel();
     // Routines of this owner that have not finished.
     std::size_t Live() const;
+    // Starts, as this owner's, the routine that `start` makes (and what that one starts in turn), for no
+    // one to await: it runs until it ends or the owner cancels it.
+    template <class Start>
+    void Run(Start&& start) const;
 };
 
 // While a scope lives, routines started on this thread outside any routine belong to `owner`.
@@ -131,6 +136,18 @@ public:
 private:
     const Routine_Owner* m_Previous;
 };
+
+// Lets a routine just started run on with no handle kept, where no owner of its own is wanted: it
+// belongs to the owner of the code that started it (the routine running now, a Routine_Scope's owner)
+// or, outside both, to the scheduler alone, and runs until it ends.
+inline void Let_Run(const Routine&) {}
+
+template <class Start>
+void Routine_Owner::Run(Start&& start) const {
+    const Routine_Scope scope(*this);
+    const Routine owned = start(); // the owner keeps it; this handle is not needed
+    static_cast<void>(owned);
+}
 
 // Keeps the waiting routines and the delayed calls, and resumes them when their time has come.
 class Scheduler {

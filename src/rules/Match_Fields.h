@@ -66,13 +66,15 @@ void Visit_Slot(S& slot, V& v) {
 }
 
 // The monsters that take part are monsters (a shape each), the slots after them are empty, and the
-// target is a living one of them: a turn's damage step and its views act on the target's slot.
+// target is one of them: a turn's damage step and its views act on the target's slot. Until the stage is
+// decided the target lives (a decided stage's end, kept by the games server, may have none living).
 inline bool Monsters_Playable(const Match& m) {
     for (int k = 0; k < Monster_Slots; ++k) {
         const Monster_Slot& s = m.Monsters[static_cast<std::size_t>(k)];
         if (k < m.Monster_Count ? s.Type < Rules::Circle : s.Life != 0) return false;
     }
-    return m.Target < m.Monster_Count && m.Monsters[static_cast<std::size_t>(m.Target)].Life > 0;
+    const bool decided = m.State == Game_State::Game_Result_Win || m.State == Game_State::Game_Result_Lose;
+    return m.Target < m.Monster_Count && (decided || m.Monsters[static_cast<std::size_t>(m.Target)].Life > 0);
 }
 
 template <class D, class V>
@@ -123,9 +125,6 @@ void Visit_Fields(M& m, V& v, int stages = Match_Fields::Most) {
         Visit_Slot(slot, v);
     v.Int(monster_count, 1, Monster_Slots, "the number of monsters");
     v.Int(target, 0, Monster_Slots - 1, "the target");
-    v.Require([&m] { return Monsters_Playable(m); },
-              "the monsters are no stage's: a slot taking part without a shape, a living one beyond them, or "
-              "a target that is no living monster of them");
     Visit_Damage(account, v);
     Visit_Damage(turn_damage, v);
     v.Int(check_combo, 0, Most, "the runs of the turn");
@@ -136,6 +135,9 @@ void Visit_Fields(M& m, V& v, int stages = Match_Fields::Most) {
     int state_number = static_cast<int>(state);
     v.Int(state_number, 0, static_cast<int>(Game_State::Game_Result_Win), "the state");
     if constexpr (!std::is_const_v<M>) state = static_cast<Game_State>(state_number);
+    v.Require([&m] { return Monsters_Playable(m); },
+              "the monsters are no stage's: a slot taking part without a shape, a living one beyond them, or "
+              "a target that is no monster of them (or dead while the stage goes on)");
     v.Int(stage, 0, stages - 1, "the stage");
     v.Flag(continue_offer, "the continue's mark");
     v.Random(random);

@@ -1,31 +1,20 @@
-// The rules of a match, step by step (see Match_Rules.h). Every draw from the match's generator is made
-// here, at the step where the game makes it, so that the routines that show a turn and the turn taken at
-// once draw the same numbers in the same order.
+// The pieces of a match's turn (see Match_Rules.h); their order is the turn's (rules/Turn.cpp). Every draw
+// from the match's generator is made in one of them, so that a turn shown step by step and a turn taken
+// at once draw the same numbers in the same order.
 #include "rules/Match_Rules.h"
 
 #include <algorithm>
 
 #include "rules/Landing.h"
+#include "rules/Skill_Table.h"
 #include "rules/Skills.h"
 #include "rules/Turn.h"
 
 namespace Match_Rules {
 
-namespace {
-
-bool Decided(Game_State s) {
-    return s == Game_State::Game_Result_Win || s == Game_State::Game_Result_Lose;
-}
-
-} // namespace
-
 void Begin_Turn(Match& m) {
     m.Check_Combo = 0;
     m.Turn_Damage = {};
-}
-
-bool Check_Lines(Match& m, Rules::Check_Result& check, const Setup& setup) {
-    return Rules::Chain_Check(m.Board, m.Check_Combo, m.Turn_Damage, check, setup.Scores);
 }
 
 int Jolt_Steps(float step) {
@@ -41,15 +30,11 @@ void Draw_Jolt(Match& m, int steps, host::Vec3* out) {
         out[k] = m.Random.Inside_Unit_Sphere();
 }
 
-bool Clear_Lines(Match& m, const Rules::Check_Result& check, Rules::Clear_Result& out) {
-    return Rules::Clear_And_Collapse(m.Board, check, out);
-}
-
 void End_Chain(Match& m) {
     m.Check_Combo = Rules::Chain_End(m.Check_Combo, m.Turn_Damage, m.Account);
 }
 
-Rules::Target_Hit Damage_Target(Match& m) {
+Rules::Target_Hit Stage_Tile_Check(Match& m) {
     Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(m.Target));
     const Rules::Target_Hit hit = Rules::Hit_Target(s.Type, s.Life, m.Account);
     m.Stage_Score = Rules::Capped_Sum(m.Stage_Score, hit.Damage);
@@ -66,13 +51,15 @@ int Next_Living(const Match& m) {
     return -1;
 }
 
-void Stage_End(Match& m, bool win, const Setup& setup) {
+Stage_Outcome Stage_End(Match& m, bool win, const Setup& setup) {
+    const Stage_Outcome outcome{win, m.Stage, m.Continue_Offer};
     m.Total_Score = Rules::Capped_Sum(m.Total_Score, m.Stage_Score);
     if (win) {
         if (m.Stage + 1 < setup.Stages) ++m.Stage;
     } else {
         m.Continue_Offer = false;
     }
+    return outcome;
 }
 
 void Next_Preview(Match& m, const Setup& setup) {
@@ -85,7 +72,7 @@ void Draw_Preview_Cell(Match& m, int cell, const Setup& setup) {
     m.Preview[cell] = static_cast<std::uint8_t>(m.Random.Range(1, setup.Type_Number));
 }
 
-void Make_Piece(Match& m, const Setup& setup) {
+void Block_Make(Match& m, const Setup& setup) {
     m.Piece = Rules::Piece_From_Preview(m.Preview);
     m.Pivot = Rules::Start_Pivot;
     Next_Preview(m, setup);
@@ -96,7 +83,7 @@ void Mark_Guides(Match& m) {
     Rules::Find_Guides(m.Board, m.Piece, m.Pivot, m.Guides);
 }
 
-bool Count_Skill(Match& m, int slot) {
+bool Monster_Skill_Check(Match& m, int slot) {
     Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(slot));
     if (s.Life <= 0 || !s.Skill_Ready()) return false;
     s.CoolTime += 1;
@@ -109,90 +96,63 @@ void Skill_Done(Match& m, int slot) {
     s.Select_Number = m.Random.Range(0, static_cast<int>(s.Skill.size()));
 }
 
-void Resolve_Turn(Match& m, Turn_Kind kind, const Setup& setup) {
-    Begin_Turn(m);
-    Rules::Check_Result check;
-    Rules::Clear_Result cleared;
-    host::Vec3 jolt[64];
-    const int steps = std::min(Jolt_Steps(setup.Fixed_Step), 64);
-    while (Check_Lines(m, check, setup)) {
-        Draw_Jolt(m, steps, jolt);
-        Clear_Lines(m, check, cleared);
-    }
-    End_Chain(m);
-    if (Rules::Dead_Zone_Filled(m.Board)) {
-        m.State = Game_State::Game_Result_Lose;
-        Stage_End(m, false, setup);
-        return;
-    }
-    for (;;) {
-        if (Damage_Target(m).Alive) break;
-        const int next = Next_Living(m);
-        if (next < 0) {
-            m.State = Game_State::Game_Result_Win;
-            Stage_End(m, true, setup);
-            return;
-        }
-        m.Target = next;
-    }
-    if (kind == Turn_Kind::Skill) return;
-    Make_Piece(m, setup);
-    Monster_Turn(m, setup);
-}
-
 Skill_Effect Plan_Skill(Match& m, int slot, int skill, int power) {
     using Kind = Skill_Effect::Kind;
+    using Plan = Rules::Skill_Plan;
     host::Random& random = m.Random;
     Skill_Effect e;
-    switch (skill) {
-    case 0:
-    case 2:
-    case 15:
+    const Rules::Skill_Row* row = Rules::Skill_Of(skill);
+    if (!row) return e; // no skill has that number: it does nothing
+    e.Resolves = row->Resolves;
+    const auto obstacles = [&e](const Rules::Skill_Cells& cells) {
+        e.What = Kind::Cells;
+        e.Cells = cells;
+        for (int k = 0; k < e.Cells.Size(); ++k)
+            e.Codes.Push(Rules::Code::Disturb);
+    };
+    switch (row->Plan) {
+    case Plan::Obstacle_Row:
         e.What = Kind::Drop;
-        if (skill == 0)
-            e.Drop = Rules::Obstacle_Row();
-        else if (skill == 2)
-            e.Drop = Rules::Obstacles_In_Columns(power, random);
-        else
-            e.Drop = Rules::Unmatched_Drops(m.Board, power, random);
-        // Skill 15's cells may form runs: they clear at once, also when nothing was dropped.
-        e.Resolves = skill == 15;
+        e.Drop = Rules::Obstacle_Row();
         return e;
-    case 6:
+    case Plan::Obstacles_In_Columns:
+        e.What = Kind::Drop;
+        e.Drop = Rules::Obstacles_In_Columns(power, random);
+        return e;
+    case Plan::Unmatched_Drops:
+        // The cells may form runs: they clear at once, also when nothing was dropped.
+        e.What = Kind::Drop;
+        e.Drop = Rules::Unmatched_Drops(m.Board, power, random);
+        return e;
+    case Plan::Column_Stack:
         e.What = Kind::Column;
         e.Column = random.Range(0, Rules::Board_Width);
         e.Count = power;
         return e;
-    case 1:
-    case 3:
-    case 8:
-    case 12:
-    case 14:
-        // Shape cells become obstacles.
-        e.What = Kind::Cells;
-        if (skill == 1)
-            e.Cells = Rules::Pick_From_Top(m.Board, power, random);
-        else if (skill == 3)
-            e.Cells = Rules::Highest_Tops(m.Board, power);
-        else if (skill == 8)
-            e.Cells = Rules::Lowest_In_Column(m.Board, power, random).Cells;
-        else if (skill == 12)
-            e.Cells = Rules::Column_Run_From_Top(m.Board, power, random);
-        else
-            e.Cells = Rules::Column_Tops(m.Board);
-        for (int k = 0; k < e.Cells.Size(); ++k)
-            e.Codes.Push(Rules::Code::Disturb);
+    case Plan::Pick_From_Top:
+        obstacles(Rules::Pick_From_Top(m.Board, power, random));
         return e;
-    case 7: {
+    case Plan::Highest_Tops:
+        obstacles(Rules::Highest_Tops(m.Board, power));
+        return e;
+    case Plan::Lowest_In_Column:
+        obstacles(Rules::Lowest_In_Column(m.Board, power, random).Cells);
+        return e;
+    case Plan::Column_Run_From_Top:
+        obstacles(Rules::Column_Run_From_Top(m.Board, power, random));
+        return e;
+    case Plan::Column_Tops:
+        obstacles(Rules::Column_Tops(m.Board));
+        return e;
+    case Plan::Recolour: {
         // Shape cells get new codes (an obstacle among them); the runs they form clear at once.
         const Rules::Recolour picks = Rules::Pick_From_Bottom(m.Board, power, random);
         e.What = Kind::Cells;
         e.Cells = picks.Cells;
         e.Codes = picks.Codes;
-        e.Resolves = true;
         return e;
     }
-    case 4: {
+    case Plan::Spoil_Preview: {
         // The preview's cells become obstacles: they come with the piece after the current one.
         e.What = Kind::Preview;
         const int reach = std::min(Rules::Preview_Reach(power), Rules::Preview::Size);
@@ -200,16 +160,15 @@ Skill_Effect Plan_Skill(Match& m, int slot, int skill, int power) {
             if (m.Preview[j] != Rules::Code::Empty) e.Cells.Push(j);
         return e;
     }
-    case 5: {
+    case Plan::Heal: {
         const Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(slot));
         e.What = Kind::Heal;
         // In 64 bits: a life and a power each far inside an int may not be so together.
         e.Heal = static_cast<long long>(s.Life) + power > s.Life_Max ? s.Life_Max - s.Life : power;
         return e;
     }
-    default:
-        return e;
     }
+    return e;
 }
 
 Rules::Cell_Fall Skill_Fall(const Skill_Effect& e) {
@@ -256,34 +215,21 @@ void Apply_Skill(Match& m, int slot, const Skill_Effect& e) {
 }
 
 void Use_Skill(Match& m, int slot, int skill, int power, const Setup& setup) {
-    m.State = Game_State::Game_Playing_BlockCheck;
-    const Skill_Effect e = Plan_Skill(m, slot, skill, power);
-    Apply_Skill(m, slot, e);
-    if (e.Resolves) Resolve_Turn(m, Turn_Kind::Skill, setup);
-    // Cells dropped on the board, or cleared by the runs a skill forms, move where the piece would land:
-    // the guides are found again on the board the skill left (a stage the skill decided keeps what it
-    // showed under the result).
-    if (!Decided(m.State)) Mark_Guides(m);
+    Turn turn = Turn::Skill_Use(slot, skill, power);
+    while (turn.Next(m, setup)) {
+    }
 }
 
 void Monster_Turn(Match& m, const Setup& setup) {
-    for (int i = 0; i < m.Monster_Count; ++i) {
-        if (!Count_Skill(m, i)) continue;
-        const Monster_Slot& s = m.Monsters[static_cast<std::size_t>(i)];
-        const auto k = static_cast<std::size_t>(s.Select_Number);
-        Use_Skill(m, i, s.Skill[k], s.Skill_Power[k], setup);
-        Skill_Done(m, i);
-        if (Decided(m.State)) return;
+    Turn turn = Turn::Monsters();
+    while (turn.Next(m, setup)) {
     }
-    m.State = Game_State::Game_Playing_BlockSelect;
 }
 
 void Drop_Turn(Match& m, const Setup& setup) {
-    m.State = Game_State::Game_Playing_BlockCheck;
-    m.Guides.Clear();
-    m.Drop_Count = 0;
-    Rules::Land_Piece(m.Board, m.Piece, m.Pivot);
-    Resolve_Turn(m, Turn_Kind::Landing, setup);
+    Turn turn = Turn::Drop();
+    while (turn.Next(m, setup)) {
+    }
 }
 
 } // namespace Match_Rules

@@ -1,17 +1,15 @@
 #include "rules/Table_Check.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "rules/Skill_Table.h"
 #include "rules/Table_Reader.h"
 #include "rules/Tables.h"
 
 namespace {
 
 using namespace Table_Bounds;
-
-constexpr int Known_Skills[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 14, 15};
 
 std::string Joined(const std::vector<int>& list) {
     std::string s;
@@ -26,12 +24,11 @@ std::string Entries(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " entry" : " entries");
 }
 
+// "-1, 0, 1, ...": no skill, then every skill's number.
 std::string Known_Skill_List() {
-    std::string s;
-    for (int k : Known_Skills) {
-        if (!s.empty()) s += ", ";
-        s += std::to_string(k);
-    }
+    std::string s = "-1";
+    for (const Rules::Skill_Row& row : Rules::Skill_Rows())
+        s += ", " + std::to_string(row.Number);
     return s;
 }
 
@@ -117,37 +114,21 @@ void Check_Kind(const Game_Tables::Tile_Property& k, const Row_Context& at) {
                     "holds " + std::to_string(turns) + ", a negative number of turns");
     Need_Entries_Within(at, 4, k.Skill_Turn_Max, 0, Max_Skill_Turns, "monster turns before a skill fires");
     for (std::size_t i = 0; i < k.Skill_Idx.size(); ++i) {
-        int skill = k.Skill_Idx[i];
-        if ((skill == 2 || skill == 15) && k.Skill_Power[i] > Board_Columns)
-            at.Fail(3, Joined(k.Skill_Power),
-                    "gives skill " + std::to_string(skill) + " the power " +
-                        std::to_string(k.Skill_Power[i]) + ", more than the " +
-                        std::to_string(Board_Columns) + " columns it drops into");
-        if (k.Skill_Power[i] > Max_Skill_Power(skill))
-            at.Fail(3, Joined(k.Skill_Power),
-                    "gives skill " + std::to_string(skill) + " the power " +
-                        std::to_string(k.Skill_Power[i]) + ", more than its most, " +
-                        std::to_string(Max_Skill_Power(skill)) +
-                        (skill == 5   ? " (the most life of a monster)"
-                         : skill == 6 ? " (the rows of the column it stacks into)"
-                                      : " (the cells of the board)"));
+        const Rules::Skill_Row* row = Rules::Skill_Of(k.Skill_Idx[i]);
+        if (!row || k.Skill_Power[i] <= row->Most_Power) continue;
+        std::string why = row->Too_Much;
+        why.replace(why.find("%d"), 2, std::to_string(row->Most_Power));
+        at.Fail(3, Joined(k.Skill_Power),
+                "gives skill " + std::to_string(row->Number) + " the power " +
+                    std::to_string(k.Skill_Power[i]) + ", " + why);
     }
 }
 
 } // namespace
 
 int Max_Skill_Power(int number) {
-    switch (number) {
-    case 2:
-    case 15:
-        return Board_Columns;
-    case 5:
-        return Max_Life;
-    case 6:
-        return Board_Rows;
-    default:
-        return Board_Cells;
-    }
+    const Rules::Skill_Row* row = Rules::Skill_Of(number);
+    return row ? row->Most_Power : Board_Cells;
 }
 
 bool Skills_Playable(const std::vector<int>& skills, const std::vector<int>& powers,
@@ -163,7 +144,7 @@ bool Skills_Playable(const std::vector<int>& skills, const std::vector<int>& pow
 }
 
 bool Is_Known_Skill(int number) {
-    return std::find(std::begin(Known_Skills), std::end(Known_Skills), number) != std::end(Known_Skills);
+    return number == -1 || Rules::Skill_Of(number) != nullptr;
 }
 
 void Check_Playable(const Game_Tables& data) {

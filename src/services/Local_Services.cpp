@@ -257,7 +257,7 @@ void Local_Games_Service::Activate() {
 }
 
 void Local_Games_Service::Answer_Later(Answer answer, bool success) {
-    Deliver_Next_Frame(std::move(answer), success);
+    host::Let_Run(Deliver_Next_Frame(std::move(answer), success));
 }
 
 void Local_Games_Service::Authenticate(Answer answer) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Node.h"
+#include "rules/Board_Codes.h"
 
 namespace host {
 class Label;
@@ -16,12 +17,13 @@ class Tween_Position;
 class Tween_Scale;
 } // namespace host
 
+class Controller_Touch_Area;
 class Controller_Tutorial;
 
 // The title menu.
 class Controller_Lobby : public host::Component {
 public:
-    host::Tween_Alpha* Lobby_Title_Tween = nullptr; // fades the title in at start-up, out when a game starts
+    host::Tween_Alpha* Lobby_Title_Tween = nullptr; // fades the lobby out when a game starts, in on the way back
     host::Node* Game_Start_Button = nullptr;
     host::Node* Game_Continue_Button = nullptr;
     host::Node* Game_Option_Button = nullptr;
@@ -53,11 +55,13 @@ public:
     // Warnings before a loss: the dead line and one glow per board column, which pulse while a column's
     // top cell is one or two rows below the line; the rings that mark the cells a loss was caused by.
     host::Sprite* Dead_Line = nullptr;
-    std::array<host::Node*, 7> Column_Warning{}; // hidden while the column is safe
-    std::vector<host::Node*> Loss_Marks;         // one per dead-zone cell (row x 7 + column), hidden
+    std::array<host::Node*, Rules::Board_Width> Column_Warning{}; // hidden while the column is safe
+    std::vector<host::Node*> Loss_Marks; // one per dead-zone cell (its board index), hidden
     // Likewise, the cells the drop as it stands would leave above the line: a ring each, and a child
     // "Shape" whose sprite shows the shape that would end there.
     std::vector<host::Node*> Losing_Marks;
+    // The touch area of the gestures, drawn on the first stages, and the ring of a touch outside it.
+    Controller_Touch_Area* Touch_Area = nullptr;
     // A one-line hint at the foot of the screen, the first time something new appears.
     host::Node* Hint = nullptr;
     host::Label* Hint_Text = nullptr;

@@ -173,8 +173,12 @@ TEST(Command_Line_Program, ScreenshotWritesAPngAndBadArgumentsExitWithTwo) {
     host::Image img = Load(png);
     EXPECT_EQ(img.width, 720);
     EXPECT_EQ(img.height, 1280);
-    for (const char* bad :
-         {"--frames 3", "--screenshot", "--frames 0 --screenshot x.png", "--bogus", "--seed x"})
+    EXPECT_EQ(Run_Program("--gallery --window 390x844 --screenshot '" + png.string() + "'"), 0);
+    img = Load(png);
+    EXPECT_EQ(img.width, 390) << "--window sizes the screenshot too";
+    EXPECT_EQ(img.height, 844);
+    for (const char* bad : {"--frames 3", "--screenshot", "--frames 0 --screenshot x.png", "--bogus",
+                            "--seed x", "--window 720", "--window 720x", "--window 10x10", "--pause-game"})
         EXPECT_EQ(Run_Program(bad), 2) << bad;
     EXPECT_EQ(Run_Program("--help"), 0);
     EXPECT_EQ(Run_Program("--screenshot /proc/no/such/dir/x.png"), 1)

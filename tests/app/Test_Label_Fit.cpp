@@ -131,12 +131,14 @@ void Check_Every_Label(float text_scale) {
 
     gm.Google_LogOut();
     gm.m_PlayerProperty.Level_Max = 0;
-    gm.Game_Result(true); // "Clear all Stage", the notes of a new best and of a win not reported
+    gm.Game_Result(Match_Rules::Stage_End(
+        gm.m_Match, true,
+        gm.Rules_Setup())); // "Clear all Stage", the notes of a new best and of a win not reported
     gm.Ask_Confirm("Back_Stage_Result");
     EXPECT_EQ(Lines(Misfits(*f.scene().root, f.engine.Text())), "") << "the last stage won";
     gm.Confirm_Answer(false);
     gm.m_Match.Continue_Offer = true;
-    gm.Game_Result(false); // three controls
+    gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, false, gm.Rules_Setup())); // three controls
     ASSERT_TRUE(f.backend.Run_Until([&] { return f.scene().ui->Result->Owner().Active_Self(); }, 2));
     EXPECT_EQ(Lines(Misfits(*f.scene().root, f.engine.Text())), "") << "a stage lost";
 }

@@ -158,7 +158,8 @@ TEST(Replay, AStagePlayedAnyWayPlaysBackToTheSameEnd) {
         int stage;
         std::uint64_t seed;
         int turns; // the stage is left after these (a replay without its end)
-    } cases[] = {{0, 1, 25}, {0, 2, 25}, {25, 3, 25}, {70, 4, 25}, {150, 5, 25}, {200, 6, 25}, {3, 7, 2}};
+    } cases[] = {{0, 1, 25},   {0, 2, 25},   {25, 3, 25}, {70, 4, 25},
+                 {150, 5, 25}, {200, 6, 25}, {3, 7, 2},   {40, 8, 25}};
     int by_origin[4] = {};
     int ends = 0, turns = 0;
     for (const Case& c : cases) {

@@ -64,7 +64,7 @@ TEST(Sign_Out, TheLobbyTheResultAndTheNextLaunchFollowThePlayersChoice) {
             if (action == "sign in") gm.Google_Login();
             if (action == "win") {
                 gm.m_Match.Stage = 4;
-                gm.Game_Result(true);
+                gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, true, gm.Rules_Setup()));
             }
             if (action == "relaunch") {
                 // The data is kept aside and the game closed before the next one starts (one engine at

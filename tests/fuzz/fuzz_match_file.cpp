@@ -118,7 +118,7 @@ void Play_A_Turn(Game& g, const Match& m) {
     };
     auto in_hand = [&gm] { return gm.m_Match.State == State::Game_Playing_BlockSelect; };
     gm.m_Resume_Match = m;
-    gm.Match_Resume();
+    gm.Game_Start_Continue(); // Continue with a match to resume: Match_Resume
     if (gm.m_Match.State == State::Game_Result_Lose) gm.Select_RewardAD("Retry_Continue");
     Run_Until(g, "the piece in hand", in_hand);
     gm.Block_Move(GM_ControlCenter::Piece_Command::Down);

@@ -26,7 +26,7 @@ TEST(Cells, NamesFollowTheCodesAndNothingElse) {
 TEST(Cells, EmptyingAnObstacleLeavesAnEmptyCellInEveryRespect) {
     Game_Fixture f;
     GM_ControlCenter& gm = f.gm();
-    auto& cell = gm.Block_All[40];
+    auto& cell = gm.m_Board.Block_All[40];
     gm.m_Match.Board[40] = 4;
     cell.Block_GameObject->Get<Controller_Block>()->SetSkin("Disturb");
     cell.Block_GameObject->Get<Controller_Block>()->Block_sprite->Get<host::Sprite>()->name = "Circle";
@@ -40,8 +40,8 @@ TEST(Cells, EmptyingAnObstacleLeavesAnEmptyCellInEveryRespect) {
 TEST(Cells, AnEmptyPieceCellIsShownWithTheEmptySkin) {
     Game_Fixture f;
     f.gm().Block_CurrentSetting(4, 0);
-    EXPECT_TRUE(f.gm().Block_Current[4].Block_GameObject->Active_Self());
-    EXPECT_EQ(Skin(f.gm().Block_Current[4]), "Box");
+    EXPECT_TRUE(f.gm().m_Board.Block_Current[4].Block_GameObject->Active_Self());
+    EXPECT_EQ(Skin(f.gm().m_Board.Block_Current[4]), "Box");
 }
 
 TEST(Cells, PreviewShapesAreTheThreeShapesInAboutEqualShares) {
@@ -49,7 +49,7 @@ TEST(Cells, PreviewShapesAreTheThreeShapesInAboutEqualShares) {
     std::map<int, int> seen;
     for (int i = 0; i < 3000; ++i) {
         f.gm().Block_NextSetting(i % 6);
-        const auto& cell = f.gm().Block_Next[static_cast<std::size_t>(i % 6)];
+        const auto& cell = f.gm().m_Board.Block_Next[static_cast<std::size_t>(i % 6)];
         const int code = f.gm().m_Match.Preview[i % 6];
         ++seen[code];
         ASSERT_EQ(Skin(cell), GM_ControlCenter::Block_SpriteName(code));
@@ -70,7 +70,8 @@ TEST(Cells, TheFirstBoardShowsItsCodesAndReplacesTheLastStagesCells) {
     gm.Block_All_Init();
     for (int i = 0; i < 91; ++i) {
         const int code = gm.m_Match.Board[i];
-        ASSERT_EQ(Skin(gm.Block_All[static_cast<std::size_t>(i)]), GM_ControlCenter::Block_SpriteName(code))
+        ASSERT_EQ(Skin(gm.m_Board.Block_All[static_cast<std::size_t>(i)]),
+                  GM_ControlCenter::Block_SpriteName(code))
             << i;
         int row = i / 7, col = i % 7;
         int expected = row < 9 ? 0 : row == 9 ? (col % 2 == 0 ? 4 : 0) : -1; // row 9: X.X.X.X

@@ -1,5 +1,5 @@
-// Clearing and collapse on the real game: bursts, flights to the target and their arrival, combo texts,
-// obstacles beside the runs, the collapse of the columns and the board's shake.
+// Clearing and collapse on the real game, as a turn shows them: bursts, flights to the target and their
+// arrival, combo texts, obstacles beside the runs, the collapse of the columns and the board's shake.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,17 +20,23 @@ int Sounding(const std::vector<GM_ControlCenter::Effect_Note>& v) {
     return n;
 }
 
+// The board's own turn, up to its first clear: the runs burst at once and clear 0.6 s later. What the
+// clear shows is what `play` keeps from then on; the game time of the clear is returned.
+double Until_The_Clear(Game_Fixture& f, Play_Setup& play) {
+    play.Chain();
+    play.effects.clear();
+    play.texts.clear();
+    EXPECT_TRUE(f.backend.Run_Until([&] { return !play.Effects(Effect_Kind::Tail).empty(); }, 2));
+    return f.engine.Time();
+}
+
 TEST(Clearing, ARunBurstsFliesToTheTargetArrivesLaterAndTheColumnsFall) {
     Game_Fixture f;
     Play_Setup play(f);
     GM_ControlCenter& gm = f.gm();
     play.Board(Board_From_Text({".T.....", "CCC...."}));
-    ASSERT_FALSE(gm.Block_Check());
-    play.effects.clear();
-    const double t0 = f.engine.Time();
-    EXPECT_TRUE(gm.Block_LeftMove());
+    const double t0 = Until_The_Clear(f, play);
     EXPECT_EQ(play.Board_Codes(), Board_From_Text({".T....."}));
-    EXPECT_TRUE(gm.Block_Clear.empty());
 
     const host::Vec3 P = gm.m_UICamera->World_To_Local(gm.Block_Stage_GameObjectList[0]->World_Position());
     const auto bursts = play.Effects(Effect_Kind::Block);
@@ -41,7 +47,7 @@ TEST(Clearing, ARunBurstsFliesToTheTargetArrivesLaterAndTheColumnsFall) {
     EXPECT_TRUE(bursts[2].Sound);
     for (int k = 0; k < 3; ++k) {
         const host::Vec3 L =
-            gm.Block_All[static_cast<std::size_t>(I(12, k))].Block_GameObject->local_position;
+            gm.m_Board.Block_All[static_cast<std::size_t>(I(12, k))].Block_GameObject->local_position;
         EXPECT_EQ(bursts[static_cast<std::size_t>(k)].Number, 1);
         EXPECT_EQ(bursts[static_cast<std::size_t>(k)].Pos, L);
         EXPECT_EQ(tails[static_cast<std::size_t>(k)].Pos, L);
@@ -61,12 +67,9 @@ TEST(Clearing, ARunBurstsFliesToTheTargetArrivesLaterAndTheColumnsFall) {
 TEST(Clearing, ACrossingCellClearsOnceAndItsSecondListingCarriesNoSound) {
     Game_Fixture f;
     Play_Setup play(f);
-    GM_ControlCenter& gm = f.gm();
+    // (12, 2) is listed by both runs, last.
     play.Board(Board_From_Text({"..C....", "..C....", "CCC...."}));
-    ASSERT_FALSE(gm.Block_Check());
-    ASSERT_EQ(gm.Block_Clear.back(), I(12, 2)); // listed by both runs, last
-    play.effects.clear();
-    gm.Block_LeftMove();
+    Until_The_Clear(f, play);
     EXPECT_EQ(play.Effects(Effect_Kind::Block).size(), 5u);
     EXPECT_EQ(play.Effects(Effect_Kind::Tail).size(), 5u);
     EXPECT_EQ(Sounding(play.Effects(Effect_Kind::Block)), 0);
@@ -81,16 +84,13 @@ TEST(Clearing, CombosShowOverTheirRunsAndObstaclesBesideThemGo) {
     Play_Setup play(f);
     GM_ControlCenter& gm = f.gm();
     play.Board(Board_From_Text({"X......", "T...S..", "T..XSX.", "TCCCSX."}));
-    gm.m_Match.Check_Combo = 0;
-    ASSERT_FALSE(gm.Block_Check());
-    play.effects.clear();
-    gm.Block_LeftMove();
+    Until_The_Clear(f, play);
     ASSERT_EQ(play.texts.size(), 3u);
     const int firsts[3] = {I(12, 1), I(10, 0), I(10, 4)};
     for (int k = 0; k < 3; ++k) {
         const auto& t = play.texts[static_cast<std::size_t>(k)];
         const host::Vec3 at =
-            gm.Block_All[static_cast<std::size_t>(firsts[k])].Block_GameObject->local_position;
+            gm.m_Board.Block_All[static_cast<std::size_t>(firsts[k])].Block_GameObject->local_position;
         EXPECT_EQ(t.Message, "[b]x" + std::to_string(k + 1) + "[/b]");
         EXPECT_EQ(t.Font_Size, 50);
         EXPECT_EQ(t.Pre_Pos, at);
@@ -101,34 +101,20 @@ TEST(Clearing, CombosShowOverTheirRunsAndObstaclesBesideThemGo) {
     }
     // Obstacles: (11,3) above the row run, (9,0) above the first column, (11,3) again, (11,5) and (12,5)
     // beside the last column; each listing bursts as effect 4, and (11,3) does so twice.
-    EXPECT_EQ(gm.Block_Disturb_Clear, (std::vector<int>{I(11, 3), I(9, 0), I(11, 3), I(11, 5), I(12, 5)}));
     std::vector<GM_ControlCenter::Effect_Note> obstacle_bursts;
     for (const auto& e : play.Effects(Effect_Kind::Block))
         if (e.Number == 4) obstacle_bursts.push_back(e);
-    EXPECT_EQ(obstacle_bursts.size(), gm.Block_Disturb_Clear.size());
+    const int obstacles[5] = {I(11, 3), I(9, 0), I(11, 3), I(11, 5), I(12, 5)};
+    ASSERT_EQ(obstacle_bursts.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_EQ(
+            obstacle_bursts[k].Pos,
+            gm.m_Board.Block_All[static_cast<std::size_t>(obstacles[k])].Block_GameObject->local_position);
     EXPECT_EQ(Sounding(obstacle_bursts), 1);
     EXPECT_TRUE(obstacle_bursts.back().Sound);
     EXPECT_EQ(play.Board_Codes(), Rules::Board{});
-}
-
-TEST(Clearing, WithNothingListedOnlyTheShakeAndTheCollapseHappen) {
-    Game_Fixture f;
-    Play_Setup play(f);
-    GM_ControlCenter& gm = f.gm();
-    Rules::Board b;
-    b.At(0, 2) = Rules::Code::Square;
-    b.At(2, 2) = Rules::Code::Disturb;
-    play.Board(b);
-    gm.Block_Clear.clear();
-    gm.Block_Disturb_Clear.clear();
-    gm.Combo_ScoreList.clear();
-    play.effects.clear();
-    EXPECT_FALSE(gm.Block_LeftMove());
-    EXPECT_GT(gm.m_PoolManager->Block_Tris->Get<Controller_Shake>()->Shake, 0);
-    EXPECT_TRUE(play.effects.empty());
-    EXPECT_EQ(play.Board_Codes(), Board_From_Text({"..S....", "..X...."}));
-    for (int i = 0; i < 91; ++i) { // every view shows its cell's code
-        const auto& cell = gm.Block_All[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 91; ++i) { // every view shows its cell's code after the collapse
+        const auto& cell = gm.m_Board.Block_All[static_cast<std::size_t>(i)];
         EXPECT_EQ(cell.Block_GameObject->Get<Controller_Block>()->m_Skel->Skin_Name(),
                   GM_ControlCenter::Block_SpriteName(gm.m_Match.Board[i]));
     }
@@ -139,8 +125,8 @@ TEST(Clearing, TheBoardShakesVisiblyAndComesBackToRest) {
     Play_Setup play(f);
     GM_ControlCenter& gm = f.gm();
     play.Board(Board_From_Text({"CCC...."}));
-    ASSERT_FALSE(gm.Block_Check());
-    gm.Block_LeftMove();
+    Until_The_Clear(f, play);
+    EXPECT_GT(gm.m_PoolManager->Block_Tris->Get<Controller_Shake>()->Shake, 0);
     host::Node& board = *gm.m_PoolManager->Block_Tris;
     float furthest = 0;
     for (int k = 0; k < 18; ++k) { // 0.3 s

@@ -126,10 +126,10 @@ TEST_F(Controller_Save, ASaveBelongsToTheControllerAndEndsWithIt) {
 
 TEST_F(Controller_Save, ATestBuildNeverWritesAndQuitsAtOnce) {
     controller->Release_Version_Game = false;
-    controller->DataSave(false, "");
+    host::Let_Run(controller->DataSave(false, ""));
     engine.Frame(0.02f);
     EXPECT_FALSE(engine.Quit_Requested());
-    controller->DataSave(true, "");
+    host::Let_Run(controller->DataSave(true, ""));
     EXPECT_TRUE(engine.Quit_Requested()); // at once, without waiting for a frame
     EXPECT_FALSE(fs::exists(file));
 }
@@ -149,10 +149,10 @@ TEST_F(Controller_Save, ADamagedSaveIsToldOnceAndTheBackupRestored) {
     Player_Property older;
     older.Level_Max = 30;
     controller->m_PlayerProperty = older;
-    controller->DataSave(false, "");
+    host::Let_Run(controller->DataSave(false, ""));
     controller->Writer().Flush(); // two saves apart in time: the second keeps the first as the backup
     controller->m_PlayerProperty.Level_Max = 31;
-    controller->DataSave(false, "");
+    host::Let_Run(controller->DataSave(false, ""));
     controller->Writer().Flush();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "scribbled over";
 
@@ -173,7 +173,7 @@ TEST_F(Controller_Save, ARecordThatCannotBeReadIsNeverSavedOverAndQuittingStillW
     ASSERT_TRUE(notice);
     EXPECT_NE(notice->find("is a directory, not a regular file"), std::string::npos) << *notice;
     controller->m_PlayerProperty.Level_Max = 5;
-    controller->DataSave(true, "");
+    host::Let_Run(controller->DataSave(true, ""));
     EXPECT_TRUE(engine.Quit_Requested());
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_FALSE(fs::exists(file.string() + ".damaged"));

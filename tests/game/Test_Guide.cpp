@@ -8,14 +8,14 @@
 #include <memory>
 #include <set>
 
-#include "game/monsters/Skill_Guide.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio_Player.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Ui_Camera.h"
-#include "rules/Turn.h"
+#include "rules/Chain.h"
+#include "rules/Skill_Table.h"
 #include "support/Play_Setup.h"
 #include "support/Relaunch.h"
 #include "views/Controller_Tile.h"
@@ -164,7 +164,7 @@ TEST(Warnings, ALossRingsTheCellsAboveTheLineBeforeTheResultComes) {
     f.backend.Run_Seconds(2.1);
     p.Board(Full_To_Row_Three());
     gm.m_Match.State = GS::Game_Result_Lose;
-    gm.Game_Result(false);
+    gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, false, gm.Rules_Setup()));
     gm.Select_RewardAD("ReStart");
     f.backend.Run_Seconds(2);
     EXPECT_FALSE(gm.m_UI->Result->Owner().Active_Self());
@@ -348,7 +348,7 @@ TEST(Monsters, TheBadgeShowsTheFamilyOfTheSkillPrepared) {
         EXPECT_EQ(tile->Skill_Icon->name, icon) << "skill " << skill;
         EXPECT_TRUE(tile->Skill_Icon->Owner().Active_In_Hierarchy() ||
                     !tile->Character_Skill_Count->Owner().Active_Self());
-        EXPECT_FALSE(Skill_Guide::Line(skill, 2).empty()) << "skill " << skill;
+        EXPECT_FALSE(Rules::Skill_Line(skill, 2).empty()) << "skill " << skill;
     }
     gm.m_Match.Monsters[0].Skill = {-1};
     f.backend.Run_Frames(1);
@@ -442,11 +442,12 @@ TEST(Guide_Texts, EveryHintAndCardLineFitsItsPanelAtBothTextSizes) {
     const float card_room = 620 / 2.0f - 12 + 228; // from the text's left edge to the card's right rim
     std::vector<std::string> hints = {"Several monsters: tap the one your runs should hurt",
                                       "Three monsters: each counts down to its own skill",
-                                      "Obstacles never match: a run beside one breaks it"};
+                                      "Obstacles never match: a run beside one breaks it",
+                                      GM_ControlCenter::Touch_Area_Hint};
     std::vector<std::string> lines;
     for (int skill = 0; skill <= 15; ++skill)
         for (int power : {1, 9}) {
-            std::string line = Skill_Guide::Line(skill, power);
+            std::string line = Rules::Skill_Line(skill, power);
             if (line.empty()) continue;
             lines.push_back(line);
             line[0] = static_cast<char>(line[0] - 'A' + 'a');

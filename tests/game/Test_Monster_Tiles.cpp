@@ -165,7 +165,10 @@ TEST(Monster_Tiles, TheDamageStepDoublesTheTargetsShapeAndKillsAtZero) {
             effects.push_back(Effect_Kind_Name(e.Kind) + std::to_string(e.Number) + (e.Sound ? "+" : ""));
         };
         SCOPED_TRACE("type " + std::to_string(c.type) + " life " + std::to_string(c.life));
-        EXPECT_EQ(gm.Stage_Tile_Check(), c.alive);
+        // A drop of nothing on a board without runs: the turn reaches its damage step at once.
+        gm.m_Match.Piece = {};
+        gm.m_Match.State = GM_ControlCenter::GameState::Game_Playing_BlockSelect;
+        gm.Block_Move("Down");
         EXPECT_EQ(s.Life, c.life_after);
         if (c.damage > 0) {
             EXPECT_EQ(Tile(f, 0).Character_Life->text, std::to_string(c.life_after));

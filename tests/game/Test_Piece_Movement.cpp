@@ -11,7 +11,7 @@ namespace {
 using GS = GM_ControlCenter::GameState;
 
 const host::Sprite& Overlay(const GM_ControlCenter& gm, int idx) {
-    return *gm.Block_All[static_cast<std::size_t>(idx)]
+    return *gm.m_Board.Block_All[static_cast<std::size_t>(idx)]
                 .Block_GameObject->Get<Controller_Block>()
                 ->Block_sprite->Get<host::Sprite>();
 }
@@ -28,7 +28,7 @@ TEST(Piece_Generation, ANewPieceIsThePreviewsLAtTheStartAndThePreviewIsDrawnAgai
         for (int i = 0; i < 9; ++i) {
             const int expected = i == 1 ? next[0] : i == 2 ? next[1] : i == 4 ? next[2] : 0;
             EXPECT_EQ(p[i], expected) << "piece cell " << i;
-            EXPECT_EQ(gm.Block_Current[static_cast<std::size_t>(i)].Block_GameObject->Active_Self(),
+            EXPECT_EQ(gm.m_Board.Block_Current[static_cast<std::size_t>(i)].Block_GameObject->Active_Self(),
                       expected != 0);
         }
         for (int i = 0; i < 6; ++i) {
@@ -129,7 +129,7 @@ TEST(Piece_Movement, StepsAndTurnsStopAtTheBoardsEdgesOnly) {
         EXPECT_EQ(gm.m_PoolManager->Block_Current_Tris->local_position,
                   host::Vec3(50.0f * static_cast<float>(c.pivot_after - 3), 50, 0));
         for (int i = 0; i < 9; ++i)
-            EXPECT_EQ(gm.Block_Current[static_cast<std::size_t>(i)].Block_GameObject->Active_Self(),
+            EXPECT_EQ(gm.m_Board.Block_Current[static_cast<std::size_t>(i)].Block_GameObject->Active_Self(),
                       play.Piece_Codes()[i] != 0);
     }
 }
@@ -233,33 +233,37 @@ TEST(Piece_Movement, GuidesShowWhereEachCellWouldRest) {
     }
 }
 
-TEST(Piece_Movement, TheBurstPlaysOnFilledListedCellsWithSoundOnlyOnTheLastEntry) {
+TEST(Piece_Movement, TheRunsFoundBurstWithSoundOnlyOnTheLastListedCell) {
+    for (const bool crossing : {false, true}) {
+        SCOPED_TRACE(crossing ? "a crossing cell, listed twice" : "one run");
+        Game_Fixture f;
+        Play_Setup play(f);
+        play.Board(crossing ? Board_From_Text({". . C . . . .", ". . C . . . .", "C C C . . . ."})
+                            : Board_From_Text({"C C C . . . ."}));
+        GM_ControlCenter& gm = f.gm();
+        play.effects.clear();
+        play.Chain();
+        const std::vector<int> listed =
+            crossing ? std::vector<int>{84, 85, 86, 72, 79, 86} : std::vector<int>{84, 85, 86};
+        const auto bursts = play.Effects(Effect_Kind::Block);
+        ASSERT_EQ(bursts.size(), listed.size());
+        for (std::size_t k = 0; k < listed.size(); ++k) {
+            EXPECT_EQ(bursts[k].Number, 9);
+            EXPECT_EQ(
+                bursts[k].Pos,
+                gm.m_Board.Block_All[static_cast<std::size_t>(listed[k])].Block_GameObject->local_position);
+            EXPECT_EQ(bursts[k].Sound, k + 1 == listed.size());
+        }
+    }
+}
+
+TEST(Piece_Movement, ABoardWithoutRunsBurstsNothing) {
     Game_Fixture f;
     Play_Setup play(f);
-    play.Board(Board_From_Text({"C C C . . . ."}));
-    GM_ControlCenter& gm = f.gm();
-
-    gm.Block_Clear.clear();
-    gm.Block_Shake();
-    EXPECT_TRUE(play.Effects(Effect_Kind::Block).empty());
-
-    gm.Block_Clear = {84, 85, 86};
-    gm.Block_Shake();
-    auto bursts = play.Effects(Effect_Kind::Block);
-    ASSERT_EQ(bursts.size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(bursts[k].Number, 9);
-        EXPECT_EQ(bursts[k].Pos, gm.Block_All[84 + k].Block_GameObject->local_position);
-        EXPECT_EQ(bursts[k].Sound, k == 2);
-    }
-
+    play.Board(Board_From_Text({"C T C . . . ."}));
     play.effects.clear();
-    gm.Block_Clear = {84, 85, 87}; // the last listed cell is empty: no sound at all
-    gm.Block_Shake();
-    bursts = play.Effects(Effect_Kind::Block);
-    ASSERT_EQ(bursts.size(), 2u);
-    EXPECT_FALSE(bursts[0].Sound);
-    EXPECT_FALSE(bursts[1].Sound);
+    play.Chain();
+    EXPECT_TRUE(play.Effects(Effect_Kind::Block).empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "support/Game_Fixture.h"
+#include "support/Play_Setup.h"
 #include "views/GM_UI.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(Progress, EachQuestionSaysWhatStaysAndCancelLeavesEverythingAsItWas) {
                           "Leave this stage for stage 1?\nYour furthest stage stays 24.");
             } else {
                 gm.m_Match.State = GS::Game_Result_Lose;
-                gm.Game_Result(false);
+                gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, false, gm.Rules_Setup()));
                 // The result screen comes after the cells that lost are shown.
                 ASSERT_TRUE(f.backend.Run_Until([&] { return ui.Result->Owner().Active_Self(); }, 2));
                 state_before = gm.m_Match.State;
@@ -236,7 +237,7 @@ TEST(Progress, ANewBestNamesTheNextMilestoneAndATrophyShowsAToast) {
         gm.m_Match.Stage_Score = 10;
         gm.m_Match.Stage = c.stage_won;
         gm.m_Match.State = GS::Game_Result_Win;
-        gm.Game_Result(true);
+        gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, true, gm.Rules_Setup()));
         const std::string note = c.note;
         EXPECT_EQ(ui.Result->Best_Note->Owner().Active_Self(), !note.empty());
         if (!note.empty()) {
@@ -251,6 +252,25 @@ TEST(Progress, ANewBestNamesTheNextMilestoneAndATrophyShowsAToast) {
             EXPECT_FALSE(ui.Toast->Active_Self()) << "gone by itself";
         }
     }
+}
+
+TEST(Progress, ATrophysToastGoesAlsoWhenTheNextStageBeginsAtOnce) {
+    // Stage 10 won by a drop: the turn shows the result and the trophy's toast; the player takes the next
+    // stage before the toast is gone. Leaving the stage ends its routines, but not the toast's time.
+    Game_Fixture f;
+    Play_Setup play(f, {{2, 3}});
+    GM_ControlCenter& gm = f.gm();
+    const GM_UI& ui = *f.scene().ui;
+    gm.m_PlayerProperty.Level_Max = 9;
+    gm.m_Match.Stage = 9;
+    play.Board(Board_From_Text({"CC....."}));
+    play.Piece(Piece_From_Text({"C . .", ". . .", ". . ."}), 2);
+    gm.Block_Move("Down");
+    ASSERT_TRUE(f.backend.Run_Until([&] { return ui.Toast->Active_Self(); }, 10));
+    EXPECT_EQ(ui.Toast_Text->text, "Trophy: Stage 10 cleared");
+    gm.Game_Stage_Next();
+    f.backend.Run_Seconds(GM_ControlCenter::Toast_Seconds + 0.1);
+    EXPECT_FALSE(ui.Toast->Active_Self()) << "the toast stayed on the next stage";
 }
 
 TEST(Progress, AnInformationPageWithoutABrowserSaysSoOnScreen) {

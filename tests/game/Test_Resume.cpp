@@ -106,7 +106,7 @@ std::unique_ptr<Game_Fixture> Start(std::uint64_t seed, int stage) {
     GM_ControlCenter& gm = f->gm();
     gm.m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
     gm.m_PlayerProperty.Level_Max = stage;
-    gm.DataSave(false, ""); // the lesson read: later launches open every stage with its banner
+    host::Let_Run(gm.DataSave(false, "")); // the lesson read: later launches open every stage with its banner
     gm.Game_Start_Continue();
     Settle(*f);
     return f;
@@ -297,7 +297,7 @@ TEST(Resume, AStageInterruptedAndResumedIsOneReplayThatPlaysBackToItsEnd) {
     auto f = std::make_unique<Game_Fixture>(6);
     f->gm().m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
     f->gm().m_PlayerProperty.Level_Max = 40;
-    f->gm().DataSave(false, "");
+    host::Let_Run(f->gm().DataSave(false, ""));
     f->gm().Replay_Keep_Files();
     f->gm().Game_Start_Continue();
     Settle(*f);

@@ -64,7 +64,7 @@ void Touch_Setting(Game_Fixture& f, std::string_view name, int delta) {
     f.gm().Settings_Page(true);
     ASSERT_TRUE(f.app->Settings_Screen().page->Active_Self());
     for (const Settings_Controls::Control& c : f.app->Settings_Screen().controls)
-        if (Setting_Names[static_cast<std::size_t>(c.row)] == name && c.delta == delta) {
+        if (Setting_Rows[static_cast<std::size_t>(c.row)].Name == name && c.delta == delta) {
             c.node->Get<host::Button>()->Click();
             break;
         }
@@ -128,7 +128,7 @@ TEST(Settings, EachSettingIsInForceAtOnceAndAfterARelaunch) {
              f.backend.Run_Frames(1);
              const GM_ControlCenter& gm = f.gm();
              return gm.m_UI->Ingame->Option_Button->local_position.x < 0 &&
-                    gm.Block_Next[0].Block_GameObject->World_Position().x > 200 &&
+                    gm.m_Board.Block_Next[0].Block_GameObject->World_Position().x > 200 &&
                     gm.m_UI->Ingame->Owner().Find("Next_Frame")->local_position.x > 200;
          }},
         {"Vibration", 0, 1,
@@ -173,8 +173,8 @@ TEST(Settings, TheScreenShowsEachValueAndTheSoundSwitchStillSilencesBoth) {
     f.gm().Settings_Page(true);
     const auto* view = f.app->Settings_Screen().page->Get<Controller_Settings>();
     const char* shown[] = {"90%", "100%", "Long", "On", "Off", "Off", "Off"};
-    for (std::size_t i = 0; i < Setting_Names.size(); ++i)
-        EXPECT_EQ(view->Values[i]->text, shown[i]) << Setting_Names[i];
+    for (std::size_t i = 0; i < Setting_Rows.size(); ++i)
+        EXPECT_EQ(view->Values[i]->text, shown[i]) << Setting_Rows[i].Name;
     f.gm().Sound_Switch(GM_ControlCenter::Sound_Change::Toggle);
     EXPECT_EQ(f.engine.Audio().Master_Volume(), 0.0f);
     EXPECT_FLOAT_EQ(f.engine.Audio().Bus_Volume(host::Bus::Music), 0.9f) << "the volumes are kept for later";

@@ -90,7 +90,7 @@ std::string Music_Of(Game_Fixture& f) {
 
 void Result(GM_ControlCenter& gm, bool win) {
     gm.m_Match.State = win ? GS::Game_Result_Win : GS::Game_Result_Lose;
-    gm.Game_Result(win);
+    gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, win, gm.Rules_Setup()));
 }
 
 TEST(Sound_Mix, EachPartOfTheGameHasItsMusicAndAResultItsJingle) {

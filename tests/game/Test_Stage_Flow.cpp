@@ -55,7 +55,7 @@ void Start_And_Play(Game_Fixture& f) {
 void Finish(Game_Fixture& f, bool win) {
     GM_ControlCenter& gm = f.gm();
     gm.m_Match.State = win ? GS::Game_Result_Win : GS::Game_Result_Lose;
-    gm.Game_Result(win);
+    gm.Game_Result(Match_Rules::Stage_End(gm.m_Match, win, gm.Rules_Setup()));
     ASSERT_TRUE(f.backend.Run_Until([&] { return gm.m_UI->Result->Owner().Active_Self(); }, 2));
 }
 

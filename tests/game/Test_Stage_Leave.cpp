@@ -28,9 +28,9 @@ std::vector<std::string> Views(GM_ControlCenter& gm) {
             out.push_back(c.Block_GameObject->Get<Controller_Block>()->m_Skel->Skin_Name() +
                           (c.Block_GameObject->Active_Self() ? "+" : "-"));
     };
-    cells(gm.Block_All);
-    cells(gm.Block_Current);
-    cells(gm.Block_Next);
+    cells(gm.m_Board.Block_All);
+    cells(gm.m_Board.Block_Current);
+    cells(gm.m_Board.Block_Next);
     for (std::size_t k = 0; k < gm.Block_Stage_GameObjectList.size(); ++k) {
         host::Node& view = *gm.Block_Stage_GameObjectList[k];
         auto* tile = view.Get<Controller_Tile>();
@@ -72,8 +72,8 @@ TEST(Stage_Leave, NothingTheLeftStageStartedRunsOnOrChangesAView) {
          }},
         {"a monster's skill",
          [](GM_ControlCenter& gm) {
-             const host::Routine_Scope in_stage(gm.Stage_Routines());
-             gm.Monster_SkillUse(0, 1, 5); // shape cells become obstacles once the flights arrive
+             // shape cells become obstacles once the flights arrive
+             gm.Stage_Routines().Run([&gm] { return gm.Turn_Pass(Match_Rules::Turn::Skill_Use(0, 1, 5)); });
              return 0.3;
          }},
     };

@@ -95,28 +95,29 @@ TEST(Startup, SoundToggledTwiceComesBackWithVolumeCaptionsAndIcons) {
 TEST(Startup, BuildsEveryCellSlotAndPoolMemberInItsPlace) {
     Game_Fixture f;
     GM_ControlCenter& gm = f.gm();
-    ASSERT_EQ(gm.Block_All.size(), 91u);
-    ASSERT_EQ(gm.Block_Next.size(), 6u);
-    ASSERT_EQ(gm.Block_Current.size(), 9u);
+    ASSERT_EQ(gm.m_Board.Block_All.size(), 91u);
+    ASSERT_EQ(gm.m_Board.Block_Next.size(), 6u);
+    ASSERT_EQ(gm.m_Board.Block_Current.size(), 9u);
     ASSERT_EQ(gm.Block_Stage_GameObjectList.size(), 3u);
     EXPECT_EQ(gm.EffectLists.size(), 100u);
     EXPECT_EQ(gm.TextLists.size(), 20u);
-    EXPECT_EQ(gm.Block_All[0].Block_GameObject->local_position, host::Vec3(-150, 67, 0));
-    EXPECT_EQ(gm.Block_All[90].Block_GameObject->local_position, host::Vec3(150, -533, 0));
-    EXPECT_EQ(gm.Block_Next[5].Block_GameObject->local_position, host::Vec3(-241, -16, 0));
-    EXPECT_EQ(gm.Block_Current[8].Block_GameObject->local_position, host::Vec3(100, -83, 0));
-    for (std::size_t i = 0; i < gm.Block_All.size(); ++i) {
-        EXPECT_EQ(gm.Block_All[i].Block_Index, static_cast<int>(i));
-        EXPECT_EQ(gm.Block_All[i].Block_GameObject->Get<Controller_Block>()->Block_Idx, static_cast<int>(i));
-        EXPECT_TRUE(gm.Block_All[i].Block_GameObject->Active_Self());
+    EXPECT_EQ(gm.m_Board.Block_All[0].Block_GameObject->local_position, host::Vec3(-150, 67, 0));
+    EXPECT_EQ(gm.m_Board.Block_All[90].Block_GameObject->local_position, host::Vec3(150, -533, 0));
+    EXPECT_EQ(gm.m_Board.Block_Next[5].Block_GameObject->local_position, host::Vec3(-241, -16, 0));
+    EXPECT_EQ(gm.m_Board.Block_Current[8].Block_GameObject->local_position, host::Vec3(100, -83, 0));
+    for (std::size_t i = 0; i < gm.m_Board.Block_All.size(); ++i) {
+        EXPECT_EQ(gm.m_Board.Block_All[i].Block_Index, static_cast<int>(i));
+        EXPECT_EQ(gm.m_Board.Block_All[i].Block_GameObject->Get<Controller_Block>()->Block_Idx,
+                  static_cast<int>(i));
+        EXPECT_TRUE(gm.m_Board.Block_All[i].Block_GameObject->Active_Self());
     }
-    for (const auto& c : gm.Block_Current) {
+    for (const auto& c : gm.m_Board.Block_Current) {
         EXPECT_FALSE(c.Block_GameObject->Active_Self());
         auto* block = c.Block_GameObject->Get<Controller_Block>();
         EXPECT_FALSE(block->Block_sprite->Active_Self());
         EXPECT_EQ(block->m_Skel->order, 2); // the piece draws above the board
     }
-    for (const auto& c : gm.Block_Next)
+    for (const auto& c : gm.m_Board.Block_Next)
         EXPECT_FALSE(c.Block_GameObject->Active_Self());
     for (int k = 0; k < 3; ++k) {
         host::Node* slot = gm.Block_Stage_GameObjectList[static_cast<std::size_t>(k)];

@@ -99,7 +99,8 @@ TEST(Turn_Resolution, RunsBecomeDamageWithTheComboBonus) {
         const Rules::Piece piece = play.Piece_Codes();
         gm.m_Match.State = GS::Game_Playing_BlockCheck;
         gm.m_Match.Stage_Score = 0;
-        host::Routine turn = gm.Turn_Pass(Match_Rules::Turn_Kind::Skill);
+        // A skill that drops nothing: the board's own runs resolve as a skill's resolution does.
+        host::Routine turn = gm.Turn_Pass(Match_Rules::Turn::Skill_Use(0, 15, 0));
         ASSERT_TRUE(f.backend.Run_Until([&] { return turn.Done(); }, 30));
         EXPECT_EQ(gm.m_Match.Monsters[0].Life, 1000 - c.damage);
         EXPECT_EQ(gm.m_Match.Stage_Score, c.damage);
@@ -139,7 +140,7 @@ TEST(Turn_Resolution, TheTurnsWaitsComeInOrder) {
         ASSERT_TRUE(f.backend.Run_Until(
             [&] {
                 if (damage_at < 0 && gm.m_Match.Stage_Score > 0) damage_at = f.engine.Time();
-                if (piece_at < 0 && gm.Block_Current[4].Block_GameObject->Active_Self())
+                if (piece_at < 0 && gm.m_Board.Block_Current[4].Block_GameObject->Active_Self())
                     piece_at = f.engine.Time();
                 return gm.m_Match.State == GS::Game_Playing_BlockSelect;
             },
@@ -207,7 +208,7 @@ TEST(Turn_Resolution, ACellLeftInTheDeadZoneLosesBeforeAnyDamage) {
             EXPECT_EQ(gm.m_Match.State, GS::Game_Result_Lose);
             EXPECT_EQ(gm.m_Match.Monsters[0].Life, 3); // the damage step did not run
             EXPECT_EQ(gm.m_Match.Stage_Score, 0);
-            EXPECT_FALSE(gm.Block_Current[4].Block_GameObject->Active_Self()); // no new piece
+            EXPECT_FALSE(gm.m_Board.Block_Current[4].Block_GameObject->Active_Self()); // no new piece
         } else {
             EXPECT_NE(gm.m_Match.State, GS::Game_Result_Lose);
             for (int i = 0; i < 21; ++i)
@@ -234,7 +235,7 @@ TEST(Turn_Resolution, ADeadTargetPassesTheMarkAndTheLastDeathWins) {
                   GeneralClass::HexToColor("8700FFFF"));
         EXPECT_TRUE(ingame.Monster_PosEffectList[1]->Active_Self());
         EXPECT_EQ(gm.m_Match.State, GS::Game_Playing_BlockSelect);
-        EXPECT_TRUE(gm.Block_Current[4].Block_GameObject->Active_Self()); // the next piece
+        EXPECT_TRUE(gm.m_Board.Block_Current[4].Block_GameObject->Active_Self()); // the next piece
     }
     {
         SCOPED_TRACE("the last monster dies");
@@ -247,7 +248,7 @@ TEST(Turn_Resolution, ADeadTargetPassesTheMarkAndTheLastDeathWins) {
         ASSERT_TRUE(play.Settle());
         EXPECT_EQ(gm.m_Match.State, GS::Game_Result_Win);
         EXPECT_EQ(gm.m_Match.Monsters[0].Life, 0);
-        EXPECT_FALSE(gm.Block_Current[4].Block_GameObject->Active_Self()); // no piece is made
+        EXPECT_FALSE(gm.m_Board.Block_Current[4].Block_GameObject->Active_Self()); // no piece is made
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "persist/Player_Settings.h"
+#include "persist/Setting_Table.h"
 #include "support/Temp_Dir.h"
 
 namespace {
@@ -34,6 +35,29 @@ TEST(Player_Settings, EverySettingSurvivesTheFile) {
     EXPECT_EQ(Settings_From_Json(Settings_To_Json(s), &problem), s);
     EXPECT_EQ(problem, "");
     EXPECT_EQ(Settings_From_Json(Settings_To_Json(Player_Settings{})), Player_Settings{});
+}
+
+// Each row of the settings' table is its own member of the file, under its key: changed alone, it is
+// the one member that reads back changed.
+TEST(Player_Settings, EachRowOfTheTableIsItsOwnMemberOfTheFile) {
+    const Player_Settings changed = Changed();
+    for (const Setting_Row& row : Setting_Rows) {
+        SCOPED_TRACE(std::string(row.Name));
+        Player_Settings one;
+        if (row.Kind == Setting_Kind::Switch)
+            one.*row.On = changed.*row.On;
+        else
+            one.*row.Number = changed.*row.Number;
+        ASSERT_FALSE(one == Player_Settings{}) << "Changed() changes every setting";
+        const std::string text = Settings_To_Json(one);
+        std::string key = "\"";
+        key.append(row.Key).append("\"");
+        EXPECT_NE(text.find(key), std::string::npos);
+        EXPECT_EQ(Settings_From_Json(text), one);
+        Player_Settings stepped;
+        Setting_Step(row, stepped, row.Kind == Setting_Kind::Switch ? 0 : -1);
+        EXPECT_FALSE(stepped == Player_Settings{}) << "a control of the screen changes it";
+    }
 }
 
 // A stage's stars are the best it was won with; a worse win keeps them, and nothing outside one to three

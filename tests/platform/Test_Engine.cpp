@@ -69,7 +69,7 @@ TEST(Engine, PhasesRunInOrder) {
     e.Set_Draw_Hook([&log] { log.push_back("draw"); });
     e.Frame(0.02f); // starts the component; one fixed step
     log.clear();
-    Routine_Step(&log);
+    Let_Run(Routine_Step(&log));
     e.Frame(0.02f);
     EXPECT_EQ(log, (std::vector<std::string>{"a fixed", "a update", "routine", "a animate", "draw"}));
 }

@@ -46,7 +46,7 @@ TEST_P(Routine_Wait, ResumesOnTheFirstFrameWhoseTimeHasPassedTheWait) {
     const Wait_Case& c = GetParam();
     Engine e;
     Journal j;
-    Wait_Then(&j, "a", c.wait, &e); // handle dropped: the scheduler owns the routine
+    host::Let_Run(Wait_Then(&j, "a", c.wait, &e)); // handle dropped: the scheduler owns the routine
     for (float dt : c.frames)
         e.Frame(dt);
     ASSERT_EQ(j.lines.size(), 2u);
@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Routine_Wait,
 TEST(Routine, SeveralRoutinesResumeInTheOrderTheyBeganWaiting) {
     Engine e;
     Journal j;
-    Wait_Then(&j, "c", 0.1, &e);
-    Wait_Then(&j, "a", 0.05, &e);
-    Wait_Then(&j, "b", 0.1, &e);
+    host::Let_Run(Wait_Then(&j, "c", 0.1, &e));
+    host::Let_Run(Wait_Then(&j, "a", 0.05, &e));
+    host::Let_Run(Wait_Then(&j, "b", 0.1, &e));
     e.Frame(0.2f);
     EXPECT_EQ(j.lines, (std::vector<std::string>{"c start", "a start", "b start", "c resumed@1",
                                                  "a resumed@1", "b resumed@1"}));
@@ -127,7 +127,7 @@ Routine Frames(Journal* j, Engine* e) {
 TEST(Routine, NextFrameResumesOncePerFrame) {
     Engine e;
     Journal j;
-    Frames(&j, &e);
+    Let_Run(Frames(&j, &e));
     for (int i = 0; i < 5; ++i)
         e.Frame(0.016f);
     EXPECT_EQ(j.lines, (std::vector<std::string>{"frame 1", "frame 2", "frame 3"}));
@@ -144,7 +144,7 @@ TEST(Routine, EndOfFrameResumesAfterDrawing) {
     Engine e;
     Journal j;
     e.Set_Draw_Hook([&j] { j.Add("draw"); });
-    At_End(&j);
+    host::Let_Run(At_End(&j));
     e.Frame(0.016f);
     e.Frame(0.016f);
     EXPECT_EQ(j.lines, (std::vector<std::string>{"draw", "end of frame", "draw", "end of next frame"}));
@@ -167,7 +167,7 @@ TEST(Routine, EngineTeardownDestroysSuspendedRoutines) {
     {
         Engine e;
         for (int i = 0; i < 50; ++i)
-            Holds(&alive);
+            host::Let_Run(Holds(&alive));
         e.Frame(0.1f);
         EXPECT_EQ(alive, 50);
         EXPECT_EQ(e.Routines().Live_Routines(), 50u);
@@ -179,7 +179,7 @@ TEST(Routine, FinishedRoutinesAreReleased) {
     Engine e;
     Journal j;
     for (int i = 0; i < 10; ++i)
-        Wait_Then(&j, "r", 0.01, &e);
+        host::Let_Run(Wait_Then(&j, "r", 0.01, &e));
     e.Frame(0.02f);
     EXPECT_EQ(e.Routines().Live_Routines(), 0u);
     EXPECT_EQ(e.Routines().Waiting(), 0u);
@@ -192,7 +192,7 @@ Routine Throws() {
 
 TEST(Routine, AnExceptionInARoutineSurfacesFromTheFrame) {
     Engine e;
-    Throws();
+    host::Let_Run(Throws());
     EXPECT_THROW(e.Frame(0.016f), std::runtime_error);
     EXPECT_NO_THROW(e.Frame(0.016f));
 }
@@ -259,8 +259,8 @@ TEST(Routine_Owner, ARoutineCannotCancelItsOwnOwnerAndAnOwnerThatGoesEndsItsRout
         host::Routine_Owner stage;
         {
             host::Routine_Scope in_stage(stage);
-            Cancel_Own(&stage, &j);
-            Journal_After(&j, "never", 1.0);
+            host::Let_Run(Cancel_Own(&stage, &j));
+            host::Let_Run(Journal_After(&j, "never", 1.0));
         }
         e.Frame(1.0f / 60.0f);
         e.Frame(1.0f / 60.0f);

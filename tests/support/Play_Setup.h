@@ -23,23 +23,20 @@ struct Play_Setup {
         GM_ControlCenter& gm = f.gm();
         gm.m_Watch.effect = [this](const GM_ControlCenter::Effect_Note& e) { effects.push_back(e); };
         gm.m_Watch.text = [this](const GM_ControlCenter::Text_Note& t) { texts.push_back(t); };
-        GM_UI& ui = *f.scene().ui;
-        ui.Lobby->Owner().Set_Active(false);
-        ui.Ingame->Owner().Set_Active(true);
-        gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-        gm.m_Match.Monster_Count = static_cast<int>(monsters.size());
-        gm.m_Match.Drop_Limit = 1000;
-        gm.m_Match.Drop_Count = 0;
+        Match m = gm.m_Match;
+        m.Monster_Count = static_cast<int>(monsters.size());
+        m.Drop_Limit = 1000;
+        m.Drop_Count = 0;
         for (std::size_t k = 0; k < monsters.size(); ++k) {
-            Monster_Slot& s = gm.m_Match.Monsters[k];
+            Monster_Slot& s = m.Monsters[k];
             s.Type = monsters[k].type;
             s.Life = s.Life_Max = monsters[k].life;
             s.Skill = {-1};
             s.Skill_Power = {0};
             s.Skill_Turn = {0};
-            gm.Block_Stage_GameObjectList[k]->Set_Active(true);
         }
-        gm.m_Match.Target = 0;
+        m.Target = 0;
+        gm.Enter_Play(m);
         gm.Block_NextMake();
         gm.Block_Make();
         gm.m_Match.State = GM_ControlCenter::GameState::Game_Playing_BlockSelect;
@@ -51,8 +48,9 @@ struct Play_Setup {
         gm.Arrow_Init();
         for (int i = 0; i < Rules::Board::Size; ++i) {
             gm.m_Match.Board[static_cast<std::size_t>(i)] = b[i];
-            gm.Block_All[static_cast<std::size_t>(i)].Block_GameObject->Get<Controller_Block>()->SetSkin(
-                GM_ControlCenter::Block_SpriteName(b[i]));
+            gm.m_Board.Block_All[static_cast<std::size_t>(i)]
+                .Block_GameObject->Get<Controller_Block>()
+                ->SetSkin(GM_ControlCenter::Block_SpriteName(b[i]));
         }
         gm.Arrow_Indicate();
     }
@@ -61,7 +59,7 @@ struct Play_Setup {
     void Piece(const Rules::Piece& p, int pivot = 2) {
         GM_ControlCenter& gm = f.gm();
         for (int i = 0; i < Rules::Piece::Size; ++i) {
-            GM_ControlCenter::Block_Property& cell = gm.Block_Current[static_cast<std::size_t>(i)];
+            GM_ControlCenter::Block_Property& cell = gm.m_Board.Block_Current[static_cast<std::size_t>(i)];
             cell.Block_GameObject->Get<Controller_Block>()->SetSkin(GM_ControlCenter::Block_SpriteName(p[i]));
             cell.Block_GameObject->Set_Active(p[i] != 0);
         }
@@ -69,6 +67,13 @@ struct Play_Setup {
         gm.m_Match.Pivot = pivot;
         gm.m_PoolManager->Block_Current_Tris->local_position = {50.0f * static_cast<float>(pivot - 3), 50, 0};
         gm.Arrow_Indicate();
+    }
+
+    // The turn of a landing that adds nothing (the piece empty): the board's own runs clear and the turn
+    // goes on as a drop's does. Its first steps are taken at once, up to its first rest.
+    void Chain() {
+        Piece(Rules::Piece{});
+        f.gm().Block_Move("Down");
     }
 
     Rules::Board Board_Codes() const {

@@ -216,7 +216,7 @@ TEST_F(Screen_Capture, WritesThePngAfterTheFrameIsDrawnThenOpensItAndEndsAFrameL
 TEST_F(Screen_Capture, AScreenThatCannotBeReadFailsTheFrameAndWritesNothing) {
     host::Engine engine; // no backend: the capture gives an empty image
     const auto file = dir / "none.png";
-    GeneralClass::ScreenCapture(engine.Services(), file.string());
+    host::Let_Run(GeneralClass::ScreenCapture(engine.Services(), file.string()));
     EXPECT_THROW(engine.Frame(1.0f / 60), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -116,6 +116,21 @@ const cells = (s) => s.board.join('').replace(/\./g, '').length;
 // In the touch area (the middle half of the width, 5 % to 60 % of the height from the bottom).
 const X = 195, Y = 600;
 
+// The lesson's step on screen (its count, "3 / 6"), 0 when it is not up.
+async function lessonStep(page) {
+  if (!(await onScreen(page, 'Tutorial'))) return 0;
+  return Number((await page.evaluate(() => Module.shapefall_text('Tutorial/Panel/Page_Count'))).split(' ')[0]);
+}
+// Waits until the lesson shows step `k`; whether it did within `ms`.
+async function stepIs(page, k, ms = 3000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if ((await lessonStep(page)) === k) return true;
+    await page.waitForTimeout(30);
+  }
+  return false;
+}
+
 // The gestures: what the player does, and what the hook must show afterwards (given the state before).
 const gestures = [
   {
@@ -124,19 +139,31 @@ const gestures = [
     expect: async (page, s) => s.mode === 'Game_Menu' && (await shown(page, 'Game_Start_Button')),
   },
   {
-    name: 'a tap on Start opens the tutorial',
+    name: 'a tap on Start opens the lesson',
     act: (page) => tapButton(page, 'Game_Start_Button'),
-    expect: async (page, s) => s.mode === 'Game_Ingame' && ((await shown(page, 'Next')) || (await shown(page, 'Close'))),
+    expect: async (page, s) => s.mode === 'Game_Ingame' && (await shown(page, 'Skip')) &&
+      (await lessonStep(page)) === 1,
   },
   {
-    name: 'taps on Next page through the tutorial to Play!',
+    name: 'the lesson done by hand to Play!: drags there and back, a tap, a swipe, the chain, a monster aimed at',
     act: async (page) => {
-      for (let i = 0; i < 20 && !(await shown(page, 'Close')); i++) {
-        await tapButton(page, 'Next');
-        await page.waitForTimeout(100);
-      }
+      // Two columns at the game's drag step (16 CSS px on this screen), 8 px a frame to 40 px, there and
+      // back.
+      await touch(page, [[X, Y], [X - 8, Y], [X - 16, Y], [X - 24, Y], [X - 32, Y], [X - 40, Y]]);
+      await touch(page, [[X, Y], [X + 8, Y], [X + 16, Y], [X + 24, Y], [X + 32, Y], [X + 40, Y]]);
+      // A drag that went further or shorter than meant brings the question of the drag step: No.
+      await page.waitForTimeout(100);
+      if (await shown(page, 'Offer/No')) await tapButton(page, 'Offer/No');
+      if (!(await stepIs(page, 2))) return;
+      await touch(page, [[X, Y]]);
+      if (!(await stepIs(page, 3))) return;
+      await touch(page, [[X, 420], [X, 460], [X, 500], [X, 540], [X, 580]]);
+      if (!(await stepIs(page, 5, 10000))) return;
+      await tapButton(page, 'Monsters/Monster_0');
+      await stepIs(page, 6, 5000);
     },
-    expect: async (page, s) => s.mode === 'Game_Ingame' && (await shown(page, 'Close')),
+    expect: async (page, s) => s.mode === 'Game_Ingame' && (await shown(page, 'Close')) &&
+      (await lessonStep(page)) === 6,
   },
   {
     name: 'a tap on Play! starts stage 1',
@@ -504,7 +531,7 @@ function countBytes(context) {
                JSON.stringify(await notice(page)));
   else console.log('ok: without storage the lobby says once that progress will not be kept');
   await page.screenshot({ path: path.join(out, 'phone-no-storage.png') });
-  await playGestures(page, 4); // the lobby, Start, the tutorial to Play!, stage 1
+  await playGestures(page, 4); // the lobby, Start, the lesson to Play!, stage 1
   if (!(await until(page, (s) => s.mode === 'Game_Ingame' && s.state === 'Game_Playing_BlockSelect')))
     await fail(page, 'without storage the game plays');
   else console.log('ok: without storage the game plays');
@@ -678,14 +705,8 @@ function countBytes(context) {
   };
   await until(page, (s) => s.mode === 'Game_Menu');
   await click('Game_Start_Button');
-  for (let i = 0; i < 20 && !(await shown(page, 'Close')); i++) {
-    for (let j = 0; j < 50 && !(await shown(page, 'Next')) && !(await shown(page, 'Close')); j++)
-      await page.waitForTimeout(30);
-    if (await shown(page, 'Close')) break;
-    await click('Next');
-    await page.waitForTimeout(100);
-  }
-  await click('Close');
+  for (let j = 0; j < 50 && !(await shown(page, 'Skip')); j++) await page.waitForTimeout(30);
+  await click('Skip');
   if (!(await until(page, (s) => s.stage === 0 && s.state === 'Game_Playing_BlockSelect')))
     await fail(page, 'on a desktop, clicks start stage 1');
   else console.log('ok: on a desktop, clicks start stage 1');

@@ -16,7 +16,7 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/backend/headless/Headless_Backend.h"
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 #include "views/GM_UI.h"
 
 namespace Bot {
@@ -112,6 +112,7 @@ Player::Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weig
     options.services = false;
     options.sounds = false;
     options.keep_match = false;
+    options.reads_hints = false; // the bot decides in its own time, whatever the game says meanwhile
     options.writes_in_frames = true;
     options.sound_cache = std::filesystem::temp_directory_path() / "shapefall-sound-cache";
     m->app = std::make_unique<Game_App>(m->engine, options);

@@ -1,7 +1,7 @@
 // The soak (see Soak.h). The bounds of the pools are generous multiples of what start-up makes (100
 // effect sets, 20 texts): a pool grows by one only when all its members are busy, so it settles at the
-// most that ever play at once, and a pool that keeps growing is a leak of busy members. The lists of one
-// turn are bounded by what the rules can produce (Rules::Max_Clear and the like).
+// most that ever play at once, and a pool that keeps growing is a leak of busy members. (The lists of one
+// turn are the rules' turn's own, bounded by their capacity.)
 #include "app/bot/Soak.h"
 
 #include <ostream>
@@ -59,9 +59,9 @@ void Bound(std::vector<std::string>& out, const char* name, std::size_t size, st
 std::vector<std::string> Check_Game(GM_ControlCenter& gm, host::Engine& engine) {
     std::vector<std::string> out;
     const Match& m = gm.m_Match;
-    Check_Views(out, "the board", gm.Block_All, Rules::Board_Cells);
-    Check_Views(out, "the piece", gm.Block_Current, Rules::Piece::Size);
-    Check_Views(out, "the preview", gm.Block_Next, Rules::Preview::Size);
+    Check_Views(out, "the board", gm.m_Board.Block_All, Rules::Board_Cells);
+    Check_Views(out, "the piece", gm.m_Board.Block_Current, Rules::Piece::Size);
+    Check_Views(out, "the preview", gm.m_Board.Block_Next, Rules::Preview::Size);
     Check_Codes(out, "the board", m.Board);
     Check_Codes(out, "the piece", m.Piece);
     Check_Codes(out, "the preview", m.Preview);
@@ -116,9 +116,6 @@ std::vector<std::string> Check_Game(GM_ControlCenter& gm, host::Engine& engine) 
 
     Bound(out, "the effect pool", gm.EffectLists.size(), Max_Effect_Sets);
     Bound(out, "the text pool", gm.TextLists.size(), Max_Texts);
-    Bound(out, "the clear list", gm.Block_Clear.size(), Rules::Max_Clear);
-    Bound(out, "the obstacle clear list", gm.Block_Disturb_Clear.size(), Rules::Max_Disturb);
-    Bound(out, "the combo list", gm.Combo_ScoreList.size(), Rules::Max_Runs);
     Bound(out, "the back stack", gm.BackSpace_List.size(), Max_Back_Stack);
     Bound(out, "the running routines", engine.Routines().Live_Routines(), Max_Routines);
     return out;

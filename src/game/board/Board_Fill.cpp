@@ -4,15 +4,12 @@
 // cells in the layout's order, each shape redrawn while it would start the stage with a run. Here the
 // codes go into the match and the cells take the skins of their codes.
 #include "game/GM_ControlCenter.h"
-#include "platform/Engine.h"
 #include "rules/Fill.h"
-#include "views/Controller_Block.h"
 
 void GM_ControlCenter::Block_All_Init() {
     Rules::Fill_Board(m_Match.Board, m_Stage_Property.Map_Property, m_Match.Random, Block_Type_Number);
-    for (std::size_t i = 0; i < Block_All.size(); ++i)
-        Block_All[i].Block_GameObject->Get<Controller_Block>()->SetSkin(
-            Block_SpriteName(m_Match.Board[static_cast<int>(i)]));
+    for (std::size_t i = 0; i < m_Board.Block_All.size(); ++i)
+        m_Board.Show_Cell(static_cast<int>(i), m_Match.Board[static_cast<int>(i)]);
 }
 
 int GM_ControlCenter::Consecutive_Block_Check(int idx) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 
 namespace Bot {
 

@@ -20,6 +20,8 @@ bool GM_ControlCenter::Call(std::string_view method, const host::Args& args) {
             .Add("GameStart", &GM_ControlCenter::GameStart)
             .Add("Select_RewardAD", &GM_ControlCenter::Select_RewardAD)
             .Add("Show_Tutorial", &GM_ControlCenter::Show_Tutorial)
+            .Add("Lesson_Answer", &GM_ControlCenter::Lesson_Answer)
+            .Add("Lesson_Aim", &GM_ControlCenter::Lesson_Aim)
             .Add("Game_Stage_Next", &GM_ControlCenter::Game_Stage_Next)
             .Add("Back_Stage", &GM_ControlCenter::Back_Stage)
             .Add("Ask_Confirm", &GM_ControlCenter::Ask_Confirm)

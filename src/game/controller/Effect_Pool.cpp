@@ -26,3 +26,21 @@ void GM_ControlCenter::Effect_Play(Effect_Kind effecttype, int effectNum, host::
     EffectLists.push_back(&set);
     play(set);
 }
+
+namespace {
+
+// A cleared shape reaches the target 0.7 s after its flight left, before the turn's damage step (at
+// least 1.0 s after its last clear).
+constexpr double Arrival_Delay = 0.7;
+
+} // namespace
+
+void GM_ControlCenter::Effect_Arrival(Effect_Kind kind, int number, host::Vec3 pos, bool sound) {
+    m_Stage_Routines.Run([=, this] { return Invoke_Effect_Stock_Jelly(kind, number, pos, sound); });
+}
+
+host::Routine GM_ControlCenter::Invoke_Effect_Stock_Jelly(Effect_Kind kind, int option, host::Vec3 targetPos,
+                                                          bool sound) {
+    co_await host::Wait_Seconds(Arrival_Delay);
+    Effect_Play(kind, option, targetPos, {0, 0, 0}, sound);
+}

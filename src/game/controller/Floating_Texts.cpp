@@ -79,3 +79,8 @@ void GM_ControlCenter::Text_Off() {
     for (host::Node* n : TextLists)
         if (n->Active_Self()) n->Set_Active(false);
 }
+
+void GM_ControlCenter::Combo_Text(int combo, host::Vec3 pos) {
+    Text_Send("[b]x" + std::to_string(combo) + "[/b]", 50, pos, pos, {1, 1, 1, 1}, true,
+              Text_Alignment::Kept);
+}

@@ -6,6 +6,9 @@
 // settings have no flag for joins the queue; the first of the queue shows for Hint_Seconds at the foot of
 // the screen, and its flag is kept at once, so that it never shows again, in this run or the next.
 //
+// A hint waits to be read: the drop timer stands still (Clock_Held) from the moment a hint shows until
+// the player's next touch, or Hint_Hold_Seconds.
+//
 // Monsters. A badge shows the turns to the skill a monster prepares; beside it the icon of the skill's
 // family. The target's marker has a heavy rim as well as its colour. A touch that rests on a monster for
 // Card_Hold_Seconds shows its card until the touch ends, and that touch no longer aims at the monster
@@ -13,13 +16,13 @@
 #include <algorithm>
 
 #include "game/GM_ControlCenter.h"
-#include "game/monsters/Skill_Guide.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Ui_Camera.h"
+#include "rules/Skill_Table.h"
 #include "views/Controller_Tile.h"
 #include "views/GM_UI.h"
 
@@ -41,6 +44,7 @@ std::string Lower_First(std::string s) {
 void GM_ControlCenter::Guide_Show() {
     if (!m_UI->Ingame->Dead_Line) return; // a scene without the guide's views
     Danger_Show();
+    Touch_Area_Show();
     Hint_Check();
     Monster_Badges_Show();
     Monster_Card_Check();
@@ -62,11 +66,17 @@ std::vector<std::pair<std::string, std::string>> GM_ControlCenter::Hints_Due() c
         const int skill = Prepared_Skill(slot);
         if (skill < 0) continue;
         const std::string line =
-            Skill_Guide::Line(skill, slot.Skill_Power[static_cast<std::size_t>(slot.Select_Number)]);
+            Rules::Skill_Line(skill, slot.Skill_Power[static_cast<std::size_t>(slot.Select_Number)]);
         if (line.empty()) continue;
         due.emplace_back("hint.skill_" + std::to_string(skill), "New skill: " + Lower_First(line));
     }
     return due;
+}
+
+void GM_ControlCenter::Hint_Now(const std::string& flag, const std::string& text) {
+    const bool queued =
+        std::any_of(m_Hint_Queue.begin(), m_Hint_Queue.end(), [&](const auto& q) { return q.first == flag; });
+    if (!queued) m_Hint_Queue.insert(m_Hint_Queue.begin(), {flag, text});
 }
 
 void GM_ControlCenter::Hint_Check() {
@@ -76,6 +86,9 @@ void GM_ControlCenter::Hint_Check() {
         in.Hint->Set_Active(false);
         m_Hint_Until = 0;
     }
+    // The first touch after a hint showed: it has been read.
+    for (const host::Touch& touch : m_Engine.Input().touches)
+        if (touch.phase == host::Touch_Phase::Began) m_Hint_Hold_Until = 0;
     if (m_GameMode != GameMode::Game_Ingame || m_Match.State != GameState::Game_Playing_BlockSelect) return;
     for (auto& hint : Hints_Due()) {
         const bool queued = std::any_of(m_Hint_Queue.begin(), m_Hint_Queue.end(),
@@ -89,6 +102,7 @@ void GM_ControlCenter::Hint_Check() {
     in.Hint->Set_Active(true);
     if (auto* fade = in.Hint->Get<host::Tween_Alpha>()) fade->Restart();
     m_Hint_Until = now + Hint_Seconds;
+    if (Hint_Reading) m_Hint_Hold_Until = now + Hint_Hold_Seconds;
     Settings_Mark(flag);
 }
 
@@ -99,7 +113,7 @@ void GM_ControlCenter::Monster_Badges_Show() {
         host::Node* view = k < Block_Stage_GameObjectList.size() ? Block_Stage_GameObjectList[k] : nullptr;
         if (!view) continue;
         if (auto* tile = view->Get<Controller_Tile>(); tile && tile->Skill_Icon) {
-            const std::string_view icon = Skill_Guide::Icon(Skill_Guide::Family_Of(Prepared_Skill(slot)));
+            const std::string_view icon = Rules::Skill_Icon(Prepared_Skill(slot));
             tile->Skill_Icon->Owner().Parent()->Set_Active(!icon.empty());
             if (!icon.empty()) tile->Skill_Icon->name = std::string(icon);
         }
@@ -165,13 +179,13 @@ void GM_ControlCenter::Monster_Card_Check() {
     const int skill = Prepared_Skill(slot);
     const std::string line =
         skill < 0 ? std::string()
-                  : Skill_Guide::Line(skill, slot.Skill_Power[static_cast<std::size_t>(slot.Select_Number)]);
+                  : Rules::Skill_Line(skill, slot.Skill_Power[static_cast<std::size_t>(slot.Select_Number)]);
     in.Card_Icon->Owner().Set_Active(!line.empty());
     if (line.empty()) {
         in.Card_Skill->text = "No skill";
         return;
     }
-    in.Card_Icon->name = std::string(Skill_Guide::Icon(Skill_Guide::Family_Of(skill)));
+    in.Card_Icon->name = std::string(Rules::Skill_Icon(skill));
     const auto u = static_cast<std::size_t>(slot.Select_Number);
     const int turns = std::max(slot.Skill_Turn[u] - slot.CoolTime, 0);
     in.Card_Skill->text = line + "\nin " + std::to_string(turns) + (turns == 1 ? " turn" : " turns");

@@ -12,30 +12,14 @@
 // leaves it).
 #include "game/GM_ControlCenter.h"
 #include "platform/text/Label.h"
-#include "platform/ui/Sprite.h"
-#include "util/GeneralClass.h"
-#include "views/Controller_Block.h"
-#include "views/Controller_Tile.h"
 #include "views/GM_UI.h"
-
-void GM_ControlCenter::Show_Board() {
-    for (std::size_t i = 0; i < Block_All.size(); ++i) {
-        auto* view = Block_All[i].Block_GameObject->Get<Controller_Block>();
-        view->SetSkin(Block_SpriteName(m_Match.Board[static_cast<int>(i)]));
-        if (view->Block_sprite)
-            if (auto* overlay = view->Block_sprite->Get<host::Sprite>()) {
-                overlay->name = "Box";
-                overlay->alpha = 1;
-            }
-    }
-}
 
 void GM_ControlCenter::Match_Show() {
     m_UI->Ingame->Stage_Level->text = "Stage " + std::to_string(m_Match.Stage + 1);
-    Show_Board();
-    Show_Guides();
-    Show_Piece();
-    Show_Preview();
+    m_Board.Show_Board(m_Match.Board);
+    m_Board.Show_Guides(m_Match.Guides);
+    m_Board.Show_Piece(m_Match.Piece, m_Match.Pivot_Pos());
+    m_Board.Show_Preview(m_Match.Preview);
     for (int k = 0; k < Monster_Slots; ++k)
         Monster_Show(k);
 }

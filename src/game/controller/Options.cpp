@@ -38,7 +38,7 @@ void GM_ControlCenter::GameQuit() {
     Match_Keep_As_Left();
     // Nothing of the stage plays on while the game closes; where it stays open the stage waits, paused.
     if (m_Engine.Services().can_quit) m_Stage_Routines.Cancel();
-    DataSave(true, "");
+    host::Let_Run(DataSave(true, ""));
 }
 
 void GM_ControlCenter::Quit_Done() {

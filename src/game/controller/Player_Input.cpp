@@ -17,6 +17,8 @@
 // The drop timer counts whole fixed steps: when the counted time has reached the stage's time for one
 // piece, the piece drops (a limit of 0 drops it on the first step the player has it); otherwise the bar
 // shows the time left and one step is counted. Each frame the bar is brought up to the frame's time.
+// The clock stands still while the game talks: while a first-time hint waits to be read and while a
+// touch holds a monster (for its card, or on its way to one).
 //
 // The back stack holds the panels in the order they were opened (the record panel in the lobby; the
 // tutorial or the option page in play); the back key closes the last one, and in play an empty stack
@@ -26,9 +28,8 @@
 // option page opens as soon as the player holds the piece, and the drop timer stands still until then,
 // so that it never runs while nobody is there. Coming back gives the sound its setting again; the page
 // stays until it is closed.
-#include <cmath>
-
 #include "game/GM_ControlCenter.h"
+#include "game/controller/Gesture.h"
 #include "platform/Engine.h"
 #include "platform/audio/Mixer.h"
 #include "platform/ui/Sprite.h"
@@ -47,6 +48,7 @@ void GM_ControlCenter::Update(float dt) {
     Away_Check();
     if (m_Input_Feed) m_Input_Feed();
     const host::Input_State& input = m_Engine.Input();
+    Lesson_Input();
     if (m_Match.State == GameState::Game_Playing_BlockSelect && input.touches.size() == 1) {
         const Input_From touch(*this, Replay::Origin::Touch);
         Touch_Gesture();
@@ -125,36 +127,30 @@ void GM_ControlCenter::Timer_Bar_Show() {
     if (m_Match.Drop_Limit <= 0) return;
     auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>();
     if (!bar) return;
-    const float counted = m_Match.Drop_Count - m_Engine.Fixed_Step() + m_Engine.Fixed_Remainder();
+    const float since = Clock_Held() ? 0.0f : m_Engine.Fixed_Remainder(); // a held clock shows no more
+    const float counted = m_Match.Drop_Count - m_Engine.Fixed_Step() + since;
     bar->Set_Value(1 - counted / m_Match.Drop_Limit);
 }
 
-// The bounds are fractions of the screen in thousandths, compared as exact products so that a touch on a
-// bound counts as inside (in floats 0.6 x 1280 is not quite 768).
 void GM_ControlCenter::Touch_Gesture() {
     const host::Input_State& input = m_Engine.Input();
     const host::Touch& touch = input.touches.front();
     const double W = input.screen_width;
     const double H = input.screen_height;
-    const double x = touch.x;
-    const double y = touch.y;
-    const double dx = OriginPos.x - x;
-    const double down = OriginPos.y - y; // how far the finger is below the reference
-    if (touch.phase == host::Touch_Phase::Began && 1000 * x >= 250 * W && 1000 * x <= 750 * W &&
-        1000 * y >= 50 * H && 1000 * y <= 600 * H) {
+    if (touch.phase == host::Touch_Phase::Began && Gesture::Begins_Inside(touch.x, touch.y, W, H)) {
         On_Touch_Check(true);
     } else if ((touch.phase == host::Touch_Phase::Moved || touch.phase == host::Touch_Phase::Stationary) &&
                Touch_Check) {
-        if (1000 * std::fabs(dx) >= m_Settings.Drag_Step * W && 1000 * down <= 15 * H) {
-            Block_Move(x < OriginPos.x ? Piece_Command::Left : Piece_Command::Right);
+        if (const int side =
+                Gesture::Sideways_Step(OriginPos, touch.x, touch.y, W, H, m_Settings.Drag_Step)) {
+            Block_Move(side < 0 ? Piece_Command::Left : Piece_Command::Right);
             OriginPos = {touch.x, touch.y, 0};
         }
     } else if (touch.phase == host::Touch_Phase::Ended && Touch_Check) {
-        const double ix = OriginPos_Init.x - x;
-        const double iy = OriginPos_Init.y - y;
-        if (1000000 * (ix * ix + iy * iy) < 35 * 35 * W * W)
+        const Gesture::Lift lift = Gesture::Lifted(OriginPos_Init, OriginPos, touch.x, touch.y, W, H);
+        if (lift == Gesture::Lift::Tap)
             Block_Move(Piece_Command::Rotation);
-        else if (1000 * down >= 115 * H)
+        else if (lift == Gesture::Lift::Drop)
             Block_Move(Piece_Command::Down);
         Touch_Check = false;
     }
@@ -162,7 +158,8 @@ void GM_ControlCenter::Touch_Gesture() {
 
 void GM_ControlCenter::Fixed_Update(float step) {
     if (m_Input_Feed) m_Input_Feed();
-    if (m_Match.State != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused) return;
+    if (m_Match.State != GameState::Game_Playing_BlockSelect || !m_Engine.Input().focused || Clock_Held())
+        return;
     if (m_Match.Drop_Limit <= m_Match.Drop_Count) {
         // The drop sets the count back to 0 (Block_Move), once the replay has its count.
         const Input_From timer(*this, Replay::Origin::Timer);
@@ -172,6 +169,10 @@ void GM_ControlCenter::Fixed_Update(float step) {
     if (auto* bar = m_UI->Ingame->Timer_Bar->Get<host::Progress_Bar>())
         bar->Set_Value(1 - m_Match.Drop_Count / m_Match.Drop_Limit);
     m_Match.Drop_Count += step;
+}
+
+bool GM_ControlCenter::Clock_Held() const {
+    return m_Engine.Time() < m_Hint_Hold_Until || m_Card_Held >= 0 || m_Card_Press_Slot >= 0;
 }
 
 void GM_ControlCenter::Away_Check() {

@@ -111,7 +111,7 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
         if (yes)
             Quit_Done();
         else
-            DataSave(true, "");
+            host::Let_Run(DataSave(true, ""));
         return;
     }
     if (!yes) return;
@@ -124,7 +124,7 @@ void GM_ControlCenter::Back_Lobby() {
     if (m_GameMode != GameMode::Game_Ingame || !m_UI->Option_Page->Active_Self()) return;
     Match_Keep_As_Left(); // Continue resumes it, the piece where it was
     Lobby_Return();
-    DataSave(false, "");
+    host::Let_Run(DataSave(false, ""));
 }
 
 void GM_ControlCenter::Lobby_Return() {
@@ -167,7 +167,9 @@ void GM_ControlCenter::Show_Toast(const std::string& text) {
     m_UI->Toast_Text->text = text;
     m_UI->Toast->Set_Active(true);
     if (auto* alpha = m_UI->Toast->Get<host::Tween_Alpha>()) alpha->Restart();
-    Toast_Hide(++m_Toast_Serial);
+    // The controller's own, as the toast is: a stage left meanwhile does not keep it on screen.
+    const int serial = ++m_Toast_Serial;
+    m_Own_Routines.Run([this, serial] { return Toast_Hide(serial); });
 }
 
 host::Routine GM_ControlCenter::Toast_Hide(int serial) {

@@ -85,20 +85,6 @@ void GM_ControlCenter::Copy_Last_Replay() {
         Show_Toast("The last replay is\n" + last->string());
 }
 
-Replay::Act GM_ControlCenter::Replay_Act(Piece_Command command) {
-    switch (command) {
-    case Piece_Command::Right:
-        return Replay::Act::Right;
-    case Piece_Command::Left:
-        return Replay::Act::Left;
-    case Piece_Command::Down:
-        return Replay::Act::Down;
-    case Piece_Command::Rotation:
-        break;
-    }
-    return Replay::Act::Rotation;
-}
-
 int GM_ControlCenter::Piece_Steps() const {
     return static_cast<int>(std::lround(m_Match.Drop_Count / m_Engine.Fixed_Step()));
 }

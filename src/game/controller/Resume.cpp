@@ -104,10 +104,7 @@ void GM_ControlCenter::Match_Resume() {
     Match_Show();
     Replay_Resumed(*m_Resume_Match);
     Music_For_Stage();
-    {
-        const host::Routine_Scope own(Own_Routines()); // the title's leaving is no routine of the stage
-        GameStart_Title_Tween();
-    }
+    Title_Leave();
     if (saved == GameState::Game_Result_Lose) {
         m_Match.State = saved;
         Controller_Result& r = *m_UI->Result;

@@ -2,9 +2,6 @@
 // change. A settings file that is missing or damaged gives the defaults and never touches the record.
 // They are kept also when the record is not (a game started at a test stage): they are the player's
 // choices, not the run's.
-#include <algorithm>
-#include <iterator>
-
 #include "base/Log.h"
 #include "game/GM_ControlCenter.h"
 #include "persist/GeneralClass_Save.h"
@@ -41,15 +38,35 @@ float GM_ControlCenter::Piece_Time() const {
 }
 
 void GM_ControlCenter::Settings_Apply() {
+    for (const Setting_Row& row : Setting_Rows)
+        Setting_Act(row.Acts);
+}
+
+void GM_ControlCenter::Setting_Act(Setting_Acts acts) {
     host::Mixer& mixer = m_Engine.Audio();
-    mixer.Set_Bus_Volume(host::Bus::Music, static_cast<float>(m_Settings.Music_Volume) / 100.0f);
-    mixer.Set_Bus_Volume(host::Bus::Effects, static_cast<float>(m_Settings.Effects_Volume) / 100.0f);
-    m_Engine.Set_Text_Scale(m_Settings.Large_Text ? Large_Text_Scale : 1.0f);
-    if (m_GameMode == GameMode::Game_Ingame && m_Match.Drop_Limit != Piece_Time()) {
-        m_Match.Drop_Limit = Piece_Time();
-        Replay_Limit();
+    switch (acts) {
+    case Setting_Acts::Music_Bus:
+        mixer.Set_Bus_Volume(host::Bus::Music, static_cast<float>(m_Settings.Music_Volume) / 100.0f);
+        return;
+    case Setting_Acts::Effects_Bus:
+        mixer.Set_Bus_Volume(host::Bus::Effects, static_cast<float>(m_Settings.Effects_Volume) / 100.0f);
+        return;
+    case Setting_Acts::Piece_Time:
+        if (m_GameMode == GameMode::Game_Ingame && m_Match.Drop_Limit != Piece_Time()) {
+            m_Match.Drop_Limit = Piece_Time();
+            Replay_Limit();
+        }
+        return;
+    case Setting_Acts::Layout:
+        Settings_Layout();
+        return;
+    case Setting_Acts::Text_Scale:
+        m_Engine.Set_Text_Scale(m_Settings.Large_Text ? Large_Text_Scale : 1.0f);
+        return;
+    case Setting_Acts::Drag:       // read by each gesture (Touch_Gesture)
+    case Setting_Acts::Clear_Buzz: // read by each clear (Clear_Buzz)
+        return;
     }
-    Settings_Layout();
 }
 
 // Left-handed, the preview and its frame and caption stand at the right of the board's top and the
@@ -88,57 +105,23 @@ void GM_ControlCenter::Settings_Page(bool open) {
 }
 
 void GM_ControlCenter::Setting_Change(const std::string& name, int delta) {
-    Player_Settings& s = m_Settings;
-    auto volume = [delta](int& v) { v = std::clamp(v + 10 * delta, 0, 100); };
-    if (name == "Music") {
-        volume(s.Music_Volume);
-    } else if (name == "Effects") {
-        volume(s.Effects_Volume);
-    } else if (name == "Drag") {
-        const auto& steps = Player_Settings::Drag_Steps;
-        const auto* at = std::find(std::begin(steps), std::end(steps), s.Drag_Step);
-        const int n = static_cast<int>(std::size(steps));
-        const int i = at == std::end(steps) ? 2 : static_cast<int>(at - std::begin(steps));
-        s.Drag_Step = steps[std::clamp(i + delta, 0, n - 1)];
-    } else if (name == "Relaxed") {
-        s.Relaxed = !s.Relaxed;
-    } else if (name == "Left_Handed") {
-        s.Left_Handed = !s.Left_Handed;
-    } else if (name == "Vibration") {
-        s.Vibration = !s.Vibration;
-        Clear_Buzz(); // a taste of it, where there is one
-    } else if (name == "Large_Text") {
-        s.Large_Text = !s.Large_Text;
-    } else {
-        return;
-    }
+    const Setting_Row* row = Setting_Of(name);
+    if (!row) return;
+    Setting_Step(*row, m_Settings, delta);
+    if (row->Acts == Setting_Acts::Clear_Buzz) Clear_Buzz(); // a taste of it, where there is one
+    Settings_Changed();
+}
+
+void GM_ControlCenter::Settings_Changed() {
     Settings_Apply();
     Settings_Save();
     Settings_Show();
-}
-
-std::string GM_ControlCenter::Setting_Text(std::string_view name) const {
-    const Player_Settings& s = m_Settings;
-    auto on_off = [](bool on) { return std::string(on ? "On" : "Off"); };
-    if (name == "Music") return std::to_string(s.Music_Volume) + "%";
-    if (name == "Effects") return std::to_string(s.Effects_Volume) + "%";
-    if (name == "Drag") {
-        static constexpr const char* Names[] = {"Shortest", "Short", "Normal", "Long", "Longest"};
-        const auto& steps = Player_Settings::Drag_Steps;
-        const auto* at = std::find(std::begin(steps), std::end(steps), s.Drag_Step);
-        return at == std::end(steps) ? "Normal" : Names[at - std::begin(steps)];
-    }
-    if (name == "Relaxed") return on_off(s.Relaxed);
-    if (name == "Left_Handed") return on_off(s.Left_Handed);
-    if (name == "Vibration") return on_off(s.Vibration);
-    if (name == "Large_Text") return on_off(s.Large_Text);
-    return "";
 }
 
 void GM_ControlCenter::Settings_Show() {
     host::Node* page = m_UI ? m_UI->Owner().Find("Settings_Page") : nullptr;
     auto* view = page ? page->Get<Controller_Settings>() : nullptr;
     if (!view) return;
-    for (std::size_t i = 0; i < Setting_Names.size(); ++i)
-        if (view->Values[i]) view->Values[i]->text = Setting_Text(Setting_Names[i]);
+    for (std::size_t i = 0; i < Setting_Rows.size(); ++i)
+        if (view->Values[i]) view->Values[i]->text = Setting_Text(Setting_Rows[i], m_Settings);
 }

@@ -14,11 +14,9 @@
 
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
-#include "platform/clip/Clip_Player.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Tween.h"
 #include "util/GeneralClass.h"
-#include "views/Controller_Tutorial.h"
 #include "views/GM_UI.h"
 
 namespace {
@@ -44,19 +42,13 @@ void Leave_Lobby(GM_ControlCenter& gm) {
     gm.BackSpace_List.clear();
 }
 
-// The lobby's title makes way for the stage: a routine of the controller, not of the stage it leads to.
-void Title_Leave(GM_ControlCenter& gm) {
-    const host::Routine_Scope own(gm.Own_Routines());
-    gm.GameStart_Title_Tween();
-}
-
 } // namespace
 
 void GM_ControlCenter::GameStart() {
     Match_Remove(); // a new game leaves the stage in progress for stage 1
     Leave_Lobby(*this);
     Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, Stage_Monsters::Fresh);
-    Title_Leave(*this);
+    Title_Leave();
 }
 
 void GM_ControlCenter::Game_Start_Continue() {
@@ -64,7 +56,7 @@ void GM_ControlCenter::Game_Start_Continue() {
     Leave_Lobby(*this);
     m_Match.Stage = m_PlayerProperty.Level_Max;
     Game_StagePlay_Ready(m_PlayerProperty.Level_Max, Stage_Monsters::Fresh);
-    Title_Leave(*this);
+    Title_Leave();
 }
 
 void GM_ControlCenter::Select_RewardAD(const std::string& name) {
@@ -115,6 +107,15 @@ void GM_ControlCenter::Stage_Row_Take(int stageNumber) {
     m_Stage_Property.Map_Property = R.Map_Property;
 }
 
+void GM_ControlCenter::Enter_Play(const Match& m) {
+    m_GameMode = GameMode::Game_Ingame;
+    m_UI->Lobby->Owner().Set_Active(false);
+    m_UI->Ingame->Owner().Set_Active(true);
+    BackSpace_List.clear();
+    m_Match = m;
+    Match_Show();
+}
+
 void GM_ControlCenter::Game_StagePlay_Ready(int stageNumber, Stage_Monsters monsters) {
     Stage_Prepare(stageNumber, monsters);
     Music_For_Stage();
@@ -134,8 +135,12 @@ host::Routine GM_ControlCenter::GameStart_Title_Tween() {
 }
 
 void GM_ControlCenter::Start_Stage_Title() {
-    const host::Routine_Scope in_stage(m_Stage_Routines);
-    Start_Title();
+    m_Stage_Routines.Run([this] { return Start_Title(); });
+}
+
+void GM_ControlCenter::Title_Leave() {
+    // A routine of the controller, not of the stage it leads to.
+    m_Own_Routines.Run([this] { return GameStart_Title_Tween(); });
 }
 
 host::Routine GM_ControlCenter::Start_Title() {
@@ -162,21 +167,18 @@ host::Routine GM_ControlCenter::Start_Title() {
 
 void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {
     host::Node* tutorial = m_UI->Ingame->Tutorial;
-    auto* lesson = tutorial->Get<Controller_Tutorial>();
     if (change == Panel_Change::Open) {
         // "How to play" opens it over the option page, which has paused play already.
         if (!tutorial->Active_Self()) {
             m_Match.State = GameState::Game_Pause;
-            if (lesson)
-                lesson->Show_Page(first);
-            else if (auto* player = tutorial->Get<host::Clip_Player>())
-                player->Play(first != 0 ? "Animation_1" : "Animation");
+            Lesson_Open(first);
             tutorial->Set_Active(true);
             BackSpace(tutorial);
         }
         return;
     }
     if (!tutorial->Active_Self()) return;
+    m_Lesson_Routines.Cancel();
     // Opened over another panel ("How to play" on the option page): closing it goes back to that panel,
     // and only the first game's own lesson counts as the first lesson read.
     const bool on_top = !BackSpace_List.empty() && BackSpace_List.back() == tutorial;
@@ -191,7 +193,7 @@ void GM_ControlCenter::Show_Tutorial(Panel_Change change, int first) {
         if (m_GameMode == GameMode::Game_Ingame) m_Match.State = GameState::Game_Playing_BlockSelect;
     }
     if (!first_lesson) return;
-    DataSave(false, "");
+    host::Let_Run(DataSave(false, ""));
     Start_Stage_Title();
 }
 

@@ -1,10 +1,11 @@
 // The stage result and the records.
 //
-// Game_Result runs once per finished stage, called by the turn. It adds the stage score to the run,
-// fills the result screen with the controls that fit (next stage after a win; back, retry and, once
-// per retry, continue after a loss), and after a win advances the stage index and the records: the
-// furthest stage, the best single stage score, the stage reached for the leaderboard and the milestone
-// achievements. Win or loss, the record is saved; the screen does not wait for the save.
+// Game_Result runs once per finished stage, when the turn has ended it (the rules' Stage_End has added
+// the stage score to the run and, after a win, advanced the stage index). It fills the result screen with
+// the controls that fit (next stage after a win; back, retry and, once per retry, continue after a loss),
+// and after a win the records: the furthest stage, the best single stage score, the stage reached for
+// the leaderboard and the milestone achievements. Win or loss, the record is saved; the screen does not
+// wait for the save.
 //
 // The subtle point is the last stage: its win leaves the index where it is, so the next-stage control
 // would replay it; the screen shows "Clear all Stage" with the back control alone instead.
@@ -15,14 +16,14 @@
 #include "views/GM_Sound.h"
 #include "views/GM_UI.h"
 
-void GM_ControlCenter::Game_Result(bool win) {
+void GM_ControlCenter::Game_Result(const Match_Rules::Stage_Outcome& outcome) {
+    const bool win = outcome.Win;
     if (m_Watch.result) m_Watch.result(win);
     m_Sound->Audio_Play_Jingle(win ? GM_Sound::Jingle_Win : GM_Sound::Jingle_Lose);
     Controller_Result& r = *m_UI->Result;
-    const int played = m_Match.Stage;
-    const bool continue_offered = m_Match.Continue_Offer;
+    const int played = outcome.Played;
+    const bool continue_offered = outcome.Continue_Offered;
     m_Pause_Wanted = false; // the stage is over: there is no play left to pause
-    Match_Rules::Stage_End(m_Match, win, Rules_Setup());
     r.Stage_Number->text = std::to_string(played + 1);
     r.Score_Number->text = std::to_string(m_Match.Total_Score);
     r.new_Stage_Number->Set_Active(false);
@@ -86,7 +87,7 @@ void GM_ControlCenter::Game_Result(bool win) {
     if (!win && continue_offered) {
         Match_Save(m_Match.State);
         Stage_Turns_Keep();
-        DataSave(false, "");
+        host::Let_Run(DataSave(false, ""));
     } else {
         Stage_End_Save();
     }
@@ -97,7 +98,7 @@ void GM_ControlCenter::Game_Result(bool win) {
         r.Owner().Set_Active(true);
     } else {
         Loss_Mark_Show();
-        Result_Show_Later(serial);
+        m_Stage_Routines.Run([this, serial] { return Result_Show_Later(serial); });
     }
     Replay_End(win);
 }

@@ -74,22 +74,26 @@ void GM_ControlCenter::Game_Init() {
     Settings_Load();
     Settings_Apply();
 
-    m_Match.Pivot = static_cast<int>(static_cast<float>(Width_AllBlock_Count) * 0.5f) - 1;
+    m_Match.Pivot = Rules::Start_Pivot;
     // A shake asked for without its jolts (CameraShake) draws from the engine's generator.
     if (auto* shake = m_PoolManager->Block_Tris->Get<Controller_Shake>()) shake->rng = &m_Engine.Rng();
 
+    m_Board.Board_Parent = m_PoolManager->Block_Tris;
+    m_Board.Piece_Parent = m_PoolManager->Block_Current_Tris;
+    m_Board.Camera = m_UICamera;
+    m_Board.Block_PixelSize = Block_PixelSize;
     const float S = Block_PixelSize;
-    const int W = Width_AllBlock_Count;
+    const int W = Rules::Board_Width;
     const host::Vec3 A = Block_Pivot_Adjust;
 
     // The board.
     const float x0 = A.x - (S * static_cast<float>(W / 2) + S * static_cast<float>(W % 2 - 1) * 0.5f);
     host::Vec3 pos{x0, S + A.y, A.z};
-    for (int r = 0; r < Height_AllBlock_Count; ++r) {
+    for (int r = 0; r < Rules::Board_Height; ++r) {
         for (int c = 0; c < W; ++c) {
             int i = r * W + c;
             host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Tris, pos);
-            Block_All.emplace_back(i, &view);
+            m_Board.Block_All.emplace_back(i, &view);
             view.Get<Controller_Block>()->Block_Idx = i;
             pos.x += S;
         }
@@ -99,11 +103,11 @@ void GM_ControlCenter::Game_Init() {
 
     // The preview.
     pos = {-291, 84, 0};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 2; ++c) {
+    for (int r = 0; r < Rules::Preview::Height; ++r) {
+        for (int c = 0; c < Rules::Preview::Width; ++c) {
             host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Next_Tris, pos);
             view.Set_Active(false);
-            Block_Next.emplace_back(r * 2 + c, &view);
+            m_Board.Block_Next.emplace_back(r * Rules::Preview::Width + c, &view);
             pos.x += S;
         }
         pos.x = -291;
@@ -113,14 +117,14 @@ void GM_ControlCenter::Game_Init() {
     // The piece: drawn above the board, without the cells' overlay sprite.
     const float p0 = A.x + S * static_cast<float>(W % 2 - 1) * -0.5f;
     pos = {p0, A.y, A.z};
-    for (int r = 0; r < Height_CurrentBlock_Count; ++r) {
-        for (int c = 0; c < Width_CurrentBlock_Count; ++c) {
+    for (int r = 0; r < Rules::Piece::Height; ++r) {
+        for (int c = 0; c < Rules::Piece::Width; ++c) {
             host::Node& view = Copy_Cell(m_Engine, m_DataLoad, *m_PoolManager->Block_Current_Tris, pos);
             auto* block = view.Get<Controller_Block>();
             if (block->Block_sprite) block->Block_sprite->Set_Active(false);
             if (block->m_Skel) block->m_Skel->order = 2;
             view.Set_Active(false);
-            Block_Current.emplace_back(r * Width_CurrentBlock_Count + c, &view);
+            m_Board.Block_Current.emplace_back(r * Rules::Piece::Width + c, &view);
             pos.x += S;
         }
         pos.x = p0;
@@ -185,6 +189,7 @@ void GM_ControlCenter::Game_Init() {
         if (host::Node* panel = box.Find("Panel"); panel && panel->Get<host::Sprite>())
             panel->Get<host::Sprite>()->height = std::max(190.0f, 26.0f * lines + 40.0f);
     }
-    lobby.Lobby_Title_Tween->Play_Reverse();
-    lobby.Lobby_Title_Tween->Reset_To_Beginning();
+    // The lobby is there in the first frame shown, whole (it fades in only on the way back from a game).
+    lobby.Lobby_Title_Tween->Stop();
+    lobby.Lobby_Title_Tween->Set_Factor(0);
 }

@@ -1,7 +1,7 @@
 // Warnings before a loss, and the moment after one.
 //
 // While the player holds the piece the board is at rest, so each frame reads it as it is: a column whose
-// top cell is in row DeadLine or DeadLine + 1 (one or two rows below the red line) glows, and the line
+// top cell is in row Dead_Line or Dead_Line + 1 (one or two rows below the red line) glows, and the line
 // pulses with it; the glow never fades below Glow_Least of its strength. The drop as it stands is played
 // on a copy of the board by the turn's own rules (the landing and every chain it sets off): when it
 // would lose, each cell it would leave above the line is ringed where it ends, its shape drawn there
@@ -15,7 +15,7 @@
 #include "platform/Engine.h"
 #include "platform/render/Art.h"
 #include "platform/ui/Sprite.h"
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 #include "views/GM_Sound.h"
 #include "views/GM_UI.h"
 
@@ -37,14 +37,14 @@ void GM_ControlCenter::Danger_Show() {
     // 0 to 1 and back, twice a second.
     const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(m_Engine.Time() * 2 * 3.14159265 * 2));
     bool danger = false;
-    for (int c = 0; c < Width_AllBlock_Count && c < static_cast<int>(in.Column_Warning.size()); ++c) {
-        int top = Height_AllBlock_Count;
-        for (int r = 0; r < Height_AllBlock_Count; ++r)
+    for (int c = 0; c < Rules::Board_Width; ++c) {
+        int top = Rules::Board_Height;
+        for (int r = 0; r < Rules::Board_Height; ++r)
             if (m_Match.Board.At(r, c) != Rules::Code::Empty) {
                 top = r;
                 break;
             }
-        const bool near = holding && (top == DeadLine || top == DeadLine + 1);
+        const bool near = holding && (top == Rules::Dead_Line || top == Rules::Dead_Line + 1);
         host::Node* glow = in.Column_Warning[static_cast<std::size_t>(c)];
         glow->Set_Active(near);
         if (near) glow->Get<host::Sprite>()->alpha = Glow_Least + (1 - Glow_Least) * pulse;
@@ -106,7 +106,7 @@ void GM_ControlCenter::Loss_Mark_Show() {
     Losing_Drop_Show(false);
     for (std::size_t i = 0; i < in.Loss_Marks.size(); ++i) {
         const int cell = static_cast<int>(i);
-        in.Loss_Marks[i]->Set_Active(cell < DeadLine * Width_AllBlock_Count && cell < Rules::Board::Size &&
+        in.Loss_Marks[i]->Set_Active(cell < Rules::Dead_Line * Rules::Board_Width &&
                                      m_Match.Board[cell] != Rules::Code::Empty);
     }
 }

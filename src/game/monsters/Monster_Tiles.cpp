@@ -8,10 +8,11 @@
 // that aims at it (bound once, when the slots are made: Game_Init); Change_Tile_Pivot refuses a slot
 // without a living monster.
 //
-// The damage step is Rules::Hit_Target on the turn's account; what is shown follows from its answer: the
-// new life, the "-D" text in the colour of the monster's shape and, when the target dies, its death
-// effect, its node hidden and its marker grey. The subtle point is the order of the draws in Tile_Setting
-// (kind, life, then the skill in preparation): a seed replays the same monsters only in that order.
+// The damage step is the turn's (Match_Rules::Stage_Tile_Check, Rules::Hit_Target on the account); what is
+// shown follows from its answer: the new life, the "-D" text in the colour of the monster's shape and,
+// when the target dies, its death effect, its node hidden and its marker grey. The subtle point is the order
+// of the draws in Tile_Setting (kind, life, then the skill in preparation): a seed replays the same monsters
+// only in that order.
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
@@ -121,20 +122,19 @@ void GM_ControlCenter::Change_Tile_Pivot(int idx) {
     // that holds no monster cannot become the target.
     if (idx < 0 || idx >= Monster_Slots) return;
     if (m_Match.Monsters[static_cast<std::size_t>(idx)].Life <= 0) return;
-    Replay_Input(static_cast<Replay::Act>(static_cast<int>(Replay::Act::Target0) + idx));
+    Replay_Input(Rules::Aim_At(idx));
     Controller_Ingame& ingame = *m_UI->Ingame;
     Mark_Slot(ingame, m_Match.Target, GeneralClass::HexToColor(Living_Marker), false);
     m_Match.Target = idx;
     Mark_Slot(ingame, m_Match.Target, GeneralClass::HexToColor(Target_Marker), true);
 }
 
-bool GM_ControlCenter::Stage_Tile_Check() {
-    Monster_Slot& s = m_Match.Monsters.at(static_cast<std::size_t>(m_Match.Target));
-    host::Node& view = *Block_Stage_GameObjectList.at(static_cast<std::size_t>(m_Match.Target));
+void GM_ControlCenter::Show_Hit(const Match_Rules::Step& step) {
+    const Monster_Slot& s = m_Match.Monsters.at(static_cast<std::size_t>(step.Slot));
+    host::Node& view = *Block_Stage_GameObjectList.at(static_cast<std::size_t>(step.Slot));
     const host::Vec3 P = m_UICamera->World_To_Local(view.World_Position());
     const host::Color color = Damage_Text_Color(s.Type);
-
-    const Rules::Target_Hit hit = Match_Rules::Damage_Target(m_Match);
+    const Rules::Target_Hit& hit = step.Hit;
 
     auto* tile = view.Get<Controller_Tile>();
     std::string text = "-";
@@ -150,7 +150,10 @@ bool GM_ControlCenter::Stage_Tile_Check() {
         Effect_Play(Effect_Kind::Tile, s.Type, P, host::Vec3{}, true);
         view.Set_Active(false);
         Text_Send(text, 50, P, rise, color, false, Text_Alignment::Center);
-        Mark_Slot(*m_UI->Ingame, m_Match.Target, Empty_Marker, false);
+        Mark_Slot(*m_UI->Ingame, step.Slot, Empty_Marker, false);
     }
-    return hit.Alive;
+}
+
+void GM_ControlCenter::Show_Retarget(int slot) {
+    Mark_Slot(*m_UI->Ingame, slot, GeneralClass::HexToColor(Target_Marker), true);
 }

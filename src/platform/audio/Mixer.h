@@ -22,7 +22,7 @@
 namespace host {
 
 // Interleaved stereo 16-bit samples at Mixer::Sample_Rate: the music alone is half a minute, and 16 bits
-// keep it at 6 MB where floats would take 12.
+// keep it at 6 MB (at 48 kHz) where floats would take 12.
 //
 // A clip may be handed out before its samples exist (the sounds are loaded after the first frame, see
 // Sound_Loader.h): it is filled once, from any thread, and until then it has no frames. The mixer holds a
@@ -71,11 +71,19 @@ enum class Bus { Music = 0, Effects = 1 };
 
 class Mixer {
 public:
+    // 48 kHz on the desktop. In the browser 24 kHz: a phone's speaker loses nothing of the synthesiser's
+    // sounds at it (they stay under 12 kHz, the filters' cut-offs above it change nothing), the rendered
+    // sounds take half the memory (10 MB, not 21) and half the time to make, and Web Audio resamples them
+    // to the device's rate.
+#if defined(__EMSCRIPTEN__)
+    static constexpr int Sample_Rate = 24000;
+#else
     static constexpr int Sample_Rate = 48000;
+#endif
     static constexpr int Channels = 2;
-    static constexpr float Headroom = 0.75f; // the gain of the sum of the voices (about -2.5 dB)
-    static constexpr float Ceiling = 0.9f;   // the limiter's highest output (about -0.9 dB)
-    static constexpr int Look_Ahead = 48;    // frames (1 ms): the limiter's delay
+    static constexpr float Headroom = 0.75f;              // the gain of the sum of the voices (about -2.5 dB)
+    static constexpr float Ceiling = 0.9f;                // the limiter's highest output (about -0.9 dB)
+    static constexpr int Look_Ahead = Sample_Rate / 1000; // frames (1 ms): the limiter's delay
 
     // Fills `frames` stereo frames of `out` with the current mix. Called from the audio thread.
     void Mix(float* out, int frames);
@@ -96,7 +104,7 @@ public:
     bool Is_Playing(int voice) const;
 
     // The length of the fade of a cut sound (about 5 ms).
-    static constexpr int Fade_Frames = 256;
+    static constexpr int Fade_Frames = Sample_Rate * 256 / 48000;
 
 private:
     struct Sound {

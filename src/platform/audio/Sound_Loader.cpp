@@ -39,11 +39,15 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t Cache_Format = 3; // 3: samples aligned
 constexpr std::size_t Max_Score_Bytes = 16u << 20;
 
+// The key of a score's cache: its text, the format and the sample rate (the browser's sounds are made at
+// another rate than the desktop's).
 std::uint64_t Fnv1a(std::string_view text) {
     std::uint64_t h = 1469598103934665603ULL;
     for (unsigned char c : text)
         h = (h ^ c) * 1099511628211ULL;
-    return h ^ Cache_Format;
+    const std::uint64_t rate =
+        Mixer::Sample_Rate == 48000 ? 0 : static_cast<std::uint64_t>(Mixer::Sample_Rate);
+    return h ^ Cache_Format ^ (rate << 32);
 }
 
 template <class T>
@@ -272,7 +276,7 @@ bool Step_State(Sound_Loader::State& s) {
 } // namespace
 
 void Sound_Loader::Start_After_First_Frame(Engine& engine) {
-    Load_After_First_Frame(m_State, &engine, Step_State);
+    Let_Run(Load_After_First_Frame(m_State, &engine, Step_State));
 }
 
 bool Sound_Loader::Step() {

@@ -116,6 +116,11 @@ void Particle_System::Animate(float dt) {
         m_Particles[out++] = p;
     }
     m_Particles.resize(out);
+    // An effect that has ended gives its room back: the effect pool's hundred members would otherwise each
+    // keep the room of the largest effect it ever played, heap that creeps up over a session as more of
+    // them are used (Emit takes it again, once, at the next Play).
+    if (!m_Emitting && m_Particles.empty() && m_Particles.capacity() > 0)
+        std::vector<Particle>().swap(m_Particles);
 }
 
 void Particle_System::Draw(Canvas& canvas, const Draw_State& state) {

@@ -152,10 +152,19 @@ void Draw_Sound_Off(const Box& b) {
     b.cv.Stroke(c, 2, 0.08f * b.w, b.tint, false);
 }
 
+// A shadow under a shape that hides most of it: only its rim where the shape is opaque enough that
+// nothing of the rest would show (at 90 % the rest would change a pixel by less than a level).
+void Shadow(const Box& b, const Canvas::Rounded_Box& shadow, const Canvas::Rounded_Box& shape, Color c) {
+    if (b.tint.a >= 0.9f)
+        b.cv.Fill_Rounded_Rim(shadow, shape, c);
+    else
+        b.cv.Fill_Rounded_Rect(shadow.cx, shadow.cy, shadow.w, shadow.h, shadow.radius, c);
+}
+
 void Draw_Panel(const Box& b) {
     float r = std::min(b.w, b.h) * 0.08f;
     r = std::min(r, 28.0f);
-    b.cv.Fill_Rounded_Rect(0, -6, b.w, b.h, r, With_Alpha(Black, 0.3f * b.tint.a));
+    Shadow(b, {0, -6, b.w, b.h, r}, {0, 0, b.w, b.h, r}, With_Alpha(Black, 0.3f * b.tint.a));
     b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, r, Lighter(b.tint, 0.25f), b.tint);
     b.cv.Fill_Rounded_Rect(0, -2, b.w - 8, b.h - 10, std::max(r - 4, 0.0f), Lighter(b.tint, 0.08f),
                            Darker(b.tint, 0.12f));
@@ -412,12 +421,15 @@ void Draw_Gear(const Box& b) {
     }
 }
 
+// The backdrop is the frame's clear colour, one flat colour: a clear costs a device next to nothing,
+// where a shape over the whole screen fills every pixel once more. Only while it fades (translucent) is
+// it a shape.
 void Draw_Background(const Box& b) {
-    b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, 0, Lighter(b.tint, 0.06f), Darker(b.tint, 0.25f));
+    if (!b.cv.Clear_To(b.tint)) b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, 0, b.tint);
 }
 
 void Draw_Board(const Box& b) {
-    b.cv.Fill_Rounded_Rect(0, -4, b.w + 8, b.h + 8, 22, With_Alpha(Black, 0.35f * b.tint.a));
+    Shadow(b, {0, -4, b.w + 8, b.h + 8, 22}, {0, 0, b.w, b.h, 18}, With_Alpha(Black, 0.35f * b.tint.a));
     b.cv.Fill_Rounded_Rect(0, 0, b.w, b.h, 18, Lighter(b.tint, 0.04f), Darker(b.tint, 0.1f));
 }
 
@@ -432,7 +444,8 @@ struct Entry {
     // tips are thinner than a pixel and would blur (it is a few triangles anyway).
     bool shapes = false;
     // Shapes whose size changes from frame to frame (the timer's fill, a spark stretched by its speed):
-    // tessellated anew each time, rather than recorded as a mesh that would be thrown away.
+    // tessellated anew each time, rather than recorded as a mesh that would be thrown away; and the
+    // backdrop, which is mostly a clear of the frame, not a shape.
     bool fresh = false;
 };
 
@@ -478,7 +491,7 @@ const Entry Entries[] = {
     {"Triangle_Plain", Draw_Triangle_Plain, true},
     {"Diamond", Draw_Diamond, true},
     {"Spark", Draw_Spark, true, true, true},
-    {"Background", Draw_Background, false, true},
+    {"Background", Draw_Background, false, true, true},
     {"Board", Draw_Board, false, true},
 };
 
@@ -508,8 +521,10 @@ std::uint32_t Pack(Color c) {
 // Baked art comes in sizes a quarter of an octave (19 %) apart, rounded up, so that a bitmap is never
 // enlarged and shrinks by at most 16 %, and a piece that grows or shrinks as it moves (a cell that pops,
 // a monster that breathes) visits a few sizes, each baked once; particles take whole octaves.
-// Bitmaps beyond this many pixels (the art, its margin) are not baked: the atlas is for pieces.
-constexpr int Bake_Max_Area = 360 * 360;
+// Bitmaps beyond this many pixels (the art, its margin) are not baked: the atlas is for pieces. A
+// monster's glow on a phone's canvas (460 x 420 pixels, 550 x 510 with its margin) is a piece: drawn as
+// rings it was a thousand triangles of the busiest frames for three monsters, baked it is six.
+constexpr int Bake_Max_Area = 600 * 600;
 
 float Steps_Per_Octave_Of(Bake_Sizes sizes) {
     return sizes == Bake_Sizes::Octaves ? 1.0f : 4.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/Atlas.h"
 #include "platform/render/Software_Frame.h"
@@ -11,8 +12,10 @@ namespace host {
 namespace {
 constexpr float Pi = 3.14159265358979323846f;
 constexpr float Feather = 0.5f; // half of the soft edge, in pixels
-// Above this many vertices in all meshes, those not drawn in the last frame are dropped.
-constexpr std::size_t Mesh_Budget = 1 << 18;
+// Above this many vertices in all meshes (about a megabyte with their triangles), those not drawn in the
+// last frame are dropped: a frame of play draws from a few tens of thousands, and the rest, kept up to a
+// larger budget, was heap that crept up over a session.
+constexpr std::size_t Mesh_Budget = 1 << 16;
 
 std::uint8_t To_Byte(float v) {
     v = v < 0 ? 0 : (v > 1 ? 1 : v);
@@ -47,6 +50,7 @@ void Canvas::Begin(int width, int height, const Transform2D& world_to_pixels, At
     m_Sorted.clear();
     m_Items.clear();
     m_Batches.clear();
+    m_Has_Clear = false;
     // Room for the batches of any frame from the start: a frame with one more batch than any before it
     // would otherwise allocate.
     if (m_Batches.capacity() < 64) m_Batches.reserve(64);
@@ -89,7 +93,17 @@ void Canvas::Finish() {
     if (m_Sorted.capacity() < m_Indices.size())
         m_Sorted.reserve(std::max(m_Indices.size(), 2 * m_Sorted.capacity()));
     m_Batches.clear();
-    for (const Item& it : m_Items) {
+    // The last opaque backdrop hides everything before it: the result starts there.
+    auto from = m_Items.begin();
+    m_Has_Clear = false;
+    for (auto it = m_Items.begin(); it != m_Items.end(); ++it)
+        if (it->clears) {
+            from = it;
+            m_Has_Clear = true;
+            m_Clear = it->clear;
+        }
+    for (auto item = from; item != m_Items.end(); ++item) {
+        const Item& it = *item;
         if (it.end == it.first) continue;
         const bool sampled = it.textured || it.texture != 0;
         if (m_Batches.empty() || m_Batches.back().texture != it.texture ||
@@ -98,6 +112,98 @@ void Canvas::Finish() {
         m_Sorted.insert(m_Sorted.end(), m_Indices.begin() + it.first, m_Indices.begin() + it.end);
         m_Batches.back().count = static_cast<std::uint32_t>(m_Sorted.size()) - m_Batches.back().first;
     }
+}
+
+namespace {
+// FNV-1a over 8-byte words (a byte at a time would be eight times the work for no better spread).
+std::uint64_t Hash_Words(std::uint64_t h, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ULL;
+    }
+    for (; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ULL;
+    return h;
+}
+} // namespace
+
+std::uint64_t Canvas::Digest() const {
+    std::uint64_t h = 1469598103934665603ULL;
+    h = Hash_Words(h, m_Vertices.data(), m_Vertices.size() * sizeof(Vertex));
+    h = Hash_Words(h, m_Sorted.data(), m_Sorted.size() * sizeof(std::uint32_t));
+    for (const Batch& b : m_Batches) {
+        const std::uint32_t words[4] = {static_cast<std::uint32_t>(b.texture), b.sampled ? 1u : 0u, b.first,
+                                        b.count};
+        h = Hash_Words(h, words, sizeof words);
+    }
+    const float clear[4] = {m_Has_Clear ? 1.0f : 0.0f, m_Clear.r, m_Clear.g, m_Clear.b};
+    h = Hash_Words(h, clear, sizeof clear);
+    const int size[2] = {m_Width, m_Height};
+    return Hash_Words(h, size, sizeof size);
+}
+
+double Canvas::Fill_Pixels() const {
+    // Each triangle clipped against the target's four sides in turn (a convex polygon stays convex),
+    // then its area by the shoelace formula.
+    const float w = static_cast<float>(m_Width), h = static_cast<float>(m_Height);
+    double total = 0;
+    Point a[9], b[9];
+    for (std::size_t i = 0; i + 2 < m_Sorted.size(); i += 3) {
+        int n = 3;
+        for (int k = 0; k < 3; ++k)
+            a[k] = {m_Vertices[m_Sorted[i + k]].x, m_Vertices[m_Sorted[i + k]].y};
+        for (int side = 0; side < 4 && n > 0; ++side) {
+            // Distance inside the side: x, w - x, y, h - y.
+            auto inside = [&](const Point& p) {
+                switch (side) {
+                case 0:
+                    return p.x;
+                case 1:
+                    return w - p.x;
+                case 2:
+                    return p.y;
+                default:
+                    return h - p.y;
+                }
+            };
+            int m = 0;
+            for (int k = 0; k < n; ++k) {
+                const Point& p = a[k];
+                const Point& q = a[(k + 1) % n];
+                const float dp = inside(p), dq = inside(q);
+                if (dp >= 0) b[m++] = p;
+                if ((dp >= 0) != (dq >= 0)) {
+                    const float t = dp / (dp - dq);
+                    b[m++] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+                }
+            }
+            n = m;
+            std::copy(b, b + n, a);
+        }
+        double area = 0;
+        for (int k = 0; k < n; ++k)
+            area += static_cast<double>(a[k].x) * a[(k + 1) % n].y -
+                    static_cast<double>(a[(k + 1) % n].x) * a[k].y;
+        total += std::fabs(area) * 0.5;
+    }
+    return total;
+}
+
+bool Canvas::Clear_To(Color c) {
+    if (c.a * m_Alpha < 1.0f) return false;
+    if (!m_Open) Begin_Item(0);
+    m_Items.back().clears = true;
+    m_Items.back().clear = {c.r, c.g, c.b, 1};
+    return true;
+}
+
+void Canvas::Clear_Rgb(std::uint8_t rgb[3]) const {
+    rgb[0] = To_Byte(m_Clear.r);
+    rgb[1] = To_Byte(m_Clear.g);
+    rgb[2] = To_Byte(m_Clear.b);
 }
 
 void Canvas::Set_Transform(const Transform2D& local_to_world) {
@@ -262,26 +368,84 @@ void Canvas::Fill_Ellipse(float cx, float cy, float rx, float ry, Color top, Col
     Fill_Local_Path(m_Path, top, bottom);
 }
 
-void Canvas::Fill_Rounded_Rect(float cx, float cy, float w, float h, float radius, Color top, Color bottom) {
-    float hw = w * 0.5f, hh = h * 0.5f;
-    radius = std::clamp(radius, 0.0f, std::min(hw, hh));
-    m_Path.clear();
-    if (radius * m_Pixel_Scale < 0.5f) {
-        m_Path = {{cx - hw, cy - hh}, {cx + hw, cy - hh}, {cx + hw, cy + hh}, {cx - hw, cy + hh}};
-    } else {
-        int segs = std::max(2, Segments_For(radius * m_Pixel_Scale, Pi * 0.5f));
-        const float corners[4][3] = {{hw - radius, hh - radius, 0},
-                                     {-hw + radius, hh - radius, 90},
-                                     {-hw + radius, -hh + radius, 180},
-                                     {hw - radius, -hh + radius, 270}};
-        for (const auto& k : corners) {
-            for (int i = 0; i <= segs; ++i) {
-                float a = (k[2] + 90.0f * static_cast<float>(i) / static_cast<float>(segs)) * Deg_To_Rad;
-                m_Path.push_back({cx + k[0] + radius * std::cos(a), cy + k[1] + radius * std::sin(a)});
-            }
+void Canvas::Rounded_Rect_Path(std::vector<Point>& out, const Rounded_Box& box, int segs) const {
+    const float hw = box.w * 0.5f, hh = box.h * 0.5f, cx = box.cx, cy = box.cy;
+    const float radius = std::clamp(box.radius, 0.0f, std::min(hw, hh));
+    out.clear();
+    if (segs == 0 && radius * m_Pixel_Scale < 0.5f) {
+        out = {{cx - hw, cy - hh}, {cx + hw, cy - hh}, {cx + hw, cy + hh}, {cx - hw, cy + hh}};
+        return;
+    }
+    if (segs == 0) segs = std::max(2, Segments_For(radius * m_Pixel_Scale, Pi * 0.5f));
+    const float corners[4][3] = {{hw - radius, hh - radius, 0},
+                                 {-hw + radius, hh - radius, 90},
+                                 {-hw + radius, -hh + radius, 180},
+                                 {hw - radius, -hh + radius, 270}};
+    for (const auto& k : corners) {
+        for (int i = 0; i <= segs; ++i) {
+            float a = (k[2] + 90.0f * static_cast<float>(i) / static_cast<float>(segs)) * Deg_To_Rad;
+            out.push_back({cx + k[0] + radius * std::cos(a), cy + k[1] + radius * std::sin(a)});
         }
     }
+}
+
+void Canvas::Fill_Rounded_Rect(float cx, float cy, float w, float h, float radius, Color top, Color bottom) {
+    Rounded_Rect_Path(m_Path, {cx, cy, w, h, radius});
     Fill_Local_Path(m_Path, top, bottom);
+}
+
+void Canvas::Fill_Rounded_Rim(const Rounded_Box& outer, const Rounded_Box& inner, Color c) {
+    // Both outlines with the same corners, so that corner i of one faces corner i of the other; the inner
+    // one a pixel smaller all round.
+    const float bigger = std::max(outer.radius, inner.radius) * m_Pixel_Scale;
+    const int segs = std::max(2, Segments_For(bigger, Pi * 0.5f));
+    const float inset = m_Pixel_Scale > 0 ? 1.0f / m_Pixel_Scale : 0;
+    Rounded_Rect_Path(m_Path, outer, segs);
+    Rounded_Rect_Path(
+        m_Inner_Path,
+        {inner.cx, inner.cy, inner.w - 2 * inset, inner.h - 2 * inset, std::max(inner.radius - inset, 0.0f)},
+        segs);
+    const int n = static_cast<int>(m_Path.size());
+    m_Px.resize(m_Path.size());
+    for (int i = 0; i < n; ++i) {
+        const Vec3 q = m_M.Apply({m_Path[i].x, m_Path[i].y, 0});
+        m_Px[i] = {q.x, q.y};
+    }
+    // The soft outer edge as Fill_Path_Pixels makes it: a ring from the colour to nothing across a pixel.
+    float area = 0;
+    for (int i = 0; i < n; ++i)
+        area += m_Px[i].x * m_Px[(i + 1) % n].y - m_Px[(i + 1) % n].x * m_Px[i].y;
+    const float side = area > 0 ? 1.0f : -1.0f;
+    Color clear = c;
+    clear.a = 0;
+    const auto base = static_cast<std::uint32_t>(m_Vertices.size());
+    for (int i = 0; i < n; ++i) {
+        const Point& prev = m_Px[(i + n - 1) % n];
+        const Point& p = m_Px[i];
+        const Point& next = m_Px[(i + 1) % n];
+        float e1x = p.x - prev.x, e1y = p.y - prev.y, e2x = next.x - p.x, e2y = next.y - p.y;
+        const float l1 = std::max(std::hypot(e1x, e1y), 1e-6f), l2 = std::max(std::hypot(e2x, e2y), 1e-6f);
+        float mx = side * (e1y / l1 + e2y / l2), my = -side * (e1x / l1 + e2x / l2);
+        const float ml = std::hypot(mx, my);
+        if (ml < 1e-6f) {
+            mx = side * e1y / l1;
+            my = -side * e1x / l1;
+        } else {
+            mx /= ml;
+            my /= ml;
+        }
+        const float h = Feather / std::max(mx * side * e1y / l1 - my * side * e1x / l1, 0.35f);
+        const Vec3 q = m_M.Apply({m_Inner_Path[i].x, m_Inner_Path[i].y, 0});
+        Add_Vertex({p.x - mx * h, p.y - my * h}, c);
+        Add_Vertex({p.x + mx * h, p.y + my * h}, clear);
+        Add_Vertex({q.x, q.y}, c);
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t in0 = base + 3 * i, out0 = in0 + 1, hole0 = in0 + 2;
+        const std::uint32_t in1 = base + 3 * ((i + 1) % n), out1 = in1 + 1, hole1 = in1 + 2;
+        m_Indices.insert(m_Indices.end(),
+                         {in0, out0, out1, in0, out1, in1, hole0, in0, in1, hole0, in1, hole1});
+    }
 }
 
 void Canvas::Fill_Rounded_Polygon(const Point* pts, int n, float radius, Color top, Color bottom) {

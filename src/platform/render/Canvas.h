@@ -110,6 +110,13 @@ public:
     void Fill_Rounded_Rect(float cx, float cy, float w, float h, float radius, Color c) {
         Fill_Rounded_Rect(cx, cy, w, h, radius, c, c);
     }
+    // A rounded rectangle less the rounded rectangle `inner` (cx, cy, w, h, radius) that lies inside it: the
+    // rim of a shadow where the shape that casts it does not cover it. The outer edge is soft as every
+    // filled shape's; the inner one is sharp and a pixel inside `inner`, under that shape's soft edge.
+    struct Rounded_Box {
+        float cx, cy, w, h, radius;
+    };
+    void Fill_Rounded_Rim(const Rounded_Box& outer, const Rounded_Box& inner, Color c);
     // A polygon whose corners are rounded with `radius` (a rounded triangle, a rounded diamond).
     void Fill_Rounded_Polygon(const Point* pts, int n, float radius, Color top, Color bottom);
     // A star of `points` tips between radius `outer` and `inner`.
@@ -120,6 +127,18 @@ public:
     // the last may be 0 for the centre). No soft edge is added: the outer ring is usually transparent.
     void Fill_Radial(float cx, float cy, float rx, float ry, const float* radii, const Color* colors,
                      int rings);
+
+    // The backdrop: the area the backend draws in, cleared to `c` at the start of the frame rather than
+    // filled with triangles. Only an opaque backdrop can be a clear (its colour times the canvas'
+    // opacity): it hides whatever is drawn before it, and the items sorted before its own are left out of
+    // the result. False, and nothing done, for a translucent one (a screen that fades), which the caller
+    // draws as a shape.
+    bool Clear_To(Color c);
+    // The colour of the last opaque backdrop of the result, and whether it has one (else the backend's
+    // bars fill the whole target).
+    bool Has_Clear() const { return m_Has_Clear; }
+    // Its red, green and blue as bytes, rounded as a vertex's colours are.
+    void Clear_Rgb(std::uint8_t rgb[3]) const;
 
     // Lines `width` local units wide.
     void Stroke(const Point* pts, int n, float width, Color c, bool closed);
@@ -177,6 +196,12 @@ public:
     const std::vector<Batch>& Batches() const { return m_Batches; }
     std::size_t Item_Count() const { return m_Items.size(); }
     std::size_t Triangle_Count() const { return m_Sorted.size() / 3; }
+    // A hash of the result (vertices, triangles, batches, the clear): frames with equal digests show the
+    // same pixels, given the same atlas.
+    std::uint64_t Digest() const;
+    // The pixels the triangles of the result ask a device to fill, each clipped to the target: the
+    // frame's overdraw is this over Width() × Height() (a clear of the target is not counted).
+    double Fill_Pixels() const;
 
     // Shared scratch for building outlines (kept to avoid allocations per shape).
     std::vector<Point>& Scratch() { return m_Path; }
@@ -188,6 +213,8 @@ private:
         int texture;
         std::uint32_t first, end; // range of m_Indices
         bool textured;            // a quad sampled the texture (else only the atlas' white texel)
+        bool clears = false;      // an opaque backdrop (Clear_To): what is sorted before it is hidden
+        Color clear{};
     };
     std::uint32_t Add_Vertex(Point p, Color c, float u, float v);
     std::uint32_t Add_Vertex(Point p, Color c) { return Add_Vertex(p, c, m_White_U, m_White_V); }
@@ -201,6 +228,8 @@ private:
     void Fill_Convex_Strip(const std::vector<Point>& px, std::uint32_t base);
     static bool Is_Convex(const std::vector<Point>& px);
     void Fill_Local_Path(const std::vector<Point>& local, Color top, Color bottom);
+    // The outline of a rounded rectangle with `segs` segments a corner (none: as fine as its radius asks).
+    void Rounded_Rect_Path(std::vector<Point>& out, const Rounded_Box& box, int segs = 0) const;
     void Stroke_Pixels(const std::vector<Point>& px, float width_px, Color c, bool closed);
     void Begin_Recording(float kx, float ky);
     const Mesh& End_Recording(const Mesh_Key& key, float w_px, float h_px);
@@ -230,9 +259,11 @@ private:
     std::vector<std::uint32_t> m_Sorted;
     std::vector<Item> m_Items;
     std::vector<Batch> m_Batches;
-    std::vector<Point> m_Path, m_Px, m_Inner;
+    std::vector<Point> m_Path, m_Px, m_Inner, m_Inner_Path;
     std::vector<Color> m_Colors;
     bool m_Open = false;
+    bool m_Has_Clear = false;
+    Color m_Clear{};
 
     std::unordered_map<Mesh_Key, Mesh, Mesh_Hash> m_Meshes;
     Atlas* m_Atlas = nullptr;

@@ -24,4 +24,13 @@ Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, N
     return view;
 }
 
+bool Repeat_Check::Repeats(const Canvas& canvas, const Atlas& atlas) {
+    const std::uint64_t digest = canvas.Digest();
+    if (m_Valid && atlas.Version() == m_Atlas_Version && digest == m_Digest) return true;
+    m_Valid = true;
+    m_Digest = digest;
+    m_Atlas_Version = atlas.Version();
+    return false;
+}
+
 } // namespace host

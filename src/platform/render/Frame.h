@@ -5,6 +5,7 @@
 
 namespace host {
 
+class Atlas;
 class Engine;
 class Node;
 
@@ -12,5 +13,19 @@ class Node;
 // scene; without one the design area is fitted to the target), then `overlay` on top of it when given,
 // for a target of width × height pixels. Returns the view, whose design area is where the backend clips.
 Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, Node* overlay = nullptr);
+
+// Whether a frame would show what the last one shown did: the same draw list (Canvas::Digest) over the
+// same atlas. A backend then leaves the screen as it is, submits nothing and presents nothing.
+class Repeat_Check {
+public:
+    // True when `canvas` repeats the frame last shown; else the frame counts as shown from now on.
+    bool Repeats(const Canvas& canvas, const Atlas& atlas);
+    // The next frame is shown whatever it holds (the screen's contents were lost or read back).
+    void Forget() { m_Valid = false; }
+
+private:
+    bool m_Valid = false;
+    std::uint64_t m_Digest = 0, m_Atlas_Version = 0;
+};
 
 } // namespace host

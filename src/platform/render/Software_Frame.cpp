@@ -160,6 +160,13 @@ void Raster::Draw(const Canvas& canvas, const Atlas& atlas, const Screen_View& v
                            0, m_Width);
     m_Clip_Y1 = std::clamp(static_cast<int>(std::lround(view.Top() + Ui_Camera::Design_Height * view.scale)),
                            0, m_Height);
+    if (canvas.Has_Clear()) { // the backdrop: the design area cleared to its colour
+        std::uint8_t c[4] = {0, 0, 0, 255};
+        canvas.Clear_Rgb(c);
+        for (int y = m_Clip_Y0; y < m_Clip_Y1; ++y)
+            for (int x = m_Clip_X0; x < m_Clip_X1; ++x)
+                std::memcpy(&m_Pixels[(static_cast<std::size_t>(y) * m_Width + x) * 4], c, 4);
+    }
     m_Over = false;
     const auto& v = canvas.Vertices();
     const auto& idx = canvas.Indices();

@@ -32,7 +32,8 @@ public:
     void Resize(int width, int height);
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
-    // Clears to the bar colour and draws the list, clipped to the view's design area.
+    // Clears to the bar colour (the design area to the backdrop's, Canvas::Clear_To) and draws the list,
+    // clipped to the view's design area.
     void Draw(const Canvas& canvas, const Atlas& atlas, const Screen_View& view);
     const std::vector<std::uint8_t>& Pixels() const { return m_Pixels; } // RGBA rows from the top
     Image Rgb() const;

@@ -11,7 +11,7 @@
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 
 TEST(Bot_Player, WinsTheFirstStageAndARunReplaysWhateverCameBefore) {
     auto player = std::make_unique<Bot::Player>(host::Resources::Find_Asset_Root(), 3);
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fault_Case{"CodeOutOfRange", [](GM_ControlCenter& gm) { gm.m_Match.Board[90] = 5; }, "code 5"},
         Fault_Case{"PreviewCode", [](GM_ControlCenter& gm) { gm.m_Match.Preview[1] = 9; }, "code 9"},
-        Fault_Case{"LostCell", [](GM_ControlCenter& gm) { gm.Block_All.pop_back(); }, "90 cell views"},
+        Fault_Case{"LostCell", [](GM_ControlCenter& gm) { gm.m_Board.Block_All.pop_back(); },
+                   "90 cell views"},
         Fault_Case{"GapInAColumn",
                    [](GM_ControlCenter& gm) {
                        gm.m_Match.Board[5 * 7 + 3] = 1;
@@ -89,9 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault_Case{"DeadTarget", [](GM_ControlCenter& gm) { gm.m_Match.Monsters[0].Life = 0; }, "target"},
         Fault_Case{"EffectPoolRunsAway",
                    [](GM_ControlCenter& gm) { gm.EffectLists.resize(1000, gm.EffectLists.front()); },
-                   "effect pool"},
-        Fault_Case{"ClearListOverflow", [](GM_ControlCenter& gm) { gm.Block_Clear.resize(1000, 0); },
-                   "clear list"}),
+                   "effect pool"}),
     [](const ::testing::TestParamInfo<Fault_Case>& info) { return std::string(info.param.name); });
 
 // The skill levels at the controls of the game: what a stretch of play from stage 1 shows of each (its

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/bot/Planner.h"
-#include "rules/Turn.h"
+#include "rules/Chain.h"
 #include "support/Board_Text.h"
 
 using namespace Rules;

@@ -51,9 +51,6 @@ const std::vector<int> All_Skills{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 
 struct Match_Game {
     explicit Match_Game(std::uint64_t seed) : f(seed) {
         GM_ControlCenter& gm = f.gm();
-        gm.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-        f.scene().ui->Lobby->Owner().Set_Active(false);
-        f.scene().ui->Ingame->Owner().Set_Active(true);
         gm.m_Watch.result = [this](bool) { decided = true; };
     }
 
@@ -61,8 +58,9 @@ struct Match_Game {
     void Enter(int stage, host::Random& pick) {
         GM_ControlCenter& gm = f.gm();
         gm.Stage_Prepare(stage, GM_ControlCenter::Stage_Monsters::Fresh);
-        for (int k = 0; k < gm.m_Match.Monster_Count; ++k) {
-            Monster_Slot& s = gm.m_Match.Monsters[static_cast<std::size_t>(k)];
+        Match m = gm.m_Match;
+        for (int k = 0; k < m.Monster_Count; ++k) {
+            Monster_Slot& s = m.Monsters[static_cast<std::size_t>(k)];
             s.Skill = All_Skills;
             s.Skill_Power.clear();
             s.Skill_Turn.clear();
@@ -73,7 +71,8 @@ struct Match_Game {
             s.Select_Number = pick.Range(0, static_cast<int>(All_Skills.size()));
             s.CoolTime = 0;
         }
-        gm.m_Match.State = GS::Game_Playing_BlockSelect;
+        m.State = GS::Game_Playing_BlockSelect;
+        gm.Enter_Play(m);
         decided = false;
     }
 
@@ -145,7 +144,7 @@ TEST(Match_Rules, EverySkillRoutineAndItsRuleLeaveTheSameMatch) {
 
             Match rules = gm.m_Match;
             Match_Rules::Use_Skill(rules, slot, skill, power, gm.Rules_Setup());
-            host::Routine r = gm.Monster_SkillUse(slot, skill, power);
+            host::Routine r = gm.Turn_Pass(Match_Rules::Turn::Skill_Use(slot, skill, power));
             ASSERT_TRUE(g.f.backend.Run_Until([&] { return r.Done(); }, 60));
             EXPECT_EQ(Hash(gm.m_Match), Hash(rules)) << Differences(gm.m_Match, rules);
             EXPECT_EQ(gm.m_Match, rules);

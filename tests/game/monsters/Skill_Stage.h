@@ -25,13 +25,11 @@ struct Monster_Setup {
 
 struct Skill_Stage {
     explicit Skill_Stage(std::uint64_t seed = 1) : f(seed) {
-        GM_ControlCenter& g = gm();
-        g.m_GameMode = GM_ControlCenter::GameMode::Game_Ingame;
-        g.m_UI->Lobby->Owner().Set_Active(false);
-        g.m_UI->Ingame->Owner().Set_Active(true);
-        g.m_Match.Monster_Count = 0;
-        g.m_Match.Target = 0;
-        g.m_Match.State = GM_ControlCenter::GameState::Game_Playing_BlockCheck;
+        Match m = gm().m_Match;
+        m.Monster_Count = 0;
+        m.Target = 0;
+        m.State = GM_ControlCenter::GameState::Game_Playing_BlockCheck;
+        gm().Enter_Play(m);
     }
 
     GM_ControlCenter& gm() { return f.gm(); }
@@ -39,14 +37,14 @@ struct Skill_Stage {
 
     void Set_Board(const Rules::Board& b) {
         gm().m_Match.Board = b;
-        gm().Show_Board();
+        gm().m_Board.Show_Board(b);
     }
     Rules::Board Board() { return gm().m_Match.Board; }
 
     // The preview's six cells; empty cells are hidden, as the game keeps them.
     void Set_Preview(const Rules::Preview& p) {
         gm().m_Match.Preview = p;
-        gm().Show_Preview();
+        gm().m_Board.Show_Preview(p);
     }
     Rules::Preview Preview() { return gm().m_Match.Preview; }
 

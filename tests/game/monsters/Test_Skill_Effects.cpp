@@ -50,7 +50,7 @@ TEST_P(Skill_Board_Table, ChangesTheBoardAfterItsFlights) {
     Skill_Stage s;
     s.Set_Board(c.Before);
     s.Set_Monster(0, Circle_Monster);
-    host::Routine r = s.gm().Monster_Skill(0, c.Skill, c.Power);
+    host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Skill_Use(0, c.Skill, c.Power));
     int flights = 0;
     for (const auto& [name, n] : Playing(s.gm()))
         if (name.rfind("Tail", 0) == 0) flights += n;
@@ -61,7 +61,8 @@ TEST_P(Skill_Board_Table, ChangesTheBoardAfterItsFlights) {
     ASSERT_TRUE(s.Finish(r));
     EXPECT_EQ(s.Board(), c.After);
     for (int i = 0; i < Rules::Board_Cells; ++i) {
-        auto* view = s.gm().Block_All[static_cast<std::size_t>(i)].Block_GameObject->Get<Controller_Block>();
+        auto* view =
+            s.gm().m_Board.Block_All[static_cast<std::size_t>(i)].Block_GameObject->Get<Controller_Block>();
         ASSERT_EQ(view->m_Skel->Skin_Name(), GM_ControlCenter::Block_SpriteName(c.After[i])) << "cell " << i;
     }
 }
@@ -176,7 +177,7 @@ TEST_P(Random_Skill_Table, PlaysTheRulesChoiceFromTheGamesGenerator) {
         s.Set_Monster(0, Circle_Monster);
         host::Random probe = s.rng();
         const Board expected = Expected_Of(c.Skill, c.Power, Mixed, probe);
-        host::Routine r = s.gm().Monster_Skill(0, c.Skill, c.Power);
+        host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Skill_Use(0, c.Skill, c.Power));
         ASSERT_TRUE(s.Finish(r));
         EXPECT_EQ(s.Board(), expected) << "seed " << seed;
         EXPECT_EQ(s.rng().State(), probe.State()) << "the skill drew more or less than its rule";
@@ -197,7 +198,7 @@ TEST(Skill_Effects, SkillSixStacksInOneColumnOneCellAfterTheOther) {
     s.Set_Monster(0, Circle_Monster);
     host::Random probe = s.rng();
     const int column = probe.Range(0, 7);
-    host::Routine r = s.gm().Monster_Skill(0, 6, 3);
+    host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Skill_Use(0, 6, 3));
     EXPECT_EQ(Playing(s.gm())["Tail 4"], 1);
     // The first cell falls alone: when it has landed the second has just entered row 3.
     ASSERT_TRUE(s.f.backend.Run_Until([&] { return s.Board().At(12, column) == Rules::Code::Disturb; }, 3));
@@ -212,7 +213,7 @@ TEST(Skill_Effects, SkillSixStacksInOneColumnOneCellAfterTheOther) {
 TEST(Skill_Effects, FallingCellsMoveOneRowAtATimeAndLandWithAnEffect) {
     Skill_Stage s;
     s.Set_Monster(0, Circle_Monster);
-    host::Routine r = s.gm().Monster_Skill(0, 0, 0);
+    host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Skill_Use(0, 0, 0));
     s.f.backend.Run_Seconds(0.8);
     int rows_seen = 0;
     int last_row = -1;
@@ -242,14 +243,14 @@ TEST(Skill_Effects, SkillFourCorruptsThePreviewThatBecomesThePieceAfterNext) {
     Skill_Stage s;
     s.Set_Monster(0, Circle_Monster);
     s.Set_Preview(Preview_From_Text({"C T", "S .", ". ."}));
-    host::Routine r = s.gm().Monster_Skill(0, 4, 10);
+    host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Skill_Use(0, 4, 10));
     EXPECT_EQ(Playing(s.gm())["Tail 4"], 3); // to the shown cells only
     s.f.backend.Run_Seconds(0.7);
     EXPECT_EQ(s.Preview(), Preview_From_Text({"C T", "S .", ". ."}));
     ASSERT_TRUE(s.Finish(r));
     EXPECT_EQ(s.Preview(), Preview_From_Text({"X X", "X .", ". ."}));
     EXPECT_EQ(Playing(s.gm())["Magic 4"], 3);
-    EXPECT_FALSE(s.gm().Block_Next[3].Block_GameObject->Active_Self());
+    EXPECT_FALSE(s.gm().m_Board.Block_Next[3].Block_GameObject->Active_Self());
     // The current piece is untouched; the next one to come is made of obstacles.
     s.gm().Block_Make();
     EXPECT_EQ(s.gm().m_Match.Piece[1], Rules::Code::Disturb);
@@ -261,7 +262,7 @@ TEST(Skill_Effects, SkillFourWithPowerTwoReachesTheFirstTwoCells) {
     Skill_Stage s;
     s.Set_Monster(0, Circle_Monster);
     s.Set_Preview(Preview_From_Text({"C T", "S .", ". ."}));
-    ASSERT_TRUE(s.Finish(s.gm().Monster_Skill(0, 4, 2)));
+    ASSERT_TRUE(s.Finish(s.gm().Turn_Pass(Match_Rules::Turn::Skill_Use(0, 4, 2))));
     EXPECT_EQ(s.Preview(), Preview_From_Text({"X X", "S .", ". ."}));
 }
 
@@ -278,7 +279,7 @@ TEST(Skill_Effects, HealStopsAtTheMonstersStartingLife) {
                                Heal_Case{0, 10, 40, 5, 15, "+ 5", "FFFFFFFF"}}) {
         Skill_Stage s;
         s.Set_Monster(1, {c.Type, c.Life, c.Life_Max, {-1}, {0}, {1}, 0});
-        host::Routine r = s.gm().Monster_Skill(1, 5, c.Power);
+        host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Skill_Use(1, 5, c.Power));
         s.f.backend.Run_Seconds(0.4);
         EXPECT_EQ(s.Slot(1).Life, c.Life) << "the heal waits 0.5 s";
         ASSERT_TRUE(s.Finish(r));

@@ -39,7 +39,7 @@ TEST(Skill_Scheduling, CountsDownOnTheLabelAndActsOnTheLastTurn) {
     EXPECT_EQ(s.Count_Label(0), "3");
     for (const char* label : {"2", "1"}) {
         const int frame = static_cast<int>(s.f.engine.Frame_Count());
-        host::Routine r = s.gm().Monster_Skill_Check();
+        host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Monsters());
         // A turn in which no skill is due ends at once and gives the piece back.
         EXPECT_TRUE(r.Done());
         EXPECT_EQ(static_cast<int>(s.f.engine.Frame_Count()), frame);
@@ -50,7 +50,7 @@ TEST(Skill_Scheduling, CountsDownOnTheLabelAndActsOnTheLastTurn) {
     }
     host::Random probe = s.rng();
     const int next = probe.Range(0, 2);
-    host::Routine r = s.gm().Monster_Skill_Check();
+    host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Monsters());
     EXPECT_EQ(Playing(s.gm(), Effect_Kind::Tile, 4), 1);
     ASSERT_TRUE(s.Finish(r));
     EXPECT_EQ(s.Slot(0).CoolTime, 0);
@@ -65,7 +65,7 @@ TEST(Skill_Scheduling, TurnCountOfOneOrLessActsEveryTurn) {
         s.Set_Monster(0, {2, 50, 100, {5}, {3}, {turns}, 0});
         for (int k = 1; k <= 3; ++k) {
             s.gm().m_Match.State = GameState::Game_Playing_BlockCheck;
-            ASSERT_TRUE(s.Finish(s.gm().Monster_Skill_Check()));
+            ASSERT_TRUE(s.Finish(s.gm().Turn_Pass(Match_Rules::Turn::Monsters())));
             EXPECT_EQ(s.Slot(0).Life, 50 + 3 * k) << "turn count " << turns;
         }
     }
@@ -74,7 +74,7 @@ TEST(Skill_Scheduling, TurnCountOfOneOrLessActsEveryTurn) {
 TEST(Skill_Scheduling, TheMonsterShowsItActsWhileItsSkillRuns) {
     Skill_Stage s;
     s.Set_Monster(1, {3, 50, 100, {5}, {3}, {1}, 0});
-    host::Routine r = s.gm().Monster_Skill_Check();
+    host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Monsters());
     EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockCheck);
     EXPECT_EQ(Playing(s.gm(), Effect_Kind::Tile, 4), 1);
     EXPECT_EQ(Animation_Of(s, 1), "attack");
@@ -89,7 +89,7 @@ TEST(Skill_Scheduling, TwoDueMonstersActOneAfterTheOther) {
     Skill_Stage s;
     s.Set_Monster(0, {1, 50, 100, {5}, {10}, {1}, 0});
     s.Set_Monster(1, {2, 50, 100, {5}, {10}, {1}, 0});
-    host::Routine r = s.gm().Monster_Skill_Check();
+    host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Monsters());
     EXPECT_EQ(Playing(s.gm(), Effect_Kind::Tile, 4), 1);
     ASSERT_TRUE(s.f.backend.Run_Until([&] { return s.Slot(0).Life == 60; }, 2));
     EXPECT_EQ(s.Slot(1).Life, 50);
@@ -113,7 +113,7 @@ TEST(Skill_Scheduling, DeadIdleAndOutOfPlayMonstersNeverCount) {
     s.Tile(1).Character_Skill_Count->text = "7";
     for (int k = 0; k < 3; ++k) {
         s.gm().m_Match.State = GameState::Game_Playing_BlockCheck;
-        host::Routine r = s.gm().Monster_Skill_Check();
+        host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Monsters());
         EXPECT_TRUE(r.Done());
     }
     EXPECT_EQ(s.Slot(0).CoolTime, 0);
@@ -132,7 +132,7 @@ TEST(Skill_Scheduling, ALeftOverSelectionBeyondTheListsMeansNoSkill) {
     s.Slot(0).Select_Number = 2;
     s.Slot(0).CoolTime = 1;
     s.Tile(0).Character_Skill_Count->text = "4";
-    host::Routine r = s.gm().Monster_Skill_Check();
+    host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Monsters());
     EXPECT_TRUE(r.Done());
     EXPECT_EQ(s.Slot(0).CoolTime, 1);
     EXPECT_EQ(s.Count_Label(0), "4");
@@ -170,7 +170,7 @@ TEST(Skill_Scheduling, AStageDecidedInsideASkillsResolutionStaysOnTheResult) {
             s.gm().m_Stage_Property.Limit_ControlTime = 0;
             int results = 0;
             s.gm().m_Watch.result = [&results](bool) { ++results; };
-            host::Routine r = s.gm().Monster_Skill_Check();
+            host::Routine r = s.gm().Turn_Pass(Match_Rules::Turn::Monsters());
             ASSERT_TRUE(s.Finish(r, 30));
             if (s.Slot(0).Life > 0) {
                 EXPECT_EQ(s.gm().m_Match.State, GameState::Game_Playing_BlockSelect);
@@ -227,7 +227,7 @@ TEST(Skill_Scheduling, AfterTheMonstersTurnTheGuidesShowWhereThePieceLandsOnTheN
         GM_ControlCenter& gm = s.gm();
         s.Set_Board(board);
         for (int i = 0; i < Rules::Piece::Size; ++i) {
-            GM_ControlCenter::Block_Property& cell = gm.Block_Current[static_cast<std::size_t>(i)];
+            GM_ControlCenter::Block_Property& cell = gm.m_Board.Block_Current[static_cast<std::size_t>(i)];
             cell.Block_GameObject->Get<Controller_Block>()->SetSkin(
                 GM_ControlCenter::Block_SpriteName(piece[i]));
             cell.Block_GameObject->Set_Active(piece[i] != 0);
@@ -241,7 +241,7 @@ TEST(Skill_Scheduling, AfterTheMonstersTurnTheGuidesShowWhereThePieceLandsOnTheN
 
         Match rules = gm.m_Match;
         Match_Rules::Monster_Turn(rules, gm.Rules_Setup());
-        ASSERT_TRUE(s.Finish(gm.Monster_Skill_Check(), 30));
+        ASSERT_TRUE(s.Finish(gm.Turn_Pass(Match_Rules::Turn::Monsters()), 30));
         ASSERT_EQ(gm.m_Match.State, GameState::Game_Playing_BlockSelect) << Grid_To_Text(gm.m_Match.Board);
         EXPECT_EQ(gm.m_Match, rules);
 
@@ -255,7 +255,7 @@ TEST(Skill_Scheduling, AfterTheMonstersTurnTheGuidesShowWhereThePieceLandsOnTheN
         }
         // The overlays show the fresh guides and nothing else: the old ones are gone from the cells.
         for (int i = 0; i < Rules::Board_Cells; ++i) {
-            const host::Sprite& overlay = *gm.Block_All[static_cast<std::size_t>(i)]
+            const host::Sprite& overlay = *gm.m_Board.Block_All[static_cast<std::size_t>(i)]
                                                .Block_GameObject->Get<Controller_Block>()
                                                ->Block_sprite->Get<host::Sprite>();
             const Rules::Guide* g = nullptr;

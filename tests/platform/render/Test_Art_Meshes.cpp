@@ -216,7 +216,7 @@ TEST(Canvas_Batches, RunsOfFlatShapesAreMarkedAsNotSamplingTheAtlas) {
     host::Canvas canvas;
     canvas.Begin(64, 64, host::Transform2D{}, &atlas);
     canvas.Begin_Item(0);
-    host::Draw_Art(canvas, "Background", 64, 64, Color{0.2f, 0.2f, 0.3f, 1}); // a shape
+    host::Draw_Art(canvas, "Bar_Back", 64, 64, Color{0.2f, 0.2f, 0.3f, 1}); // a shape
     canvas.Begin_Item(1);
     host::Draw_Art(canvas, "Circle", 20, 20, Color{1, 1, 1, 1}); // baked: a quad
     canvas.Begin_Item(1);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "platform/Frame_Pace.h"
 #include "platform/Start_Trace.h"
 #include "platform/Touch_Tracker.h"
 #include "platform/audio/Mixer.h"
@@ -247,6 +248,12 @@ struct Sdl_Backend::Impl {
     std::unique_ptr<Silent_Output> silent;
     Sdl_Submitter* submit = nullptr;
     Canvas canvas;
+    Screen_View view{}; // the last frame's
+    // A frame that shows what the last one did is neither submitted nor presented (drew stays false);
+    // at rest the frames come at Frame_Pace's rate.
+    Repeat_Check repeat;
+    bool drew = false;
+    Frame_Pace pace;
     Touch_Tracker fingers;
     bool audio_paused = false;
     // The frame-time overlay (F3): its own little tree, drawn on top of the scene.
@@ -263,6 +270,8 @@ struct Sdl_Backend::Impl {
     void Set_Audio_Paused(bool paused);
     void Gather_Events(bool& running);
     void Draw();
+    // The last frame drawn again, where it was left out as a repeat: the screen is to be read back.
+    void Redraw();
     void Screenshot();
     void Follow_Real_Size(double now);
     double mismatch_since = -1; // seconds: when SDL's size and the real one began to differ; -1 agreed
@@ -419,6 +428,10 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
     SDL_GetDisplayUsableBounds(0, &usable);
     int h = std::min(Design_Height, usable.h * 9 / 10);
     int w = h * Design_Width / Design_Height;
+    if (m_Impl->options.width > 0 && m_Impl->options.height > 0) {
+        w = m_Impl->options.width;
+        h = m_Impl->options.height;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (m_Impl->options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_Impl->window = SDL_CreateWindow(m_Impl->options.title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -451,6 +464,7 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
     engine.Set_Draw_Hook([impl] { impl->Draw(); });
     engine.Services().capture_screen = [impl] {
         impl->Ready();
+        impl->Redraw();
         return Read_Pixels(impl->renderer);
     };
     // Only addresses that the game's settings name reach here; the system's browser opens them.
@@ -536,12 +550,23 @@ void Sdl_Backend::Impl::Draw() {
                 view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
         }
     }
+    drew = false;
     if (pw <= 0 || ph <= 0) return;
+    this->view = view;
+    if (repeat.Repeats(canvas, engine.Texture_Atlas())) return;
     submit->Submit(canvas, engine.Texture_Atlas(), view);
+    drew = true;
     if (first) Start_Trace("frame 1: submitted (texture upload, geometry)");
 }
 
+void Sdl_Backend::Impl::Redraw() {
+    if (drew || !submit || canvas.Width() <= 0) return;
+    submit->Submit(canvas, engine.Texture_Atlas(), view);
+    drew = true;
+}
+
 void Sdl_Backend::Impl::Screenshot() {
+    Redraw();
     Image img = Read_Pixels(renderer);
     std::filesystem::path dir = options.data_dir.empty() ? Default_Data_Directory() : options.data_dir;
     std::string error;
@@ -560,6 +585,7 @@ void Sdl_Backend::Impl::Gather_Events(bool& running) {
     SDL_GetRendererOutputSize(renderer, &pw, &ph);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        pace.Input(Now());
         switch (ev.type) {
         case SDL_QUIT:
             // The game may keep the window open to ask the player first (a save that failed).
@@ -607,6 +633,10 @@ void Sdl_Backend::Impl::Gather_Events(bool& running) {
             break;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_LEAVE) in.hover = false;
+            // The window's contents may be gone (uncovered, resized): the next frame is drawn whatever it
+            // holds.
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                repeat.Forget();
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -640,6 +670,12 @@ int Sdl_Backend::Run() {
     int presented = 0;
     while (running && !engine.Quit_Requested()) {
         Input_State& in = engine.Input();
+        if (m_Impl->ready) {
+            // At rest the next frame waits (for input, or for its time at the resting rate).
+            const bool at_rest = engine.Services().at_rest && engine.Services().at_rest();
+            const double wait = m_Impl->pace.Wait(Now(), at_rest);
+            if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000.0) + 1);
+        }
         in.End_Frame();
         if (m_Impl->ready) {
             m_Impl->Gather_Events(running);
@@ -658,6 +694,7 @@ int Sdl_Backend::Run() {
         if (in.Key_Down(Key::F3)) m_Impl->overlay.Set_Active(!m_Impl->overlay.Active_Self());
 
         const double now = Now();
+        m_Impl->pace.Ran(now);
         if (m_Impl->ready) m_Impl->Follow_Real_Size(now);
         // The first frame has no frame before it and takes no time (so the lobby's fade begins at its
         // start: nothing of it shows yet).
@@ -665,6 +702,7 @@ int Sdl_Backend::Run() {
         last = now;
         if (m_Impl->options.before_frame) dt = m_Impl->options.before_frame(dt);
         if (presented == 0) Start_Trace("frame 1: events gathered");
+        m_Impl->drew = false;
         engine.Frame(dt);
         if (presented == 0) {
             Start_Trace("frame 1: end of frame");
@@ -687,15 +725,17 @@ int Sdl_Backend::Run() {
             m_Impl->frame_count = 0;
         }
         if (in.Key_Down(Key::F12)) m_Impl->Screenshot();
-        SDL_RenderPresent(m_Impl->renderer);
-        if (presented < 2) Presented_Frame(presented + 1);
-        if (presented == 0) Start_Trace("frame 1: presented");
-        if (presented == 1) Start_Trace("frame 2: presented");
-        ++presented;
-        if (m_Impl->options.after_frame) m_Impl->options.after_frame(presented);
-        if (presented == m_Impl->options.exit_after_frames) break;
-        if (!vsync || !in.focused) {
-            // No display to pace us (or nobody looking): keep to about 60 frames a second.
+        if (m_Impl->drew) {
+            SDL_RenderPresent(m_Impl->renderer);
+            if (presented < 2) Presented_Frame(presented + 1);
+            if (presented == 0) Start_Trace("frame 1: presented");
+            if (presented == 1) Start_Trace("frame 2: presented");
+            ++presented;
+            if (m_Impl->options.after_frame) m_Impl->options.after_frame(presented);
+            if (presented == m_Impl->options.exit_after_frames) break;
+        }
+        if (!vsync || !in.focused || !m_Impl->drew) {
+            // No display to pace us (or nobody looking, or nothing presented): about 60 frames a second.
             double spent = Now() - now;
             if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }

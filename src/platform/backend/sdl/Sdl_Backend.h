@@ -15,6 +15,7 @@ struct Sdl_Options {
     bool fullscreen = false;
     std::filesystem::path data_dir; // where F12 puts its screenshots
     int exit_after_frames = 0;      // Run returns after this many presented frames (0: never)
+    int width = 0, height = 0;      // the window's size in pixels (0: the design's proportions, fitted)
     // Called after each presented frame with the number of frames presented so far.
     std::function<void(int)> after_frame;
     // Called before each frame runs, once its input is in the engine, with the frame's length; the frame

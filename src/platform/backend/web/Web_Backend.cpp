@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "platform/Frame_Pace.h"
 #include "platform/audio/Mixer.h"
 #include "platform/backend/web/Web_Draw.h"
 #include "platform/backend/web/Web_Touch.h"
@@ -127,7 +128,7 @@ namespace {
 Web_Backend::Impl* g_Backend = nullptr; // the page has one game
 
 constexpr int Audio_Buffers = 4;
-constexpr int Audio_Frames = 1024; // per buffer: about 21 ms at the mixer's rate
+constexpr int Audio_Frames = Mixer::Sample_Rate / 47; // per buffer: about 21 ms at the mixer's rate
 
 bool Map_Key(const char* code, Key& out) {
     const std::string c = code;
@@ -162,9 +163,13 @@ struct Web_Backend::Impl {
     Gl_Submitter* submit = nullptr;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     Canvas canvas;
+    // A frame that shows what the last one did draws nothing (the page keeps showing the last); at rest
+    // the game's frames come at Frame_Pace's rate, the sound fed on every animation frame still.
+    Repeat_Check repeat;
+    Frame_Pace pace;
     Touch_Queue touches;
-    Input_State next; // the keys and focus gathered since the last frame
-    Pixel_Size pixels{720, 1280};
+    Input_State next;        // the keys and focus gathered since the last frame
+    Pixel_Size pixels{0, 0}; // the canvas' drawing buffer, set by the first Measure
     double css_w = 720, css_h = 1280;
     double last_time = 0;
     double frame_ms = 0;
@@ -202,6 +207,7 @@ struct Web_Backend::Impl {
     void Frame();
     void Draw();
     void Point(Touch_Queue::Kind kind, std::int64_t id, double css_x, double css_y) {
+        pace.Input(emscripten_performance_now() / 1000.0);
         float x = 0, y = 0;
         Css_To_Pixels(css_x, css_y, css_w, css_h, pixels, x, y);
         touches.Push(kind, id, x, y);
@@ -274,6 +280,7 @@ void Web_Backend::Impl::Set_Audio_Paused(bool paused) {
 void Web_Backend::Impl::Draw() {
     if (pixels.width <= 0 || pixels.height <= 0) return;
     Screen_View view = Build_Frame(engine, canvas, pixels.width, pixels.height);
+    if (repeat.Repeats(canvas, engine.Texture_Atlas())) return;
     submit->Submit(canvas, engine.Texture_Atlas(), view);
 }
 
@@ -282,8 +289,14 @@ void Web_Backend::Impl::Frame() {
         emscripten_pause_main_loop();
         return;
     }
-    ++frames;
     const double now = emscripten_performance_now();
+    const bool at_rest = engine.Services().at_rest && engine.Services().at_rest();
+    if (drawn && pace.Wait(now / 1000.0, at_rest) > 0) {
+        Feed_Audio();
+        return;
+    }
+    pace.Ran(now / 1000.0);
+    ++frames;
     const float dt = last_time > 0 ? static_cast<float>((now - last_time) / 1000.0) : 1.0f / 60.0f;
     last_time = now;
     Measure();
@@ -365,6 +378,7 @@ EM_BOOL On_Canvas_Mouse(int type, const EmscriptenMouseEvent* e, void* user) {
         impl->hover = true;
         impl->hover_css_x = e->targetX;
         impl->hover_css_y = e->targetY;
+        impl->pace.Input(emscripten_performance_now() / 1000.0);
     }
     return EM_FALSE;
 }
@@ -375,6 +389,7 @@ EM_BOOL On_Key(int, const EmscriptenKeyboardEvent* e, void* user) {
     Key k;
     if (!Map_Key(e->code, k)) return EM_FALSE; // the browser's own keys stay the browser's
     if (!e->repeat) impl->next.Press(k);
+    impl->pace.Input(emscripten_performance_now() / 1000.0);
     return EM_TRUE;
 }
 

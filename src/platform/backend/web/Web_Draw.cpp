@@ -155,6 +155,12 @@ void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View&
     const int h = static_cast<int>(Ui_Camera::Design_Height * view.scale + 0.5f);
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, view.height - top - h, w, h);
+    if (canvas.Has_Clear()) { // the backdrop (Canvas::Clear_To): a clear of the design area
+        std::uint8_t c[3];
+        canvas.Clear_Rgb(c);
+        glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     m_Batches = 0;

@@ -1,0 +1,297 @@
+// The hand a player brings, measured in the browser build (make bench-web-drags): Debian's headless
+// Chromium on a phone's screen (390 × 844 CSS pixels at 3 ×, touch, mobile), touches sent with real
+// timing through the DevTools protocol (Input.dispatchTouchEvent): each event goes when its time comes,
+// whatever the page's frames, as a phone's touch events do.
+//
+//   node bench/web/drags.mjs http://127.0.0.1:PORT/ [--reach PX] [--count N] [--seed S] [--shots DIR]
+//
+// The player: a two-column drag is a smooth move of REACH CSS px (default 54, two of the board's 27 px
+// columns on this screen) over 180 to 320 ms, a touchmove every 16 ± 4 ms, then a rest of 0 to 60 ms and
+// the lift; a flick is a move of 150 to 250 px down in 50 to 110 ms; a tap lifts after 40 to 120 ms
+// within 2 px. Times and wobbles are drawn from a generator seeded by --seed.
+//
+// Two sessions, each a fresh browser profile:
+//   1. the game's own drag step: the lesson skipped, COUNT two-column drags in play;
+//   2. the lesson: its first step (two columns to the left, and back) done with the same drag; what it
+//      asks, Yes, the drags again at the step it offered (No to any later question), the rest of the
+//      lesson by hand; then COUNT two-column drags, COUNT flicks and COUNT taps in play at that step.
+// A drag is exact when the piece moved two columns (the piece stands where one column more still fits,
+// so a drag one column too far shows); a flick when it dropped the piece, a tap when it turned it.
+// The figures: exact drags, drops and turns out of COUNT, what the lesson said and offered, and the
+// page's frame interval (the touches of one frame are read together, so it shapes every gesture).
+import { chromium } from 'playwright-core';
+import os from 'node:os';
+import path from 'node:path';
+
+const args = process.argv.slice(2);
+const opt = { reach: 54, count: 30, seed: 1, shots: null };
+let base = null;
+for (let i = 0; i < args.length; i++) {
+  const a = args[i];
+  if (a === '--reach' || a === '--count' || a === '--seed') opt[a.slice(2)] = Number(args[++i]);
+  else if (a === '--shots') opt.shots = args[++i];
+  else if (!base) base = a;
+  else {
+    console.error(`not understood: ${a}`);
+    process.exit(2);
+  }
+}
+if (!base) {
+  console.error('usage: node bench/web/drags.mjs URL [--reach PX] [--count N] [--seed S] [--shots DIR]');
+  process.exit(2);
+}
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+// A small seeded generator (mulberry32), so that a seed gives the same hand every time.
+function generator(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+const rng = generator(opt.seed);
+const between = (lo, hi) => lo + (hi - lo) * rng();
+const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
+const smooth = (f) => f * f * (3 - 2 * f);
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync', '--no-first-run'],
+});
+
+// In the touch area (the middle half of the width, 5 % to 60 % of the height from the bottom).
+const X = 150, Y = 600;
+
+async function session(label) {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.error(`${label}: page error: ${e.message}`));
+  await page.goto(base + 'index.html');
+  await page.waitForFunction(() => performance.getEntriesByName('shapefall-first-frame').length > 0, null,
+                             { timeout: 30000 });
+  const cdp = await context.newCDPSession(page);
+  const s = {
+    page,
+    state: async () => JSON.parse(await page.evaluate(() => Module.shapefall_state())),
+    shown: (name) => page.evaluate((n) => Module.shapefall_locate(n) !== null, name),
+    text: (p) => page.evaluate((n) => Module.shapefall_text(n), p),
+    send: (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points }),
+    close: () => context.close(),
+  };
+  s.until = async (check, ms = 10000) => {
+    const end = Date.now() + ms;
+    for (;;) {
+      if (await check()) return true;
+      if (Date.now() > end) return false;
+      await sleep(25);
+    }
+  };
+  s.tap = async (name) => {
+    const at = await page.evaluate((n) => Module.shapefall_locate(n), name);
+    if (!at) throw new Error(`${label}: no shown button ${name}`);
+    await s.send('touchStart', [{ x: at.x, y: at.y }]);
+    await sleep(60);
+    await s.send('touchEnd', []);
+    await sleep(60);
+  };
+  // The lesson's step on screen (its count, "3 / 6"), 0 when it is not up.
+  s.step = async () => {
+    if (!(await page.evaluate(() => Module.shapefall_shown('Tutorial')))) return 0;
+    return Number((await s.text('Tutorial/Panel/Page_Count')).split(' ')[0]);
+  };
+  // The page's frame interval, the median of 60 frames (ms).
+  s.frame_ms = () => page.evaluate(() => new Promise((done) => {
+    const t = [];
+    const tick = (ts) => {
+      t.push(ts);
+      if (t.length < 61) return requestAnimationFrame(tick);
+      const d = t.slice(1).map((v, i) => v - t[i]).sort((a, b) => a - b);
+      done(d[d.length >> 1]);
+    };
+    requestAnimationFrame(tick);
+  }));
+  s.shot = async (name) => {
+    if (opt.shots) await page.screenshot({ path: path.join(opt.shots, `${name}.png`) });
+  };
+  await s.until(async () => (await s.state()).mode === 'Game_Menu', 20000);
+  return s;
+}
+
+// The player's gestures.
+async function drag(s, x, y, dx) {
+  const ms = between(180, 320), rest = between(0, 60), wobble = between(-1.5, 1.5);
+  await s.send('touchStart', [{ x, y }]);
+  const t0 = Date.now();
+  for (;;) {
+    await sleep(16 + between(-4, 4));
+    const f = Math.min((Date.now() - t0) / ms, 1);
+    await s.send('touchMove', [{ x: x + dx * smooth(f), y: y + wobble * f }]);
+    if (f >= 1) break;
+  }
+  await sleep(rest);
+  await s.send('touchEnd', []);
+}
+async function flick(s, x, y) {
+  const ms = between(50, 110), dy = between(150, 250);
+  await s.send('touchStart', [{ x, y }]);
+  const t0 = Date.now();
+  for (;;) {
+    await sleep(16 + between(-4, 4));
+    const f = Math.min((Date.now() - t0) / ms, 1);
+    await s.send('touchMove', [{ x, y: y + dy * f }]);
+    if (f >= 1) break;
+  }
+  await s.send('touchEnd', []);
+}
+async function tap(s, x, y) {
+  await s.send('touchStart', [{ x, y }]);
+  await sleep(between(40, 120));
+  await s.send('touchMove', [{ x: x + between(-2, 2), y: y + between(-2, 2) }]);
+  await s.send('touchEnd', []);
+}
+
+// Play as it stands once the player holds the piece: a result answered (Next, or Retry), the banner over.
+async function ready(s) {
+  for (let i = 0; i < 400; i++) {
+    const st = await s.state();
+    const banner = await s.page.evaluate(() => Module.shapefall_shown('Start'));
+    if (st.state === 'Game_Playing_BlockSelect' && !banner) return st;
+    if (await s.shown('Clear')) await s.tap('Clear');
+    else if (await s.shown('Fail_Retry_Button')) await s.tap('Fail_Retry_Button');
+    await sleep(50);
+  }
+  throw new Error('the game never handed the piece over');
+}
+// The piece brought to `pivot` with the arrow keys.
+async function place(s, pivot) {
+  for (let i = 0; i < 10; i++) {
+    const st = await ready(s);
+    if (st.pivot === pivot) return st;
+    await s.page.keyboard.press(st.pivot < pivot ? 'ArrowRight' : 'ArrowLeft');
+  }
+  return ready(s);
+}
+
+// COUNT two-column drags in play, right from pivot 1 and left from pivot 3 by turns: the piece as it
+// comes steps from -1 to 4, so a column too far shows either way.
+async function drags_in_play(s) {
+  let exact = 0;
+  const moved = [];
+  for (let k = 0; k < opt.count; k++) {
+    const right = k % 2 === 0;
+    const before = await place(s, right ? 1 : 3);
+    await drag(s, X, Y, right ? opt.reach : -opt.reach);
+    await sleep(120);
+    const after = await s.state();
+    // A piece the timer dropped meanwhile is no drag's: that one is made again.
+    if (JSON.stringify(after.piece) !== JSON.stringify(before.piece) || after.state !== 'Game_Playing_BlockSelect') {
+      k--;
+      continue;
+    }
+    const columns = (after.pivot - before.pivot) * (right ? 1 : -1);
+    moved.push(columns);
+    exact += columns === 2;
+  }
+  return { exact, moved };
+}
+async function flicks_in_play(s) {
+  let dropped = 0;
+  for (let k = 0; k < opt.count; k++) {
+    const before = await place(s, Math.floor(between(-1, 5)));
+    await flick(s, X, Y - 200);
+    const left = await s.until(async () => (await s.state()).state !== 'Game_Playing_BlockSelect', 1500);
+    // A piece the timer dropped is no flick's: that one is made again.
+    if (!left && JSON.stringify((await s.state()).piece) !== JSON.stringify(before.piece)) k--;
+    else dropped += left;
+  }
+  return dropped;
+}
+async function taps_in_play(s) {
+  let turned = 0;
+  for (let k = 0; k < opt.count; k++) {
+    const before = await ready(s);
+    await tap(s, X, Y);
+    turned += await s.until(async () => JSON.stringify((await s.state()).piece) !== JSON.stringify(before.piece), 800);
+  }
+  return turned;
+}
+const spread = (moved) => [0, 1, 2, 3, 4].map((n) => `${n}: ${moved.filter((m) => m === n).length}`).join(', ');
+
+console.log(`load average: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')} on ${os.cpus().length} processors`);
+console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, ${opt.count} of each gesture`);
+
+// ---- 1. the game's own step ------------------------------------------------------------------------
+{
+  const s = await session('default');
+  await s.tap('Game_Start_Button');
+  await s.until(() => s.shown('Skip'));
+  await s.tap('Skip');
+  await ready(s);
+  console.log(`page frames: every ${(await s.frame_ms()).toFixed(1)} ms (median)`);
+  const d = await drags_in_play(s);
+  console.log(`figure: at the game's drag step (Normal): ${d.exact} of ${opt.count} two-column drags exact ` +
+              `(columns moved ${spread(d.moved)})`);
+  await s.close();
+}
+
+// ---- 2. the lesson, and play at the step it offered -------------------------------------------------
+{
+  const s = await session('lesson');
+  await s.tap('Game_Start_Button');
+  await s.until(async () => (await s.step()) === 1);
+  await sleep(600);
+  await s.shot('lesson-1-drag');
+  // The move step: two columns to the left onto the outline, then back; a drag that leaves the piece
+  // beside its outline is mended by a drag of one column, as the line says.
+  const asked = [];
+  let step = 'Normal', way = -1;
+  for (let k = 0; k < 12 && (await s.step()) === 1; k++) {
+    if (await s.shown('Offer/Yes')) {
+      asked.push((await s.text('Offer/Text')).replace('\n', ' '));
+      if (asked.length === 1) await s.shot('lesson-1-question');
+      await s.tap(asked.length === 1 ? 'Offer/Yes' : 'Offer/No');
+      step = await s.text('Settings_Page/Panel/Drag/Value');
+      way = -1;
+      continue;
+    }
+    const line = await s.text('Tutorial/Panel/Line');
+    if (line.startsWith('Now two columns back')) way = 1;
+    const dx = line.startsWith('Too far') ? -way * opt.reach / 2
+      : line.startsWith('Not far') ? way * opt.reach / 2 : way * opt.reach;
+    await drag(s, X + 40, Y, dx);
+    await sleep(250);
+  }
+  console.log(`figure: the lesson asked: ${asked.length ? asked.map((a) => `"${a}"`).join(', then ') : 'nothing'}; ` +
+              `the drag step taken: ${step}`);
+  await s.shot('lesson-2-turn');
+  await tap(s, X, Y);
+  await s.until(async () => (await s.step()) === 3, 2000);
+  await s.shot('lesson-3-drop');
+  await flick(s, X, Y - 200);
+  await sleep(900);
+  await s.shot('lesson-4-chain');
+  await s.until(async () => (await s.step()) === 5, 10000);
+  await s.shot('lesson-5-aim');
+  await s.tap('Monsters/Monster_0');
+  await s.until(async () => (await s.step()) === 6, 5000);
+  await sleep(1200);
+  await s.shot('lesson-6-goal');
+  await s.tap('Close');
+  await ready(s);
+  await s.shot('play-stage-1');
+  console.log(`page frames: every ${(await s.frame_ms()).toFixed(1)} ms (median)`);
+  const d = await drags_in_play(s);
+  console.log(`figure: at the step the lesson offered (${step}): ${d.exact} of ${opt.count} two-column drags exact ` +
+              `(columns moved ${spread(d.moved)})`);
+  console.log(`figure: at that step: ${await flicks_in_play(s)} of ${opt.count} flicks dropped the piece, ` +
+              `${await taps_in_play(s)} of ${opt.count} taps turned it`);
+  await s.close();
+}
+console.log(`load average: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+await browser.close();
