@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* No_Display = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+// A window of its own, without a display: the graphics drivers SDL loads keep some of their allocations
+// to the end, which a leak checker (the sanitizer build) would take for the game's.
+constexpr const char* Window_Without_Display =
+    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0";
 
 // Every file under `dir` with its bytes and its time of change: what "nothing written" compares.
 std::map<std::string, std::pair<std::string, fs::file_time_type>> Contents(const fs::path& dir) {
@@ -101,9 +105,9 @@ TEST(One_Game, ASecondLaunchSaysSoAndWritesNothing) {
                                    "--screenshot '" + (p.out / "shot.png").string() + "'"}) {
         SCOPED_TRACE(how);
         // A few frames at most: a launch that took no notice of the lock would end soon, having written.
-        const Run_Result run =
-            Run_Binary(No_Display, "--exit-after-frames 30 --data-dir '" + p.dir.Path().string() + "' " + how,
-                       p.out.Path());
+        const Run_Result run = Run_Binary(
+            Window_Without_Display,
+            "--exit-after-frames 30 --data-dir '" + p.dir.Path().string() + "' " + how, p.out.Path());
         EXPECT_EQ(run.status, 3);
         EXPECT_NE(run.err.find("shapefall is already open on this data directory: " + p.dir.Path().string()),
                   std::string::npos)
