@@ -51,6 +51,7 @@ list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/(base|rules|persist)/")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/app/(main|Web_Main|Tool_Main)\\.cpp$")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/server/")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/platform/backend/(sdl|web)/")
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/platform/net/Http_Native\\.cpp$")
 add_library(shapefall_core STATIC ${CORE_SOURCES})
 target_include_directories(shapefall_core PUBLIC src)
 target_include_directories(shapefall_core SYSTEM PUBLIC ${WEB_INCLUDE})
@@ -90,6 +91,7 @@ set(WEB_LINK
     -sMINIFY_HTML=0
     -lidbfs.js
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/server_probe.js"
     -lopenal
     -lhtml5
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"
@@ -98,6 +100,7 @@ set(WEB_LINK
     "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans-Bold.ttf@/game/assets/fonts/DejaVuSans-Bold.ttf")
 target_link_options(shapefall_web PRIVATE ${WEB_LINK})
 set_property(TARGET shapefall_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA} ${CMAKE_SOURCE_DIR}/web/pre.js
+             ${CMAKE_SOURCE_DIR}/web/server_probe.js
              ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
 
 # ---- The tools under node --------------------------------------------------------------------------

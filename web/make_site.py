@@ -72,6 +72,12 @@ def main():
     }
     (out / "manifest.webmanifest").write_text(json.dumps(manifest, indent=2) + "\n")
     files.append("manifest.webmanifest")
+    # The page asks v1/info whether it is served by shapefall-server, which answers that path itself; any
+    # other web server serves this file, which says it is not (a 404 would show in the console). The
+    # offline copy keeps whichever answer came, so that an offline visit knows its server too.
+    (out / "v1").mkdir(exist_ok=True)
+    (out / "v1" / "info").write_text(json.dumps({"service": "none"}) + "\n")
+    files.append("v1/info")
 
     digest = hashlib.sha256()
     for name in files:

@@ -139,8 +139,14 @@ void Fill(const std::string& url, int n, const std::vector<std::int64_t>& probes
     boards.Flush();
     db->Commit();
     db->Execute("DELETE FROM board_counts");
+    db->Execute("DELETE FROM board_days");
+    db->Execute("DELETE FROM board_hours");
     db->Execute("INSERT INTO board_counts (week, stage, players) SELECT week, stage, COUNT(*) FROM boards "
                 "GROUP BY week, stage");
+    db->Execute("INSERT INTO board_days (week, stage, day, players) SELECT week, stage, reached / 86400000, "
+                "COUNT(*) FROM boards GROUP BY week, stage, reached / 86400000");
+    db->Execute("INSERT INTO board_hours (week, stage, hour, players) SELECT week, stage, reached / 3600000, "
+                "COUNT(*) FROM boards GROUP BY week, stage, reached / 3600000");
     db->Execute(db->Backend() == std::string("sqlite") ? "ANALYZE" : "VACUUM ANALYZE");
 }
 
@@ -248,6 +254,7 @@ double Bytes_Per_Run(const std::string& url, unsigned short port, int runs) {
 
 struct Check_Rates {
     double here = 0, process = 0, http = 0;
+    double long_here_ms = 0, long_process_ms = 0; // one stage of 58 turns (every-skill)
 };
 
 Check_Rates Time_Checks(const std::string& url) {
@@ -284,6 +291,22 @@ Check_Rates Time_Checks(const std::string& url) {
         done.get_future().wait();
     }
     out.process = N / (Ms(Clock::now() - t) / 1000);
+
+    // One long stage, 58 turns with every skill of the table: the kind the game's own playback takes
+    // 17 ms of CPU for (bench_replay's Replay_60_Turns_Playback).
+    const std::string long_stage = Regression_Replay("every-skill");
+    constexpr int Long = 500;
+    t = Clock::now();
+    for (int k = 0; k < Long; ++k)
+        Server::Check_Stage(long_stage, run_of(long_stage), Tables());
+    out.long_here_ms = Ms(Clock::now() - t) / Long;
+    t = Clock::now();
+    for (int k = 0; k < Long; ++k) {
+        std::promise<void> done;
+        pool.Submit(long_stage, run_of(long_stage), [&done](Server::Verdict) { done.set_value(); });
+        done.get_future().wait();
+    }
+    out.long_process_ms = Ms(Clock::now() - t) / Long;
 
     // Whole stages over HTTP: one thread, one checker; the stage is the first one of a new run.
     Server_Process server(url, {"--quiet", "--threads", "1", "--checkers", "1"});
@@ -371,6 +394,7 @@ void Bench(Backend b, const Options& o) {
     Fill(db.Url(), o.players, probes);
     std::printf("  filled in %.0f s; the database holds %.0f MB\n", Ms(Clock::now() - t) / 1000,
                 static_cast<double>(Database_Bytes(db.Url())) / 1e6);
+    std::fflush(stdout);
 
     {
         // One core's worth: the server pinned to the last core with one thread, the client elsewhere.
@@ -406,6 +430,9 @@ void Bench(Backend b, const Options& o) {
     std::printf("  stage checks per second, one core: %.0f in process, %.0f through a checker process, %.0f "
                 "whole stages over HTTP\n",
                 checks.here, checks.process, checks.http);
+    std::printf("  one stage of 58 turns: %.3f ms in process, %.3f ms through a checker process\n",
+                checks.long_here_ms, checks.long_process_ms);
+    std::fflush(stdout);
     {
         Server_Process server(db.Url(), {"--quiet"});
         std::printf("  bytes of one run of two stages (a loss and its continue, 9.4 KB of replays): %.0f\n",

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "platform/net/Http.h"
+#include "services/Server_Api.h"
+
 namespace {
 bool Parse_U64(const std::string& text, std::uint64_t& out) {
     if (text.empty()) return false;
@@ -104,6 +107,31 @@ Command_Line Command_Line::Parse(const std::vector<std::string>& args, std::stri
             }
             cl.window_width = static_cast<int>(w);
             cl.window_height = static_cast<int>(h);
+        } else if (a == "--server") {
+            const std::string* v = value("--server");
+            if (!v) return cl;
+            std::string problem;
+            if (!host::Parse_Url(*v, &problem)) {
+                error = "--server needs the games server's address: '" + *v + "' " + problem;
+                return cl;
+            }
+            cl.server = *v;
+        } else if (a == "--name") {
+            const std::string* v = value("--name");
+            if (!v) return cl;
+            if (!Server_Api::Clean_Name(*v)) {
+                error = "--name needs 1 to 20 printable characters, not '" + *v + "'";
+                return cl;
+            }
+            cl.name = *v;
+        } else if (a == "--open") {
+            const std::string* v = value("--open");
+            if (!v) return cl;
+            if (*v != "ranking" && *v != "trophies") {
+                error = "--open takes ranking or trophies, not '" + *v + "'";
+                return cl;
+            }
+            cl.open = *v;
         } else {
             error = "unknown argument '" + a + "'";
             return cl;
@@ -120,6 +148,7 @@ std::string Command_Line::Usage() {
            "       shapefall sim FILE.json [--trace] [--screenshot FILE.png]   play a scenario headless\n"
            "       shapefall save show|write|check FILE ...                    the save-file tool\n"
            "       shapefall bot --stages A-B --runs N --seed S --report DIR   balance report; --soak N\n"
+           "       shapefall bot --server URL --name NAME --stages 1-B --seed S  one run against a server\n"
            "       shapefall icon SIZE FILE.png                                the game's icon as a PNG\n"
            "       shapefall replay FILE [--check HASH] [--window]              play a stage's replay back\n"
            "\n"
@@ -131,6 +160,9 @@ std::string Command_Line::Usage() {
            "                     one on the same DIR says so and ends at once (exit status 3)\n"
            "  --seed N           seed of the random generator (replays the same game)\n"
            "  --no-analytics     record no analytics event (see README)\n"
+           "  --server URL       play against the games server at URL (default: config/services.json)\n"
+           "  --name NAME        your name on the games server's ranking\n"
+           "  --open ranking|trophies   open the lobby's Ranking or Trophies after the first frame\n"
            "  --test-stage N     new games start at stage N and nothing is saved (for testing)\n"
            "  --gallery          show every cell, monster, text style and widget\n"
            "  --screenshot FILE  draw without a window and write the last frame to FILE (PNG)\n"

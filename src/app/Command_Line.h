@@ -34,6 +34,12 @@ struct Command_Line {
     // --window WxH: the window (and --screenshot's frame) is W x H pixels; 0 x 0: the window fits the
     // display in the design's proportions, a screenshot is 720 x 1280.
     int window_width = 0, window_height = 0;
+    // --server URL: the games server to play against (instead of config/services.json's "server").
+    std::optional<std::string> server;
+    // --name NAME: the player's name on the games server (a new account's, or a rename).
+    std::optional<std::string> name;
+    // --open ranking|trophies: the lobby's Ranking or Trophies opened after the first frame.
+    std::optional<std::string> open;
 
     // Parses argv[1..]; on a bad argument, `error` says what is wrong.
     static Command_Line Parse(const std::vector<std::string>& args, std::string& error);

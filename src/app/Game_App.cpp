@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Tween.h"
 #include "services/Local_Services.h"
+#include "services/Server_Games_Service.h"
 #include "views/GM_Sound.h"
 
 using host::Value_Type;
@@ -79,19 +80,15 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     // The deployment's settings come after the tables, so that a broken table is what a player hears of
     // first; both stop the game with the file and what is wrong in it.
     m_Config = Service_Config::Load(Service_Config::Default_File(engine.Assets().Asset_Root()));
-    if (options.services) {
-        m_Games = std::make_unique<Local_Games_Service>(options.data_dir);
-        m_Games->Use_Writer(&gm.Writer()); // its saves go off the frame with the record's, in order
-        m_Analytics = std::make_unique<Local_Analytics>(options.data_dir, m_Config.events,
-                                                        options.analytics && m_Config.analytics_enabled);
-    }
+    if (options.services) Make_Services(options, gm.Writer());
 
     gm.m_UICamera = m_Scene.camera;
     gm.m_Sound = &sound;
     gm.m_UI = m_Scene.ui;
     gm.m_PoolManager = m_Scene.pools;
-    gm.m_GamesService = m_Games.get();
-    gm.m_Analytics = m_Analytics.get();
+    gm.m_GamesService = m_Server ? static_cast<Games_Service*>(m_Server.get()) : m_Games.get();
+    gm.m_Analytics =
+        m_Server_Analytics ? static_cast<Analytics_Service*>(m_Server_Analytics.get()) : m_Analytics.get();
     gm.m_GamesIds = m_Config.ids;
     gm.m_AnalyticsTokens = m_Config.events;
     gm.m_InfoAddress = m_Config.info_address;
@@ -100,6 +97,28 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
     if (options.test_stage >= 0) {
         gm.Release_Version_Game = false;
         gm.test_Stage = options.test_stage;
+    }
+    if (m_Server) {
+        gm.InitiatePlayGames();
+        m_Server_Ranking = Build_Server_Ranking(m_Scene.ui->Owner());
+        host::Weak<GM_ControlCenter> weak(&gm);
+        m_Server->show = [this, weak](Server_Games_Service::Screen screen,
+                                      const Server_Games_Service::View& view) {
+            GM_ControlCenter* c = weak.Get();
+            if (!c) return;
+            const bool board = screen == Server_Games_Service::Screen::Leaderboard;
+            host::Node* node = board ? m_Server_Ranking.screen : m_Service_Screens.achievements;
+            // An answer for a screen the player has closed since waits for the next opening.
+            if (view.refresh && !node->Active_Self()) return;
+            const bool offline = view.freshness == Server_Games_Service::Freshness::Offline;
+            if (board)
+                m_Server_Ranking.Fill(view.copy, view.note, offline);
+            else
+                m_Service_Screens.Fill_Achievements(view.copy.achievements, view.note, offline);
+            if (view.refresh) return;
+            node->Set_Active(true);
+            c->BackSpace(node);
+        };
     }
     if (m_Games) {
         gm.InitiatePlayGames();
@@ -152,6 +171,28 @@ Game_App::~Game_App() {
     m_Engine.Services().on_close = {};
     m_Engine.Services().at_rest = {};
     if (m_Games) m_Games->show = {};
+    if (m_Server) m_Server->show = {};
+}
+
+void Game_App::Make_Services(const Game_Options& options, File_Writer& writer) {
+    const bool analytics = options.analytics && m_Config.analytics_enabled;
+    const std::string server = options.server.empty() ? m_Config.server : options.server;
+    if (server.empty()) {
+        m_Games = std::make_unique<Local_Games_Service>(options.data_dir);
+        m_Games->Use_Writer(&writer); // its saves go off the frame with the record's, in order
+        m_Analytics = std::make_unique<Local_Analytics>(options.data_dir, m_Config.events, analytics);
+        return;
+    }
+    Server_Options so;
+    so.server = server;
+    so.data_dir = options.data_dir;
+    so.name = options.server_name;
+    so.spare_runs = options.spare_runs;
+    so.seed = options.run_seed;
+    m_Server = std::make_unique<Server_Games_Service>(std::move(so));
+    m_Server->Use_Writer(&writer);
+    m_Server_Analytics = std::make_unique<Server_Analytics>(
+        std::make_unique<Local_Analytics>(options.data_dir, m_Config.events, analytics), *m_Server);
 }
 
 void Game_App::Wire_Controls() {
@@ -199,6 +240,8 @@ void Game_App::Wire_Controls() {
                  {std::string(Setting_Rows[static_cast<std::size_t>(c.row)].Name), c.delta});
     On_Click(m_Service_Screens.leaderboard_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     On_Click(m_Service_Screens.achievements_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
+    if (m_Server_Ranking.close)
+        On_Click(m_Server_Ranking.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
 
     On_Click(s.tutorial.close, gm, "Show_Tutorial", {false, 0});
     On_Click(s.tutorial.skip, gm, "Show_Tutorial", {false, 0});

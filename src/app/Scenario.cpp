@@ -219,7 +219,7 @@ class Recorded_Analytics : public Analytics_Service {
 public:
     json tokens = json::array();
     bool Is_Enabled() const override { return true; }
-    void Track_Event(const std::string& token) override { tokens.push_back(token); }
+    void Track_Event(const std::string& token, int) override { tokens.push_back(token); }
 };
 
 // "Skill i n p": slot i uses skill n with power p as the monsters' turn would (its effect, its animation,

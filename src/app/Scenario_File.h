@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "game/GM_ControlCenter.h"
+#include "rules/Match.h"
+
+class GM_ControlCenter;
 
 namespace scenario {
 
-using GameState = GM_ControlCenter::GameState;
+using GameState = Game_State;
 
 // The text as a message shows it: control characters (a key may hold a NUL) as \xNN, so that nothing
 // cuts the message short or garbles the terminal.

@@ -19,6 +19,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Screen_Layout.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Ui_Camera.h"
@@ -37,6 +38,7 @@ constexpr Color Calm{0.30f, 0.56f, 0.95f, 1};    // continue, options
 constexpr Color Warn{0.93f, 0.42f, 0.36f, 1};    // quit, back to stage 1
 constexpr Color Neutral{0.42f, 0.45f, 0.66f, 1}; // close, information
 constexpr Color Text_Soft{0.86f, 0.89f, 1, 1};   // lines that explain, on panels
+constexpr float Card_X = -53; // the monster card's right rim beside the option control (mirrored left-handed)
 
 Node& Screen(Node& parent, const char* name, int layer) {
     Node& n = parent.Create_Child(name);
@@ -46,14 +48,8 @@ Node& Screen(Node& parent, const char* name, int layer) {
 
 // A short line under a control of the result screen (its parent scaled by 1.45) saying what it does.
 void Make_Control_Note(Node& control, const std::string& text) {
-    Label& note = Make_Label(control, "Note", text, {0, -62}, 19, Text_Soft, 3);
+    Label& note = Make_Label(control, "Note", text, {0, -62}, 19, Text_Soft, 3); // 27.6 units on screen
     note.line_spacing = 2;
-}
-
-// A dimmed full screen that swallows touches.
-void Blocker(Node& parent) {
-    Node& n = Make_Sprite(parent, "Dim", "Rect", {0, 0}, 2000, 2400, Dim, 0);
-    n.Add<Button>(2000.0f, 2400.0f);
 }
 
 // ---- Lobby ------------------------------------------------------------------------------------------
@@ -69,10 +65,14 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs, const Resources& assets) {
     auto& tween = fade.Add<Tween_Alpha>(1.0f, 0.0f, 0.5f);
     tween.ease = Ease::In_Out;
     c.Lobby_Title_Tween = &tween;
-    Make_Sprite(fade, "Backdrop", "Background", {0, 0}, 720, 1280, Palette::Background, Layer::Backdrop);
+    refs.layout->Fill(
+        Make_Sprite(fade, "Backdrop", "Background", {0, 0}, 720, 1280, Palette::Background, Layer::Backdrop));
 
+    // On a tall screen the title rises towards the top, the monsters less, the bottom bars sink towards
+    // the foot; the menu stays in the middle.
     Node& title = fade.Create_Child("Title");
     title.local_position = {0, 330};
+    refs.layout->Anchor(title, 0.6f);
     Make_Title_Cells(title);
     Make_Label(title, "Name", "[b]shapefall[/b]", {0, 0}, 104, {1, 1, 1, 1}, 2).shadow = {0, 0, 0, 0.35f};
     Make_Label(title, "Tagline", "line up the shapes, beat the monsters", {0, -80}, 30, {0.80f, 0.84f, 1, 1},
@@ -90,6 +90,7 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs, const Resources& assets) {
             skel.Set_Skin(skins[i]);
             skel.Set_Animation(0, "animation", true);
             skel.order = 1;
+            refs.layout->Anchor(m, 0.3f);
         }
     }
 
@@ -103,9 +104,11 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs, const Resources& assets) {
 
     c.Stage_Progress =
         &Make_Label(fade, "Stage_Progress", "Stage 1 of 201", {0, -225}, 30, {0.80f, 0.84f, 1, 1}, 2);
+    refs.layout->Anchor(c.Stage_Progress->Owner(), -0.2f);
 
     Node& bar = fade.Create_Child("Bar");
     bar.local_position = {0, -400};
+    refs.layout->Anchor(bar, -0.6f);
     Node& sound = Make_Icon_Button(bar, "Sound_Button", {-170, 0}, "Icon_Sound_On", "Sound ON");
     c.Sound_Sprite[0] = sound.Find("Icon")->Get<Sprite>();
     c.Sound_Text[0] = sound.Find("Caption")->Get<Label>();
@@ -116,6 +119,7 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs, const Resources& assets) {
     // The games service: sign in while signed out; leaderboard, achievements and sign out while in.
     Node& service = fade.Create_Child("Service");
     service.local_position = {0, -560};
+    refs.layout->Anchor(service, -1);
     Node& logged_in = service.Create_Child("Google_LogIn");
     c.Google_LogIn = &logged_in;
     refs.lobby.leaderboard =
@@ -131,16 +135,18 @@ void Build_Lobby(Node& ui_root, Scene_Refs& refs, const Resources& assets) {
     // A message for the player that start-up may leave (a save that could not be read).
     Node& notice = fade.Create_Child("Notice");
     notice.local_position = {0, 110};
-    Make_Sprite(notice, "Panel", "Panel", {0, 0}, 680, 190, {0.30f, 0.16f, 0.22f, 0.92f}, 2);
-    c.Notice = &Make_Label(notice, "Text", "", {0, 0}, 21, {1, 0.88f, 0.62f, 1}, 3);
+    refs.layout->Anchor(notice, 0.3f);
+    Make_Sprite(notice, "Panel", "Panel", {0, 0}, 700, 190, {0.30f, 0.16f, 0.22f, 0.92f}, 2);
+    c.Notice = &Make_Label(notice, "Text", "", {0, 0}, Text_Min, {1, 0.88f, 0.62f, 1}, 3);
     c.Notice->line_spacing = 4;
+    c.Notice->wrap_width = 660;
     notice.Set_Active(false);
 
     // The record panel, opened by the record control and the back key.
     Node& record = lobby.Create_Child("Record");
     record.Add<Draw_Group>().order_offset = 10; // above the lobby's own controls
     c.Record = &record;
-    Blocker(record);
+    Make_Dim(record, Dim);
     Node& panel = Make_Sprite(record, "Panel", "Panel", {0, 10}, 600, 860, Panel_Color, 1);
     Make_Label(panel, "Title", "[b]Record[/b]", {0, 366}, 48, {1, 1, 1, 1}, 2);
     c.Record_Text =
@@ -173,8 +179,19 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     Node& ingame = Screen(ui_root, "Ingame", 0);
     auto& c = ingame.Add<Controller_Ingame>();
     refs.ui->Ingame = &c;
+    Screen_Layout& layout = *refs.layout;
 
-    Make_Sprite(ingame, "Backdrop", "Background", {0, 0}, 720, 1280, Palette::Background, Layer::Backdrop);
+    layout.Fill(Make_Sprite(ingame, "Backdrop", "Background", {0, 0}, 720, 1280, Palette::Background,
+                            Layer::Backdrop));
+    // On a tall screen the parts spread apart around the field (the board, the preview, the timer and
+    // everything drawn in the cells' frame), which stays where the design has it, in the world's frame
+    // (the board's shake puts it back at the world's origin): the top bar rises to the top, the monsters
+    // half as far, and the hint strip sinks half the room below the board.
+    Node& monsters = ingame.Create_Child("Monster_Row");
+    layout.Anchor(monsters, 0.5f);
+    Node& top = ingame.Create_Child("Top_Bar");
+    layout.Anchor(top, 1);
+
     // The board's frame and the dead line: the top three rows, which must be empty when a turn ends.
     Make_Sprite(ingame, "Board_Frame", "Board", {0, -233}, 372, 672, Palette::Board, Layer::Board);
     Make_Sprite(ingame, "Dead_Zone", "Rect", {0, 17}, 350, 150, {0.95f, 0.35f, 0.40f, 0.10f},
@@ -217,7 +234,7 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     // The preview, left of the board's top.
     Make_Sprite(ingame, "Next_Frame", "Panel", {-266, 34}, 112, 168, {0.16f, 0.18f, 0.33f, 0.95f},
                 Layer::Board);
-    Make_Label(ingame, "Next_Caption", "[b]Next[/b]", {-266, 136}, 26, {0.80f, 0.84f, 1, 1}, Layer::Hud);
+    Make_Label(ingame, "Next_Caption", "[b]Next[/b]", {-266, 136}, Text_Min, Text_Soft, Layer::Hud);
 
     // The cell parents and the pools, all in one frame at the origin. The board's parent must rest at
     // the origin: its shake puts it back there.
@@ -237,12 +254,12 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     // Monsters: three positions above the board; each slot view hangs 100 units above its position.
     const float xs[3] = {-235, 0, 235};
     for (int k = 0; k < 3; ++k) {
-        Node& pos = ingame.Create_Child("Monster_Pos_" + std::to_string(k));
+        Node& pos = monsters.Create_Child("Monster_Pos_" + std::to_string(k));
         pos.local_position = {xs[k], 205};
         auto& marker = pos.Add<Sprite>("Marker", 190, 54, Color{1, 1, 1, 0.35f});
         marker.order = Layer::Board;
         c.Monster_PosList[k] = &pos;
-        Node& mark = ingame.Create_Child("Monster_PosEffect_" + std::to_string(k));
+        Node& mark = monsters.Create_Child("Monster_PosEffect_" + std::to_string(k));
         mark.local_position = {xs[k], 470};
         // Large enough to tell the target by its shape alone, with the marker's heavy rim below it.
         Make_Sprite(mark, "Arrow", "Marker_Arrow", {0, 0}, 78, 60, Palette::Accent, Layer::Hud);
@@ -255,9 +272,9 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     }
 
     // The top bar: the stage, the options.
-    c.Stage_Level = &Make_Label(ingame, "Stage_Level", "Stage 1", {0, 592}, 46, {1, 1, 1, 1}, Layer::Hud);
+    c.Stage_Level = &Make_Label(top, "Stage_Level", "Stage 1", {0, 592}, 46, {1, 1, 1, 1}, Layer::Hud);
     c.Stage_Level->bold = true;
-    c.Option_Button = &Make_Icon_Button(ingame, "Option_Button", {290, 572}, "Menu", "");
+    c.Option_Button = &Make_Icon_Button(top, "Option_Button", {290, 572}, "Menu", "");
 
     // The drop timer, between the monsters and the board.
     Node& timer = ingame.Create_Child("Timer_Bar");
@@ -274,29 +291,36 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
     // Over the board's cells and the piece, under the hud.
     c.Touch_Area = &Make_Touch_Area(ingame, Layer::Cells + 3);
 
-    // The hint strip at the foot of the screen, under the board.
+    // The hint strip at the foot of the screen, under the board: two lines at the least text size.
     Node& hint = ingame.Create_Child("Hint");
     hint.local_position = {0, -604};
+    layout.Anchor(hint, -0.5f);
     hint.Add<Draw_Group>().order_offset = Layer::Texts;
-    Make_Sprite(hint, "Panel", "Panel", {0, 0}, 700, 60, {0.12f, 0.13f, 0.26f, 0.94f}, 0);
-    c.Hint_Text = &Make_Label(hint, "Text", "", {0, 0}, 23, Palette::Accent, 1);
+    Make_Sprite(hint, "Panel", "Panel", {0, 0}, 716, 70, {0.12f, 0.13f, 0.26f, 0.94f}, 0);
+    c.Hint_Text = &Make_Label(hint, "Text", "", {0, 0}, Text_Min, Palette::Accent, 1);
+    c.Hint_Text->wrap_width = 680;
+    c.Hint_Text->max_width = 690;
     auto& hint_in = hint.Add<Tween_Alpha>(0.0f, 1.0f, 0.25f);
     hint_in.Play_Forward();
     hint.Set_Active(false);
     c.Hint = &hint;
 
-    // A monster's card, above the monsters (clear of the finger that holds one) while one is held.
-    Node& card = ingame.Create_Child("Monster_Card");
-    card.local_position = {0, 500};
+    // A monster's card while one is held (or the mouse rests on it): in the top bar, beside the option
+    // control and under the stage's title, so that it covers neither, and above the monsters, clear of
+    // the finger that holds one. The game mirrors its place with the option control's.
+    // The node is the card's top edge; the game hangs the panel and the lines from it as tall as they are.
+    Node& card = top.Create_Child("Monster_Card");
+    card.local_position = {Card_X, 563};
     card.Add<Draw_Group>().order_offset = Layer::Texts + 5;
-    Make_Sprite(card, "Panel", "Panel", {0, 0}, 620, 150, {0.14f, 0.15f, 0.30f, 0.97f}, 0);
-    c.Card_Shape = Make_Sprite(card, "Shape", "Circle", {-262, 36}, 44, 44, {1, 1, 1, 1}, 1).Get<Sprite>();
-    c.Card_Title = &Make_Label(card, "Title", "", {-228, 36}, 24, {1, 1, 1, 1}, 1);
+    Make_Sprite(card, "Panel", "Panel", {0, -75}, 560, 150, {0.14f, 0.15f, 0.30f, 0.97f}, 0);
+    c.Card_Shape = Make_Sprite(card, "Shape", "Circle", {-246, -30}, 38, 38, {1, 1, 1, 1}, 1).Get<Sprite>();
+    c.Card_Title = &Make_Label(card, "Title", "", {-220, -30}, Text_Min, {1, 1, 1, 1}, 1);
     c.Card_Title->pivot = Text_Align::Left;
-    c.Card_Icon = Make_Sprite(card, "Icon", "Disturb", {-262, -28}, 38, 38, {1, 1, 1, 1}, 1).Get<Sprite>();
-    c.Card_Skill = &Make_Label(card, "Skill", "", {-228, -28}, 21, {0.85f, 0.88f, 1, 1}, 1);
+    c.Card_Title->wrap_width = 480;
+    c.Card_Icon = Make_Sprite(card, "Icon", "Disturb", {-246, -90}, 34, 34, {1, 1, 1, 1}, 1).Get<Sprite>();
+    c.Card_Skill = &Make_Label(card, "Skill", "", {-220, -90}, Text_Min, Text_Soft, 1);
     c.Card_Skill->pivot = Text_Align::Left;
-    c.Card_Skill->line_spacing = 3;
+    c.Card_Skill->wrap_width = 480;
     card.Set_Active(false);
     c.Monster_Card = &card;
 }
@@ -307,7 +331,7 @@ void Build_Ingame(Node& ui_root, Scene_Refs& refs) {
 // option page, in play or in the lobby.
 void Build_Lesson(Node& ui_root, Scene_Refs& refs) {
     Node& tutorial = Screen(ui_root, "Tutorial", Layer::Tutorial);
-    Blocker(tutorial);
+    Make_Dim(tutorial, Dim);
     tutorial.Add<Controller_Tutorial>();
     refs.tutorial = Build_Tutorial(tutorial);
     tutorial.Set_Active(false);
@@ -351,7 +375,7 @@ void Build_Result(Node& ui_root, Scene_Refs& refs) {
     Node& result = Screen(ui_root, "Result", Layer::Result);
     auto& c = result.Add<Controller_Result>();
     refs.ui->Result = &c;
-    Blocker(result);
+    Make_Dim(result, Dim);
 
     Node& tween = result.Create_Child("Tween");
     tween.local_position = {0, 40};
@@ -417,7 +441,7 @@ void Build_Option(Node& ui_root, Scene_Refs& refs) {
     Node& page = Screen(ui_root, "Option_Page", Layer::Option);
     auto& c = page.Add<Controller_Option>();
     refs.ui->Option_Page = &page;
-    Blocker(page);
+    Make_Dim(page, Dim);
 
     Node& panel = Make_Sprite(page, "Panel", "Panel", {0, 0}, 560, 980, Panel_Color, 0);
     Make_Label(panel, "Title", "[b]Options[/b]", {0, 400}, 52, {1, 1, 1, 1}, 1);
@@ -447,7 +471,7 @@ void Build_Confirm(Node& ui_root, Scene_Refs& refs) {
     Node& confirm = Screen(ui_root, "Confirm", Layer::Confirm);
     auto& c = confirm.Add<Controller_Confirm>();
     refs.ui->Confirm = &c;
-    Blocker(confirm);
+    Make_Dim(confirm, Dim);
     Node& panel = Make_Sprite(confirm, "Panel", "Panel", {0, 60}, 600, 380, Panel_Color, 1);
     c.Text = &Make_Label(panel, "Text", "", {0, 60}, 32, {1, 1, 1, 1}, 2);
     c.Text->max_width = 560;
@@ -465,10 +489,11 @@ void Build_Toast(Node& ui_root, Scene_Refs& refs) {
     // the board's bottom rows, which a toast must not hide while the next stage is played (a trophy's
     // toast outlasts a Next tapped at once).
     toast.local_position = {0, 575};
+    refs.layout->Anchor(toast, 1);
     refs.ui->Toast = &toast;
     toast.Add<Tween_Alpha>(0.0f, 1.0f, 0.2f).Play_Forward();
     Make_Sprite(toast, "Panel", "Panel", {0, 0}, 680, 96, {0.10f, 0.11f, 0.22f, 0.95f}, 0);
-    refs.ui->Toast_Text = &Make_Label(toast, "Text", "", {0, 0}, 26, Palette::Accent, 1);
+    refs.ui->Toast_Text = &Make_Label(toast, "Text", "", {0, 0}, Text_Min, Palette::Accent, 1);
     refs.ui->Toast_Text->max_width = 650;
     refs.ui->Toast_Text->line_spacing = 2;
     toast.Set_Active(false);
@@ -483,6 +508,7 @@ Scene_Refs Build_Scene(Engine& engine) {
 
     Node& camera = root.Create_Child("UI_Camera");
     refs.ui_camera = &camera.Add<Ui_Camera>(engine.Input());
+    refs.layout = &camera.Add<Screen_Layout>();
     camera.Add<Ui_Input>(engine.Input(), engine.Scene());
     refs.camera = &camera;
 

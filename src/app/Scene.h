@@ -5,7 +5,9 @@
 //
 // Coordinates are interface units: the design screen is 720 x 1280, the origin at its centre, y up.
 // The board's parent rests at the origin, so board cell (r, c) stands at (-150 + 50c, 67 - 50r) and the
-// board fills the middle half of the width from y = -558 to 92 (the touch area of the gestures).
+// board fills the middle half of the width from y = -558 to 92 (the touch area of the gestures), on any
+// screen. On a screen of another shape than 9 by 16 the screen layout (on the camera's node) spreads the
+// room there is among the parts of the screens around the board.
 #include "app/Tutorial_Scene.h"
 #include "platform/Node.h"
 #include "views/GM_UI.h"
@@ -13,6 +15,7 @@
 namespace host {
 class Engine;
 class Ui_Camera;
+class Screen_Layout;
 class Button;
 } // namespace host
 
@@ -37,6 +40,8 @@ struct Scene_Refs {
     host::Node* root = nullptr;
     host::Node* camera = nullptr; // carries the Ui_Camera and the Ui_Input of the buttons
     host::Ui_Camera* ui_camera = nullptr;
+    host::Screen_Layout* layout =
+        nullptr; // on the camera's node: the parts of the screens laid out for its shape
     GM_UI* ui = nullptr;
     GM_PoolManager* pools = nullptr;
     host::Node* controller = nullptr; // the node that is to carry GM_ControlCenter, at the origin

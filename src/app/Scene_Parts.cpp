@@ -37,6 +37,9 @@ Node& Make_Button(Node& parent, const std::string& name, Vec3 pos, float w, floa
         l.bold = true;
         l.shadow = {0, 0, 0, 0.25f};
         l.shadow_offset = 2;
+        // White on a bright control stands on a dark outline of its own (the rule of the texts).
+        l.outline = {0.08f, 0.06f, 0.16f, 0.85f};
+        l.outline_width = 3;
         l.max_width = w - 0.24f * h; // off the rounded ends, at any text size
     }
     return n;
@@ -54,13 +57,19 @@ Node& Make_Icon_Button(Node& parent, const std::string& name, Vec3 pos, const st
     } else {
         Make_Sprite(n, "Icon", icon, {0, 0}, 60, 60, {1, 1, 1, 1}, 3);
     }
-    if (!caption.empty()) Make_Label(n, "Caption", caption, {0, -80}, 26, {0.85f, 0.88f, 1, 1}, 3);
+    if (!caption.empty()) Make_Label(n, "Caption", caption, {0, -80}, Text_Min, {0.85f, 0.88f, 1, 1}, 3);
+    return n;
+}
+
+Node& Make_Dim(Node& parent, Color color) {
+    Node& n = Make_Sprite(parent, "Dim", "Rect", {0, 0}, Screen_Cover, Screen_Cover, color, 0);
+    n.Add<Button>(Screen_Cover, Screen_Cover);
     return n;
 }
 
 Node& Make_Badge(Node& parent, const std::string& name, Vec3 pos) {
     Node& n = Make_Sprite(parent, name, "Round", pos, 100, 100, Palette::Accent, 2);
-    Make_Label(n, "Caption", "[b]New![/b]", {0, -2}, 26, Palette::Ink, 3);
+    Make_Label(n, "Caption", "[b]New![/b]", {0, -2}, Text_Min, Palette::Ink, 3);
     n.Set_Active(false);
     return n;
 }

@@ -16,43 +16,38 @@ namespace {
 constexpr int Layer_Service = 160; // over the lobby and its record panel
 constexpr Color Panel_Color{0.20f, 0.22f, 0.40f, 0.97f};
 constexpr Color Locked{0.45f, 0.47f, 0.60f, 1};
-
-// "2026-12-23T11:20:05Z" -> "2026-12-23 11:20".
-std::string Short_Date(const std::string& iso) {
-    if (iso.size() < 16) return iso;
-    return iso.substr(0, 10) + " " + iso.substr(11, 5);
-}
+constexpr Color Status_Online{0.80f, 0.84f, 1, 1};
 
 struct Milestone {
     const std::string Games_Service_Ids::*id;
+    int stage;
     const char* name;
 };
 const Milestone Milestones[7] = {
-    {&Games_Service_Ids::achievement_10_stage_clear, "Stage 10 cleared"},
-    {&Games_Service_Ids::achievement_20_stage_clear, "Stage 20 cleared"},
-    {&Games_Service_Ids::achievement_40_stage_clear, "Stage 40 cleared"},
-    {&Games_Service_Ids::achievement_60_stage_clear, "Stage 60 cleared"},
-    {&Games_Service_Ids::achievement_80_stage_clear, "Stage 80 cleared"},
-    {&Games_Service_Ids::achievement_100_stage_clear, "Stage 100 cleared"},
-    {&Games_Service_Ids::achievement_max_stage_clear, "Stage 200 cleared"},
+    {&Games_Service_Ids::achievement_10_stage_clear, 10, "Stage 10 cleared"},
+    {&Games_Service_Ids::achievement_20_stage_clear, 20, "Stage 20 cleared"},
+    {&Games_Service_Ids::achievement_40_stage_clear, 40, "Stage 40 cleared"},
+    {&Games_Service_Ids::achievement_60_stage_clear, 60, "Stage 60 cleared"},
+    {&Games_Service_Ids::achievement_80_stage_clear, 80, "Stage 80 cleared"},
+    {&Games_Service_Ids::achievement_100_stage_clear, 100, "Stage 100 cleared"},
+    {&Games_Service_Ids::achievement_max_stage_clear, 200, "Stage 200 cleared"},
 };
 
-Node& Panel_Screen(Node& ui_root, const char* name, const char* title) {
+} // namespace
+
+Node& Service_Panel(Node& ui_root, const char* name, const char* title) {
     Node& screen = ui_root.Create_Child(name);
     screen.Add<Draw_Group>().order_offset = Layer_Service;
-    Node& dim = Make_Sprite(screen, "Dim", "Rect", {0, 0}, 2000, 2400, {0.03f, 0.03f, 0.08f, 0.72f}, 0);
-    dim.Add<Button>(2000.0f, 2400.0f); // takes the touches meant for the lobby beneath
+    Make_Dim(screen, {0.03f, 0.03f, 0.08f, 0.72f}); // takes the touches meant for the lobby beneath
     Node& panel = Make_Sprite(screen, "Panel", "Panel", {0, 20}, 600, 1000, Panel_Color, 1);
     Make_Label(panel, "Title", std::string("[b]") + title + "[/b]", {0, 430}, 50, {1, 1, 1, 1}, 2);
     screen.Set_Active(false);
     return screen;
 }
 
-} // namespace
-
 Service_Screens Build_Service_Screens(Node& ui_root) {
     Service_Screens s;
-    Node& board = Panel_Screen(ui_root, "Leaderboard", "Ranking");
+    Node& board = Service_Panel(ui_root, "Leaderboard", "Ranking");
     Node& bp = *board.Find("Panel");
     Make_Label(bp, "Best_Caption", "Best stage reached", {0, 340}, 30, {0.80f, 0.84f, 1, 1}, 2);
     s.best = &Make_Label(bp, "Best", "0", {0, 280}, 64, Palette::Accent, 2);
@@ -64,8 +59,10 @@ Service_Screens Build_Service_Screens(Node& ui_root) {
         &Make_Button(bp, "Close", {0, -410}, 300, 96, "Close", {0.42f, 0.45f, 0.66f, 1}, 32);
     s.leaderboard = &board;
 
-    Node& ach = Panel_Screen(ui_root, "Achievements", "Trophies");
+    Node& ach = Service_Panel(ui_root, "Achievements", "Trophies");
     Node& ap = *ach.Find("Panel");
+    // Empty for the local service: the games server's screen says here whether its copy is the last.
+    s.achievements_status = &Make_Label(ap, "Trophies_Status", "", {0, 385}, 24, Status_Online, 2);
     for (int i = 0; i < 7; ++i) {
         float y = 320.0f - 100.0f * static_cast<float>(i);
         Node& badge = Make_Sprite(ap, "Badge", "Star", {-220, y}, 64, 64, Locked, 2);
@@ -100,13 +97,31 @@ void Service_Screens::Fill_Leaderboard(const Local_Games_State& state, const Gam
     entries->Owner().local_position.y = 150.0f - 20.0f * static_cast<float>(shown);
 }
 
-void Service_Screens::Fill_Achievements(const Local_Games_State& state, const Games_Service_Ids& ids) const {
+void Service_Screens::Fill_Milestones(const std::array<std::optional<std::string>, 7>& dates) const {
     for (std::size_t i = 0; i < 7; ++i) {
-        auto it = state.achievements.find(ids.*Milestones[i].id);
-        bool unlocked = it != state.achievements.end();
+        const bool unlocked = dates[i].has_value();
         badges[i]->color = unlocked ? Palette::Accent : Locked;
         rows[i]->text = std::string(Milestones[i].name) +
-                        (unlocked ? "\n[b]" + Short_Date(it->second) + "[/b]" : "\nlocked");
+                        (unlocked ? "\n[b]" + Short_Date(*dates[i]) + "[/b]" : "\nlocked");
         rows[i]->color = unlocked ? Color{1, 1, 1, 1} : Color{0.70f, 0.72f, 0.85f, 1};
     }
+}
+
+void Service_Screens::Fill_Achievements(const Local_Games_State& state, const Games_Service_Ids& ids) const {
+    std::array<std::optional<std::string>, 7> dates;
+    for (std::size_t i = 0; i < 7; ++i)
+        if (auto it = state.achievements.find(ids.*Milestones[i].id); it != state.achievements.end())
+            dates[i] = it->second;
+    Fill_Milestones(dates);
+}
+
+void Service_Screens::Fill_Achievements(const std::vector<Server_Api::Achievement>& unlocked,
+                                        const std::string& status, bool offline) const {
+    std::array<std::optional<std::string>, 7> dates;
+    for (std::size_t i = 0; i < 7; ++i)
+        for (const Server_Api::Achievement& a : unlocked)
+            if (a.stage == Milestones[i].stage) dates[i] = a.date;
+    Fill_Milestones(dates);
+    achievements_status->text = status;
+    achievements_status->color = offline ? Status_Offline : Status_Online;
 }

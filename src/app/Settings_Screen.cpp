@@ -25,8 +25,7 @@ Settings_Controls Build_Settings_Screen(Node& ui_root, Node& option_panel) {
     page.Add<Draw_Group>().order_offset = Layer::Option + 10; // over the option page that opens it
     auto& c = page.Add<Controller_Settings>();
     out.page = &page;
-    Node& dim = Make_Sprite(page, "Dim", "Rect", {0, 0}, 2000, 2400, Dim, 0);
-    dim.Add<Button>(2000.0f, 2400.0f);
+    Make_Dim(page, Dim);
 
     Node& panel = Make_Sprite(page, "Panel", "Panel", {0, 0}, 620, 1060, Panel_Color, 1);
     Make_Label(panel, "Title", "[b]Settings[/b]", {0, 450}, 52, {1, 1, 1, 1}, 2);

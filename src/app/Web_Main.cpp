@@ -4,6 +4,9 @@
 // then asks for the data directory from the page's storage; the game is built once the files are there,
 // and the frame loop starts. main() returns at once; the page calls back on every animation frame.
 //
+// The page served by shapefall-server plays against it: the page's origin is the games server (asked
+// while the code downloads, web/server_probe.js); offline, the origin it played against before.
+//
 // The page's address may carry ?bot=1: the game's own bot plays, a move every few tenths of a second, from
 // the lobby through the stages; ?stage=N starts new games at stage N without saving (the desktop's
 // --test-stage). The page's test hook, Module.shapefall_state(), reads the scenario
@@ -33,6 +36,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Ui_Camera.h"
+#include "services/Server_State.h"
 #include "views/GM_UI.h"
 
 // JavaScript of the page, which the formatter must leave alone.
@@ -59,6 +63,19 @@ EM_JS(int, web_frame_limit, (), {
 EM_JS(int, web_test_stage, (), {
     try { return Math.max(0, parseInt(new URLSearchParams(location.search).get("stage") || "0", 10) || 0); }
     catch (e) { return 0; }
+});
+
+// The probe of web/server_probe.js: calls web_server_known(1 found, 0 none, -1 unreachable) with the
+// page's origin, at once when it has its answer, else when it comes.
+EM_JS(void, web_server_wait, (), {
+    var probe = Module.shapefallServer;
+    var tell = function() {
+        var p = allocateUTF8(probe ? probe.origin : "");
+        _web_server_known(!probe || probe.state === "none" ? 0 : probe.state === "found" ? 1 : -1, p);
+        _free(p);
+    };
+    if (!probe || probe.state !== null) tell();
+    else probe.waiting.push(tell);
 });
 
 EM_JS(int, web_bot_wanted, (), {
@@ -145,6 +162,8 @@ struct Page {
     std::unique_ptr<Page_Bot> bot;
     std::string state;                        // the last report handed to the page
     std::vector<std::string> pending_notices; // for the lobby's notice panel once the game has started
+    std::optional<bool> storage_ok;           // the storage's answer, when it has come
+    std::optional<std::string> server;        // the probe's: the games server ("" none), when it has come
 };
 
 Page& The_Page() {
@@ -161,18 +180,16 @@ void Show_Notice(GM_ControlCenter& gm, const std::string& text) {
     if (shown && notice->text.find(text) != std::string::npos) return;
     notice->text = shown ? notice->text + "\n\n" + text : text;
     box.Set_Active(true);
-    // The panel grows with the lines it holds.
-    const auto lines = static_cast<float>(std::count(notice->text.begin(), notice->text.end(), '\n') + 1);
-    if (host::Node* panel = box.Find("Panel"); panel && panel->Get<host::Sprite>())
-        panel->Get<host::Sprite>()->height = std::max(190.0f, 26.0f * lines + 40.0f);
+    gm.Lobby_Notice_Fit();
 }
 
-void Start_Game(bool storage_ok) {
+void Start_Game(bool storage_ok, const std::string& server) {
     Page& page = The_Page();
     web_mark("storage");
     try {
         Game_Options options;
         options.data_dir = Data_Dir;
+        options.server = server;
         // The rendered sounds are kept with the saves, so that only the first visit renders them (where
         // there is no storage they live in memory and are rendered at every start).
         options.sound_cache = std::string(Data_Dir) + "/sound-cache";
@@ -344,6 +361,16 @@ EMSCRIPTEN_KEEPALIVE const char* shapefall_atlas_json() {
                  ",\"baked_texels\":" + std::to_string(page.backend->Baked_Area()) + "}";
     return page.state.c_str();
 }
+// The probe's answer (web_server_wait): the page's origin is the games server (1), is not (0), or did
+// not answer (-1: the server is used when the game played against it before, its folder is there).
+EMSCRIPTEN_KEEPALIVE void web_server_known(int found, const char* origin) {
+    Page& page = The_Page();
+    if (page.server) return;
+    const bool known_before =
+        found < 0 && std::filesystem::is_directory(Server_Folder(Data_Dir, std::string(origin)));
+    page.server = found > 0 || known_before ? std::string(origin) : std::string();
+    if (page.storage_ok) Start_Game(*page.storage_ok, *page.server);
+}
 // Whether every sound is loaded (rendered a few milliseconds a frame on a first visit): 1 when done.
 EMSCRIPTEN_KEEPALIVE int shapefall_sounds_ready() {
     Page& page = The_Page();
@@ -366,6 +393,12 @@ int main() {
         web_fail(e.what());
         return 0;
     }
-    host::web::Web_Storage::Open(Data_Dir, [](bool ok) { Start_Game(ok); });
+    // The game starts once the storage is loaded and the probe has answered, whichever comes last.
+    host::web::Web_Storage::Open(Data_Dir, [](bool ok) {
+        Page& p = The_Page();
+        p.storage_ok = ok;
+        if (p.server) Start_Game(ok, *p.server);
+    });
+    web_server_wait();
     return 0;
 }

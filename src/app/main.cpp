@@ -24,6 +24,7 @@
 #include "platform/Start_Trace.h"
 #include "platform/backend/sdl/Sdl_Backend.h"
 #include "platform/render/Software_Frame.h"
+#include "services/Server_Games_Service.h"
 
 namespace {
 
@@ -142,17 +143,30 @@ int main(int argc, char** argv) {
             options.analytics = !cl.no_analytics;
             options.replays = true;
             if (cl.test_stage) options.test_stage = *cl.test_stage - 1;
+            if (cl.server) options.server = *cl.server;
+            if (cl.name) options.server_name = *cl.name;
             // Building the game loads the tables: one the game cannot play throws with its line, column
             // and text, before a window opens (exit status 1 below).
             game = std::make_unique<Game_App>(engine, options);
             host::Start_Trace("game built");
         }
-        // The lobby's start control pressed once the first frame is shown, in a window or not.
-        // With --pause-game, the option page opened once the piece is in hand.
+        // The lobby's start control pressed once the first frame is shown, in a window or not; with
+        // --pause-game, the option page opened once the piece is in hand. Or the lobby's Ranking or
+        // Trophies opened once the sign-in has answered (a screenshot of them waits for the games
+        // server's answer, ten seconds at most).
         std::function<void(int)> start_at_once;
-        if ((cl.start_game || cl.continue_game) && game)
-            start_at_once = [&game, &cl, paused = false](int frame) mutable {
+        if ((cl.start_game || cl.continue_game || cl.open) && game)
+            start_at_once = [&game, &cl, paused = false, opened = false](int frame) mutable {
                 GM_ControlCenter& gm = game->Controller();
+                if (cl.open) {
+                    if (opened || !gm.googleLogin) return;
+                    gm.Google_ShowToGoogleBoard(*cl.open == "ranking" ? "LeaderBoard" : "Achievement");
+                    opened = true;
+                    if (cl.screenshot && game->Server())
+                        for (int i = 0; i < 100 && !game->Server()->Idle(); ++i)
+                            game->Server()->Wait(0.1);
+                    return;
+                }
                 if (frame == 1) {
                     if (cl.start_game)
                         gm.GameStart();

@@ -166,12 +166,12 @@ void Step(File_Step step, const fs::path& path) {
 // A temporary beside `target`, made afresh: O_EXCL, so that whatever already stands at a name (a FIFO, a
 // hard link to another file, a device, a leftover of a process that had the same id) is never opened,
 // truncated or later removed; the next name is tried instead. O_NOFOLLOW: a link at the name is taken too.
-int Create_Temporary(const fs::path& target, fs::path& tmp, std::string& error) {
+int Create_Temporary(const fs::path& target, fs::path& tmp, mode_t mode, std::string& error) {
     constexpr int Names = 100;
     const std::string base = target.string() + std::string(Temporary_Infix) + std::to_string(::getpid());
     for (int k = 0; k < Names; ++k) {
         tmp = k == 0 ? base : base + "." + std::to_string(k);
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) {
             error = Errno_Text("cannot create", tmp, errno);
@@ -222,7 +222,7 @@ void Set_Step_Observer(std::function<void(File_Step, const fs::path&)> observer)
     Step_Observer() = std::move(observer);
 }
 
-File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes) {
+File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes, File_Access access) {
     const fs::path target = Write_Target(path);
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -236,7 +236,8 @@ File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes) {
     if (std::optional<std::string> problem = Make_Directory(dir)) return {false, *problem};
     fs::path tmp;
     std::string error;
-    const int fd = Create_Temporary(target, tmp, error);
+    // Made afresh with its mode (O_EXCL): no leftover of another try lends it its own.
+    const int fd = Create_Temporary(target, tmp, access == File_Access::Owner_Only ? 0600 : 0644, error);
     if (fd < 0) return {false, error};
     Step(File_Step::Temporary_Created, tmp);
     bool ok = Write_All(fd, bytes);

@@ -33,7 +33,10 @@ struct File_Result {
 // cannot be (a part of the path is a file, no permission).
 std::optional<std::string> Make_Directory(const std::filesystem::path& dir);
 
-File_Result Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes);
+// Who may read a file written: everyone (0644) or its owner alone (0600, for a secret such as a token).
+enum class File_Access { Everyone, Owner_Only };
+File_Result Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes,
+                              File_Access access = File_Access::Everyone);
 
 // Told of every whole file written (after the rename), removed (Remove_File) or moved aside (Move_Aside).
 // The browser's backend keeps its data directory in the page's storage and writes it back then; nothing

@@ -324,14 +324,17 @@ public:
     // ---- Option page, quitting, information pages: game/controller/Options.cpp -----------------------
     void Option_Page(bool open);
     void GameQuit();
-    // The quit asked for, once the record is saved (or nothing is to be saved): the program ends; where
-    // it cannot end itself (a browser's page) the lobby comes back with every panel closed.
-    void Quit_Done();
     // The address under which "TermsofService.html" and "PrivacyPolicy.html" lie (a deployment setting).
     std::string m_InfoAddress;
     void Open_Info(const std::string& name);
     std::string FrameCheck();
 
+private:
+    // The quit asked for, once the record is saved (or nothing is to be saved): the program ends; where
+    // it cannot end itself (a browser's page) the lobby comes back with every panel closed.
+    void Quit_Done();
+
+public:
     // ---- Progress kept and told: game/controller/Progress.cpp -----------------------------------------
     // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option"
     // and "Back_Stage_Result". Confirm_Answer closes it and, with Yes, takes the step.
@@ -344,6 +347,8 @@ public:
     // A short notice over everything, gone after Toast_Seconds; a new one replaces it.
     void Show_Toast(const std::string& text);
     static constexpr float Toast_Seconds = 2.5f;
+    // The lobby's notice panel as tall as the lines its text takes.
+    void Lobby_Notice_Fit();
 
 private:
     // The furthest stage reached, from 1 ("Your furthest stage stays 24", "Stage 24 of 201").
@@ -461,8 +466,6 @@ public:
     void Settings_Mark(std::string_view flag);
     // Puts every setting in force at once (start-up, and each change on the settings screen).
     void Settings_Apply();
-    // After a change: in force, kept, and shown on the settings screen.
-    void Settings_Changed();
     // The time for one piece: the stage's, twice it in relaxed mode.
     float Piece_Time() const;
     // A short buzz on a clear, when the player wants it and the device has one.
@@ -485,7 +488,13 @@ private:
     void Settings_Show();
     static constexpr float Preview_Frame_X = -266; // the preview frame's x for the right hand
     static constexpr float Option_Button_X = 290;  // the option control's x for the right hand
+    static constexpr float Monster_Card_X = -53;   // the monster card's, beside it
     static constexpr int Clear_Buzz_Ms = 40;
+
+public:
+private:
+    // After a change: in force, kept, and shown on the settings screen.
+    void Settings_Changed();
 
 public:
     // ---- Warnings before a loss: game/controller/Warnings.cpp ---------------------------------------
@@ -524,12 +533,14 @@ public:
 
 private:
     static constexpr double Card_Hold_Seconds = 0.35;
+    static constexpr float Other_Marker_Alpha = 0.5f; // the opacity of the markers not under the target
     void Guide_Show();
     void Hint_Check();
     // A hint the player's own action calls for: shown next, before those that are due.
     void Hint_Now(const std::string& flag, const std::string& text);
     void Monster_Badges_Show();
     void Monster_Card_Check();
+    void Monster_Card_Fit();
     // The hints due now that the player has not been shown: flag and text, in the order they show.
     std::vector<std::pair<std::string, std::string>> Hints_Due() const;
     std::vector<std::pair<std::string, std::string>> m_Hint_Queue; // due, not yet shown
@@ -547,6 +558,8 @@ public:
     static constexpr int Touch_Area_Stages = 3;
     static constexpr const char* Touch_Area_Flag = "hint.touch_area";
     static constexpr const char* Touch_Area_Hint = "Start your touch inside the marked area";
+
+private:
     void Touch_Area_Show();
     // `area` over the touch area as the screen stands now.
     void Touch_Area_Place(Controller_Touch_Area& area) const;
@@ -554,6 +567,7 @@ public:
     // catch-all of a panel). True when the hint is due: the first time, marked now.
     bool Touch_Outside(Controller_Touch_Area& area, const host::Touch& touch, const host::Button* blocker);
 
+public:
     // ---- The lesson: game/controller/Lesson.cpp --------------------------------------------------------
     // The lesson played by hand on its own small board, opened by Show_Tutorial. Each frame while it is
     // open the first finger goes to it (Lesson_Input); its drags of the move step may bring the question
@@ -561,12 +575,14 @@ public:
     static constexpr int Lesson_Rounds = 3;            // the move step runs at most this often
     static constexpr double Lesson_Read_Seconds = 1.8; // a line the lesson goes on from by itself
     Lesson m_Lesson;
-    int m_Lesson_Round = 0; // the times the move step ran again with a new drag step
     int m_Lesson_Offer = 0; // the drag step the open question offers; 0 while none is open
     void Lesson_Open(int step);
-    void Lesson_Input();
     void Lesson_Answer(bool yes);
     void Lesson_Aim(int slot);
+
+private:
+    int m_Lesson_Round = 0; // the times the move step ran again with a new drag step
+    void Lesson_Input();
     // "Pieces went one column too far.\nUse a longer drag step?" for a miss of +1.
     static std::string Lesson_Offer_Text(int miss);
     Controller_Tutorial* Lesson_View() const;
@@ -579,6 +595,7 @@ public:
     // The lesson's routines: the drop's turn, the way to the goal. Closing or opening the lesson ends them.
     host::Routine_Owner m_Lesson_Routines;
 
+public:
     // ---- Games service and analytics: game/controller/Service_Calls.cpp ------------------------------
     // The services and their identifiers, given by the program before the controller starts. While a
     // service is unset the calls to it do nothing (tests, tools).
@@ -591,6 +608,17 @@ public:
     void Google_SendMessageToGoogle(const std::string& name, const std::string& id, int score);
     void Google_ShowToGoogleBoard(const std::string& name);
     void Google_LogOut();
+    // Runs, for a service that ranks the play it checked itself (the games server; services/
+    // Games_Service.h): a new game and the way back to the first stage begin one, its generator seeded as
+    // the service says; play that goes on from the lobby goes on in the run from the match its last stage
+    // left; every stage that ends goes to the service with its replay. Only while signed in, and never
+    // with a test stage (nothing of it is saved). With the local service none of it changes anything.
+    void Run_Begin(int stage);
+    void Run_Carry_On(int stage);
+    void Stage_Report(bool win);
+    // The seed the match's generator was last started from: the engine's, or a run's (the replays'
+    // header names it).
+    std::uint64_t m_Run_Seed = 0;
 
 private:
     void Analytics_Event(const std::string& token);
@@ -721,6 +749,8 @@ public:
             static_cast<void>(frame);
             return false;
         }
+        // The file the stage's replay is in; empty when it is kept in none.
+        virtual std::filesystem::path File() const { return {}; }
     };
     Replay_Sink* m_Replay = nullptr;
     // Keeps every stage's replay in `dir` (replays/ under the data directory when empty), the newest

@@ -5,7 +5,7 @@
 namespace host {
 
 double Frame_Pace::Wait(double now, bool at_rest) const {
-    if (!at_rest || now - m_Input < Wake_Time) return 0;
+    if (!at_rest || Woken(now)) return 0;
     return std::max(0.0, m_Frame + 1.0 / Rest_Rate - now);
 }
 

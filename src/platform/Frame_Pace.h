@@ -16,6 +16,8 @@ public:
     // Seconds from `now` until the next frame is due (0: now).
     double Wait(double now, bool at_rest) const;
     void Input(double now) { m_Input = now; }
+    // Whether input came so lately that the full rate is on whatever the game says.
+    bool Woken(double now) const { return now - m_Input < Wake_Time; }
     void Ran(double now) { m_Frame = now; }
 
 private:

@@ -35,12 +35,20 @@ enum class Key {
     Count
 };
 
+// The edges of the screen that the device keeps for itself (a notch, rounded corners, a home bar), in
+// pixels from each side; zero where nothing is kept.
+struct Safe_Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Safe_Insets&) const = default;
+};
+
 struct Input_State {
     std::vector<Touch> touches;
     std::array<bool, static_cast<std::size_t>(Key::Count)> pressed{}; // pressed down in this frame
     std::array<bool, static_cast<std::size_t>(Key::Count)> held{};    // down now (kept between frames)
     int screen_width = 720;
     int screen_height = 1280;
+    Safe_Insets safe;    // of the screen: what the game draws under but keeps its controls and texts out of
     bool focused = true; // false while the window is minimised or in the background
     // Where a mouse rests over the window with no button down (desktop only; a pressed button is a
     // touch). It lasts from frame to frame until the mouse leaves the window or presses.

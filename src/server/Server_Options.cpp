@@ -1,5 +1,6 @@
 #include "server/Server_Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -80,6 +81,11 @@ std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& 
             o.checker = true;
             continue;
         }
+        static const char* const valued[] = {
+            "--listen", "--db",      "--data-dir", "--site",  "--assets",         "--balance",
+            "--cpu-ms", "--threads", "--checkers", "--queue", "--db-connections", "--max-connections"};
+        if (std::find(std::begin(valued), std::end(valued), a) == std::end(valued))
+            return "unknown option " + a + " (see --help)";
         if (i + 1 >= args.size()) return a + " needs a value (see --help)";
         const std::string& v = args[++i];
         if (a == "--listen") {
@@ -115,8 +121,6 @@ std::optional<std::string> Parse_Server_Options(const std::vector<std::string>& 
              : a == "--queue"          ? o.queue
              : a == "--db-connections" ? o.db_connections
                                        : o.max_connections) = n;
-        } else {
-            return "unknown option " + a + " (see --help)";
         }
     }
     return std::nullopt;

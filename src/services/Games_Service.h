@@ -3,6 +3,7 @@
 // (events by token). A real platform service plugs in behind these; the game ships local ones
 // (Local_Services.h) that keep everything on the device.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,11 +30,36 @@ public:
     virtual bool Signed_Out_By_Player() const { return false; }
     // Something the player must hear of once (its kept state could not be read); nothing by default.
     virtual std::optional<std::string> Take_Notice() { return std::nullopt; }
+
+    // Runs, for a service that ranks play it has checked itself (the games server); the local service
+    // keeps none, and the game then plays exactly as without them.
+    //
+    // A new run begins at stage index `stage` (0: a new game, or back to the first stage; else the
+    // lobby's Continue with no run to go on in): the seed the game's generator is to start it from, on a
+    // new game's match; nothing leaves the match as it is.
+    virtual std::optional<std::uint64_t> Begin_Run(int /*stage*/) { return std::nullopt; }
+    // Play goes on from the lobby at stage index `stage` with no stage to resume: the match the run left
+    // when its last stage ended (as bytes, persist/Match_Bytes.h) and the run's seed, when the run goes on
+    // there; nothing otherwise, and the run has ended.
+    struct Run_Carry {
+        std::string match;
+        std::uint64_t seed = 0;
+    };
+    virtual std::optional<Run_Carry> Carry_On(int /*stage*/) { return std::nullopt; }
+    // A stage ended: the file of its replay, the match it left (as bytes) at stage index `next_stage`, and
+    // whether it was won. What the result screen should say of it ("" for nothing).
+    virtual std::string Report_Stage(const std::filesystem::path& /*replay*/,
+                                     const std::string& /*end_match*/, int /*next_stage*/, bool /*win*/) {
+        return {};
+    }
+    // Once a frame, on the main thread: the answers that came.
+    virtual void Poll() {}
 };
 
 class Analytics_Service {
 public:
     virtual ~Analytics_Service() = default;
     virtual bool Is_Enabled() const = 0;
-    virtual void Track_Event(const std::string& token) = 0;
+    // `stage`: the stage in play, from 1 (0 in the lobby).
+    virtual void Track_Event(const std::string& token, int stage = 0) = 0;
 };

@@ -16,14 +16,22 @@
 
 namespace {
 
-using nlohmann::json;
-
 // Answers of the service come on the main thread at the next frame, as a platform service's callbacks
 // would, never inside the call that asked.
 host::Routine Deliver_Next_Frame(Games_Service::Answer answer, bool success) {
     co_await host::Next_Frame();
     if (answer) answer(success);
 }
+
+} // namespace
+
+void Answer_Next_Frame(Games_Service::Answer answer, bool success) {
+    host::Let_Run(Deliver_Next_Frame(std::move(answer), success));
+}
+
+namespace {
+
+using nlohmann::json;
 
 constexpr std::size_t Max_State_Bytes = 1 << 20;
 
@@ -36,6 +44,11 @@ std::string Utc_Now_Text() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
+}
+
+std::string Short_Date(const std::string& iso) {
+    if (iso.size() < 16) return iso;
+    return iso.substr(0, 10) + " " + iso.substr(11, 5);
 }
 
 namespace {
@@ -257,7 +270,7 @@ void Local_Games_Service::Activate() {
 }
 
 void Local_Games_Service::Answer_Later(Answer answer, bool success) {
-    host::Let_Run(Deliver_Next_Frame(std::move(answer), success));
+    Answer_Next_Frame(std::move(answer), success);
 }
 
 void Local_Games_Service::Authenticate(Answer answer) {
@@ -360,7 +373,7 @@ Local_Analytics::Local_Analytics(std::filesystem::path data_dir, const Analytics
                {t.stage_200, "stage_200"}, {t.leaderboard_opened, "leaderboard_opened"}};
 }
 
-void Local_Analytics::Track_Event(const std::string& token) {
+void Local_Analytics::Track_Event(const std::string& token, int) {
     if (!m_Enabled) return;
     auto it = m_Names.find(token);
     json line = {

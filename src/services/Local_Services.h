@@ -22,9 +22,14 @@
 #include "services/Games_Service.h"
 #include "services/Service_Config.h"
 
+// A service's answer handed to `answer` on the main thread at the next frame, never inside the call.
+void Answer_Next_Frame(Games_Service::Answer answer, bool success);
+
 // Wall-clock time as ISO 8601 text (UTC); tests pass a fixed clock instead.
 using Clock_Text = std::function<std::string()>;
 std::string Utc_Now_Text();
+// Such a time as the screens show it: "2026-12-23T11:20:05Z" -> "2026-12-23 11:20".
+std::string Short_Date(const std::string& iso);
 
 struct Leaderboard_Entry {
     std::int64_t score = 0;
@@ -114,7 +119,8 @@ public:
                     Clock_Text clock = Utc_Now_Text);
     bool Is_Enabled() const override { return m_Enabled; }
     void Set_Enabled(bool on) { m_Enabled = on; }
-    void Track_Event(const std::string& token) override;
+    // The local log keeps the token, its name and the time (the stage is not written).
+    void Track_Event(const std::string& token, int stage = 0) override;
     const std::filesystem::path& File() const { return m_File; }
 
 private:

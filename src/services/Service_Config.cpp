@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Json_Text.h"
+#include "platform/net/Http.h"
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -87,6 +88,15 @@ Service_Config Service_Config::Parse(const std::string& text, const std::string&
         std::filesystem::path p = std::filesystem::weakly_canonical(base_dir / address);
         c.info_address = "file://" + p.string();
         if (c.info_address.back() != '/') c.info_address += '/';
+    }
+
+    if (root.contains("server")) {
+        const json& v = root.at("server");
+        if (!v.is_string()) r.Fail("server", "must be the games server's address, or \"\" for none");
+        c.server = v.get<std::string>();
+        std::string problem;
+        if (!c.server.empty() && !host::Parse_Url(c.server, &problem))
+            r.Fail("server", "'" + c.server + "' " + problem);
     }
     return c;
 }

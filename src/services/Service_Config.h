@@ -1,7 +1,7 @@
 #pragma once
-// The settings of the deployment: the games service's identifiers, the analytics event tokens and the web
-// address of the information pages, read from config/services.json. A missing or bad setting is an error
-// that names the file and the key.
+// The settings of the deployment: the games service's identifiers, the analytics event tokens, the web
+// address of the information pages and the games server (when there is one), read from
+// config/services.json. A missing or bad setting is an error that names the file and the key.
 #include <filesystem>
 #include <string>
 
@@ -35,6 +35,9 @@ struct Service_Config {
     // Where "TermsofService.html" and "PrivacyPolicy.html" lie: an http(s):// or file:// address ending in
     // "/". A relative path in the file is resolved against the folder above config/ and becomes file://.
     std::string info_address;
+    // The games server's address (http:// or https://, no query); "" (or no "server" key): none, and the
+    // games service is the local one.
+    std::string server;
 
     // Throws std::runtime_error("config/services.json: <key>: <problem>") on a bad or missing setting.
     static Service_Config Load(const std::filesystem::path& file);

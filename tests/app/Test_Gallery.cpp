@@ -39,7 +39,8 @@ host::Image Load(const fs::path& p) {
     return img;
 }
 
-// A landscape-ish window, so that the reference also shows the letterbox bars at the sides.
+// A window wider than the design's shape, so that the reference also shows the backdrop beside the design
+// area (the screen is drawn whole).
 TEST(Gallery_Screenshot, MatchesTheReferenceWithinATolerance) {
     host::Engine engine;
     app::Build_Gallery(engine);
@@ -81,14 +82,9 @@ TEST(Software_Raster, SharedEdgesAreFilledExactlyOnce) {
     canvas.Fill_Rounded_Rect(46, 46, 30.5f, 30.5f, 9, half_red);
     canvas.Fill_Rounded_Rect(47.5f, 12.3f, 28, 14, 7, half_red);
     canvas.Finish();
-    host::Screen_View whole;
-    whole.width = whole.height = 64;
-    whole.scale = 1;
-    whole.center_x = 360; // the design area's top-left corner on pixel (0, 0): no clipping here
-    whole.center_y = 640;
     host::Raster raster;
     raster.Resize(64, 64);
-    raster.Draw(canvas, atlas, whole);
+    raster.Draw(canvas, atlas);
     auto at = [&](int x, int y) { return raster.Pixels()[(static_cast<std::size_t>(y) * 64 + x) * 4]; };
     const int expected = (255 * 128 + host::Bar_Color[0] * 127 + 127) / 255;
     // The quad covers the pixel centres 4.5 .. 27.5 across and 4.5 .. 29.5 down.

@@ -433,13 +433,14 @@ TEST(Monsters, TheTargetsMarkerHasAHeavyRimAsWellAsItsColour) {
 
 namespace {
 
-// Every hint and every card line, at the larger text size too, within its panel.
+// Every hint and every card line, at the larger text size too, within its panel at its full size: a hint
+// in the strip's two lines, a card's lines within the card, broken onto further lines where they are long.
 TEST(Guide_Texts, EveryHintAndCardLineFitsItsPanelAtBothTextSizes) {
     Game_Fixture f;
     Play_Setup p(f);
     Controller_Ingame& in = *f.gm().m_UI->Ingame;
-    const float hint_room = 700 - 24;              // the strip less its rims
-    const float card_room = 620 / 2.0f - 12 + 228; // from the text's left edge to the card's right rim
+    const float hint_room = 716 - 24;              // the strip less its rims
+    const float card_room = 560 / 2.0f - 12 + 220; // from the text's left edge to the card's right rim
     std::vector<std::string> hints = {"Several monsters: tap the one your runs should hurt",
                                       "Three monsters: each counts down to its own skill",
                                       "Obstacles never match: a run beside one breaks it",
@@ -455,16 +456,23 @@ TEST(Guide_Texts, EveryHintAndCardLineFitsItsPanelAtBothTextSizes) {
         }
     for (float scale : {1.0f, GM_ControlCenter::Large_Text_Scale}) {
         f.engine.Set_Text_Scale(scale);
+        const host::Text_Context text = f.engine.Text();
+        auto full_size = [&](host::Label& l) { return l.Fitted_Size(text) == l.Drawn_Size(text); };
         for (const std::string& h : hints) {
             in.Hint_Text->text = h;
-            EXPECT_LE(in.Hint_Text->Layout(f.engine.Text()).width, hint_room) << h << " at " << scale;
+            const host::Text_Layout& laid = in.Hint_Text->Layout(text);
+            EXPECT_LE(laid.width, hint_room) << h << " at " << scale;
+            EXPECT_LE(laid.line_width.size(), 2u) << h << " at " << scale;
+            EXPECT_TRUE(full_size(*in.Hint_Text)) << h << " at " << scale;
         }
         for (const std::string& l : lines) {
             in.Card_Skill->text = l + "\nin 9 turns";
-            EXPECT_LE(in.Card_Skill->Layout(f.engine.Text()).width, card_room) << l << " at " << scale;
+            EXPECT_LE(in.Card_Skill->Layout(text).width, card_room) << l << " at " << scale;
+            EXPECT_TRUE(full_size(*in.Card_Skill)) << l << " at " << scale;
         }
         in.Card_Title->text = "[b]Triangle[/b]   Life 9999 / 9999   (aimed at)";
-        EXPECT_LE(in.Card_Title->Layout(f.engine.Text()).width, card_room) << "at " << scale;
+        EXPECT_LE(in.Card_Title->Layout(text).width, card_room) << "at " << scale;
+        EXPECT_TRUE(full_size(*in.Card_Title)) << "at " << scale;
     }
 }
 

@@ -5,13 +5,13 @@
 // Each trial forks a child that saves again and again, as the game does (the record, the games service's
 // state and the match in progress through the game's writer of files off the frame), numbering what it
 // saves: value n of every kind of saved data (the player record, the games service's state, the player's
-// settings, the match in progress, and a stage won: its match kept, then its end with the record's win
-// and the match's removal), then an acknowledgement of n to the parent through a pipe. The parent
-// kills it (SIGKILL) after a random delay, then loads each kind as the game loads it at start-up. What
-// loads must be the last acknowledged value or the one after it (the one being written when the kill
-// came): never an older one, never nothing, never a damaged file. The trials share one data directory, as
-// the crashes of one player's game would, and each child goes on from what the previous load found. Exit 0
-// when nothing was lost, 1 otherwise, 2 for a bad command line.
+// settings, the match in progress, a stage won (its match kept, then its end with the record's win and
+// the match's removal), the games server's outbox), then an acknowledgement of n to the parent through a
+// pipe. The parent kills it (SIGKILL) after a random delay, then loads each kind as the game loads it at
+// start-up. What loads must be the last acknowledged value or the one after it (the one being written when
+// the kill came): never an older one, never nothing, never a damaged file. The trials share one data
+// directory, as the crashes of one player's game would, and each child goes on from what the previous load
+// found. Exit 0 when nothing was lost, 1 otherwise, 2 for a bad command line.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +38,7 @@
 #include "persist/Save_File.h"
 #include "platform/Routine.h"
 #include "services/Local_Services.h"
+#include "services/Outbox.h"
 
 namespace fs = std::filesystem;
 
@@ -218,19 +219,19 @@ std::vector<Saved_Kind> Saved_Kinds() {
                          }
                          return load.match->Stage_Score;
                      }};
-    // Value 2k + 1: stage k + 1 in progress, its match kept (Match_Of(k + 1)) beside the record of k wins
-    // (Record_Of(k)); value 2k: the end of stage k, won, as the game ends it (Submit_Stage_End: the record
-    // of k wins written, then the match removed). What loads counts 2k for the record of k wins alone (or
-    // with the match of a stage it has won already, which a removal cut short left), 2k + 1 with the match
-    // of the stage after: a record without the win and no stage to resume is neither value.
+    // Value 2k - 1: stage k in progress, its match kept (Match_Of(k)); value 2k: the end of stage k, won,
+    // as the game ends it (Submit_Stage_End: the record of k wins, Record_Of(k), written, then the match
+    // removed). What loads counts 2k for the record of k wins, or 2m - 1 for the match of a stage m not
+    // yet won, whichever is more (a match of a stage won already is what a removal cut short left): a
+    // win whose record is not there while its stage cannot be resumed either counts less than both.
     Saved_Kind won{"stage won",
                    [](const fs::path& dir, int n) {
                        const fs::path won_dir = dir / "won";
                        bool ok = false;
                        auto heard = [&ok](const host::File_Result& r) { ok = r.ok; };
                        if (n % 2 == 1)
-                           Submit_Match_File(Writer(), Match_Path(won_dir), Match_Of(n / 2 + 1), Kill_Tables,
-                                             heard);
+                           Submit_Match_File(Writer(), Match_Path(won_dir), Match_Of((n + 1) / 2),
+                                             Kill_Tables, heard);
                        else
                            Submit_Stage_End(Writer(), Record_Path(won_dir), Record_Of(n / 2),
                                             Match_Path(won_dir), heard);
@@ -257,7 +258,39 @@ std::vector<Saved_Kind> Saved_Kinds() {
                        }
                        return 2 * match.match->Stage_Score - 1;
                    }};
-    return {record, games, settings, match, won};
+    // The outbox keeps report n (an event named "k<n>") and lets the ones before it go, as the server
+    // answering them would: the new item is written before the old ones are removed, so a kill leaves n,
+    // or n with the ones before it, never fewer.
+    Saved_Kind outbox{
+        "games server outbox",
+        [](const fs::path& dir, int n) {
+            Outbox box(dir / "outbox", &Writer());
+            box.Load();
+            Outbox_Item item;
+            item.kind = Outbox_Item::Kind::Event;
+            item.key = Random_Key();
+            item.event = {std::string("k").append(std::to_string(n)), "2026-12-24T00:00:00Z", 0};
+            if (!box.Add(std::move(item))) return false;
+            box.Pop(box.Size() - 1);
+            Writer().Flush();
+            return true;
+        },
+        [](const fs::path& dir, std::string& why) -> std::optional<int> {
+            Outbox box(dir / "outbox", nullptr);
+            box.Load();
+            const std::size_t kept = box.Size();
+            const std::vector<Outbox_Item> events = box.Front_Events(Outbox::Max_Items);
+            if (events.size() != kept) {
+                why = "an item of the outbox is damaged";
+                return std::nullopt;
+            }
+            if (events.empty()) {
+                why = "the outbox is empty";
+                return std::nullopt;
+            }
+            return std::stoi(events.back().event.token.substr(1));
+        }};
+    return {record, games, settings, match, won, outbox};
 }
 
 struct Options {

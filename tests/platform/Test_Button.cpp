@@ -101,4 +101,31 @@ TEST_F(Buttons, LetterboxedScreensMapTouchesThroughTheCamera) {
     EXPECT_NEAR(round_trip.y, -456, 1e-3f);
 }
 
+// A screen with a notch and a home bar: the design area fits the safe area, centred there, and a touch on
+// the design's corner lands on it; the screen's room beyond the design area is what the layout spreads.
+TEST_F(Buttons, TheDesignAreaFitsTheSafeAreaOfTheScreen) {
+    const host::Safe_Insets notch{0, 141, 0, 102}; // 390 x 844 CSS px at 3 per px: 47 and 34 CSS px
+    backend.Set_Screen(1170, 2532);
+    backend.Set_Safe(notch);
+    backend.Run_Frame();
+    const host::Screen_View& v = camera.Get<host::Ui_Camera>()->View();
+    const float safe_h = 2532 - 141 - 102;
+    EXPECT_FLOAT_EQ(v.scale, 1170.0f / 720.0f);    // the width decides
+    EXPECT_FLOAT_EQ(v.center_y, 141 + safe_h / 2); // the middle of the safe area, from the top
+    EXPECT_FLOAT_EQ(v.extra_y, (safe_h / v.scale - 1280) / 2);
+    EXPECT_FLOAT_EQ(v.extra_x, 0);
+    EXPECT_FLOAT_EQ(v.World_Top() - v.World_Bottom(), 2532 / v.scale); // the whole screen, insets too
+    Make(screen, "corner", {300, -600, 0}, 80, 60);
+    const host::Vec3 at = camera.Get<host::Ui_Camera>()->World_To_Screen({300, -600, 0});
+    backend.Touch(host::Touch_Phase::Began, at.x, at.y);
+    backend.Run_Frame();
+    backend.Touch(host::Touch_Phase::Ended, at.x, at.y);
+    backend.Run_Frame();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"corner"}));
+    EXPECT_GT(at.y, 102 + 50 * v.scale) << "above the home bar";
+    // Insets that leave no screen at all are no safe area: the whole screen is used.
+    EXPECT_FLOAT_EQ(host::Ui_Camera::Fit(390, 844, {0, 500, 0, 500}).scale,
+                    host::Ui_Camera::Fit(390, 844).scale);
+}
+
 } // namespace

@@ -111,4 +111,36 @@ TEST_F(Label_Layout, ATextWiderThanItsLimitIsDrawnSmallerToFitAtAnyTextScale) {
     engine.Set_Text_Scale(1);
 }
 
+// A line wider than the wrap width breaks at spaces, at its full size, and the breaks it had stay; a
+// word wider than the width stays whole; the markup goes on across a break, measured as it is drawn.
+TEST_F(Label_Layout, ALineWiderThanItsWrapWidthBreaksAtSpacesAtItsFullSize) {
+    const float a_word = Lay("obstacles", Text_Align::Left).width;
+    const struct {
+        std::string text;
+        float width;
+        std::string wrapped;
+    } cases[] = {
+        {"Turns the top cells", 1e6f, "Turns the top cells"},
+        {"one two three four", 0, "one\ntwo\nthree\nfour"},
+        {"obstacles obstacles", 1.5f * a_word, "obstacles\nobstacles"},
+        {"obstacles obstacles", 2.5f * a_word, "obstacles obstacles"},
+        {"a\nb", 1e6f, "a\nb"},
+        {"[b]obstacles obstacles[/b] x", 1.5f * a_word, "[b]obstacles\nobstacles[/b] x"},
+        {"in 2 turns", 0, "in\n2\nturns"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::Wrap_Text(fonts, c.text, 30, false, c.width), c.wrapped) << c.text << " at " << c.width;
+    // A bold line is wider than its plain one: it breaks sooner.
+    const float plain = Lay("obstacles obstacles", Text_Align::Left).width;
+    EXPECT_EQ(host::Wrap_Text(fonts, "obstacles obstacles", 30, true, plain + 1), "obstacles\nobstacles");
+
+    host::Label label("Turns the top cells of 7 columns to obstacles", 30);
+    label.wrap_width = 300;
+    label.max_width = 310;
+    const host::Text_Layout& laid = label.Layout(engine.Text());
+    EXPECT_GT(laid.line_width.size(), 1u);
+    EXPECT_LE(laid.width, 300);
+    EXPECT_EQ(label.Fitted_Size(engine.Text()), 30) << "wrapped, not shrunk";
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // The boards on both backends: ranks (ties to the earlier), pages by cursor, the player's neighbourhood,
 // the weekly board that starts afresh each Monday 00:00 UTC (the clock passed in), and the
 // achievements unlocked by accepted stages only.
+#include <random>
+#include <tuple>
+
 #include "Service_Fixture.h"
 
 namespace {
@@ -138,6 +141,55 @@ TEST_P(Boards, AMilestoneIsUnlockedOnceByAnAcceptedWinOnly) {
     EXPECT_TRUE(again.body["achievements"].empty());
     EXPECT_EQ(Call("GET", "/v1/players/me/achievements", "", {p.token}).body,
               json::parse(R"({"achievements": [{"stage": 60, "date": "2026-01-05T09:00:00Z"}]})"));
+}
+
+// A rank is the count of the players before the entry in the board's order, however they spread over
+// stages, days and hours, as entries come, move up and go.
+TEST_P(Boards, EveryRankIsThePlaceInTheBoardsOrderAcrossDaysAndHours) {
+    std::mt19937 rng(5);
+    struct Kept {
+        std::int64_t player;
+        int stage;
+        Server::Millis reached;
+    };
+    std::vector<Kept> entries;
+    {
+        Connection_Pool::Lease c = m_Pool.Take();
+        Server::Db::Tx tx(*c);
+        for (int k = 0; k < 240; ++k) {
+            const std::int64_t id = 1000 + k;
+            c->Run("t_players", "INSERT INTO players (id, name, token_hash, created) VALUES ($1, 'p', $2, 0)",
+                   {id, Server::Blob{std::to_string(id)}});
+            // A few stages, three days, whole hours and moments within them; some at the same instant.
+            const int stage = 1 + static_cast<int>(rng() % 4);
+            const Server::Millis reached = Monday_Nine + (rng() % 3) * Day + (rng() % 5) * Hour +
+                                           (rng() % 2 ? 0 : static_cast<Server::Millis>(rng() % 1000));
+            Server::Db::Raise_Entry(*c, 0, id, stage, reached, 1);
+            entries.push_back({id, stage, reached});
+        }
+        // Some move up to a later stage, later; some go.
+        for (int k = 0; k < 40; ++k) {
+            Kept& e = entries[static_cast<std::size_t>(k * 5)];
+            e.stage += 2;
+            e.reached += Day + Hour;
+            ASSERT_TRUE(Server::Db::Raise_Entry(*c, 0, e.player, e.stage, e.reached, 1));
+        }
+        for (int k = 0; k < 20; ++k) {
+            Server::Db::Delete_Player(*c, entries.back().player);
+            entries.pop_back();
+        }
+        tx.Commit();
+    }
+    Connection_Pool::Lease c = m_Pool.Take();
+    for (const Kept& e : entries) {
+        std::int64_t before = 0;
+        for (const Kept& o : entries)
+            before += std::make_tuple(-o.stage, o.reached, o.player) <
+                      std::make_tuple(-e.stage, e.reached, e.player);
+        const std::optional<Server::Db::Entry> entry = Server::Db::Entry_Of(*c, 0, e.player);
+        ASSERT_TRUE(entry);
+        ASSERT_EQ(Server::Db::Rank_Of(*c, 0, *entry), before + 1) << e.player;
+    }
 }
 
 SERVER_BACKENDS(Boards);

@@ -3,6 +3,7 @@
 // nothing lost, and the ranks that hold across a restart.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "Server_Process.h"
@@ -202,6 +203,36 @@ TEST_P(Http, StoppedBySigtermTheServerKeepsWhatItAcceptedAndItsRanksHold) {
     EXPECT_EQ(head.status, 200);
     EXPECT_TRUE(head.body.empty());
     EXPECT_NE(head.headers.at("Content-Length"), "0");
+}
+
+// Two servers against one database, started at the same moment on it while it is still empty (their
+// migrations take turns): what one accepted the other knows, a key's first answer included.
+TEST_P(Http, TwoServersAgainstOneDatabaseShareEverything) {
+    auto started =
+        std::async(std::launch::async, [this] { return std::make_unique<Server_Process>(db.Url()); });
+    Server_Process a(db.Url());
+    const std::unique_ptr<Server_Process> other = started.get();
+    Server_Process& b = *other;
+    Http_Client to_a(a.port), to_b(b.port);
+    const std::string token = Token_Of(to_a, "Both");
+    auto h = Bearer(token);
+    h["Idempotency-Key"] = "aaaabbbbccccddddeeeeffff00001111";
+    const std::string seed = std::to_string(Bot_Run_Seed(7, 0, 0));
+    const Http_Reply run = to_b.Send("POST", "/v1/runs", "{\"seed\": " + seed + "}", h);
+    ASSERT_EQ(run.status, 201) << run.body;
+    // The same key to the other server: the first answer, from the database.
+    const Http_Reply again = to_a.Send("POST", "/v1/runs", "{\"seed\": " + seed + "}", h);
+    EXPECT_EQ(again.status, 201);
+    EXPECT_EQ(again.body, run.body);
+    EXPECT_EQ(again.headers.count("Idempotent-Replay"), 1u);
+    h.erase("Idempotency-Key");
+    h["Content-Type"] = "text/plain";
+    const std::string path = "/v1/runs/" + run.Json()["run"].get<std::string>() + "/stages";
+    ASSERT_EQ(to_a.Send("POST", path, Regression_Replay("first-stage"), h).status, 200);
+    // The stage sent again to the other server is already in the run there.
+    EXPECT_EQ(to_b.Send("POST", path, Regression_Replay("first-stage"), h).status, 409);
+    EXPECT_EQ(to_b.Send("GET", "/v1/leaderboards/reached_stage/around/me", "", Bearer(token)).Json()["rank"],
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Http, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -111,6 +111,51 @@ TEST_P(Load, ManyClientsAtOnceLoseNothingAndTheMemoryStaysFlat) {
     EXPECT_EQ(listed, players);
 }
 
+// Eight of the game's bots at once, each a run of thirty stages as the server's client, while readers
+// poll both boards: every bot's every stage is accepted, and the boards end with all eight.
+TEST_P(Load, ManyBotsAtOnceHaveEveryStageAcceptedWhileTheBoardsAreRead) {
+    Test_Database db(GetParam());
+    Server_Process server(db.Url(), {"--quiet"});
+    constexpr int Bots = 8;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, failed_reads{0};
+    std::vector<std::thread> readers;
+    for (int k = 0; k < 4; ++k)
+        readers.emplace_back([&] {
+            Http_Client c(server.port);
+            while (!done) {
+                failed_reads += c.Send("GET", "/v1/leaderboards/reached_stage?limit=100").status != 200;
+                failed_reads += c.Send("GET", "/v1/leaderboards/reached_stage_weekly").status != 200;
+                reads += 2;
+            }
+        });
+    std::vector<std::thread> bots;
+    std::atomic<int> failed_bots{0};
+    for (int b = 0; b < Bots; ++b)
+        bots.emplace_back([&, b] {
+            const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+                                        SHAPEFALL_BINARY +
+                                        "' bot --server http://127.0.0.1:" + std::to_string(server.port) +
+                                        " --name 'Bot " + std::to_string(b) + "' --stages 1-30 --seed " +
+                                        std::to_string(100 + b) + " --tries 5 >/dev/null 2>&1";
+            failed_bots += std::system(command.c_str()) != 0;
+        });
+    for (std::thread& t : bots)
+        t.join();
+    done = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(failed_bots, 0);
+    EXPECT_EQ(failed_reads, 0);
+    EXPECT_GT(reads, 0);
+    Http_Client c(server.port);
+    const json board = c.Send("GET", "/v1/leaderboards/reached_stage").Json();
+    ASSERT_EQ(board["entries"].size(), static_cast<std::size_t>(Bots));
+    for (const json& e : board["entries"])
+        EXPECT_EQ(e["stage"], 30) << e.dump();
+    EXPECT_EQ(c.Send("GET", "/dashboard.json").Json()["stages"][29]["wins"], Bots);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Load, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const ::testing::TestParamInfo<Backend>& i) { return Backend_Name(i.param); });
 

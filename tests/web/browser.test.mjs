@@ -9,7 +9,8 @@
 // goes back to the lobby with both saved, a save made just before the page is closed or the browser
 // killed is kept, a second tab waits for the first, an offline reload
 // still starts the game (the service worker), the console shows no error, and the lobby drawn by WebGL
-// agrees with the desktop's software picture. The figures of the note are printed as they are measured.
+// agrees with the desktop's software picture; the picture fills two phones' screens, a notch and a home
+// bar too. The figures of the note are printed as they are measured.
 // A failure prints the hook's JSON and leaves a screenshot in OUTPUT_DIR.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
@@ -741,6 +742,85 @@ function countBytes(context) {
                  `before: ${before}, over: ${overIt}, away: ${away}`);
     else console.log('ok: a mouse resting on a monster shows its card, and moving away hides it');
   }
+  await context.close();
+}
+
+// ---- The whole screen of a phone: no bar, the controls clear of a notch --------------------------------
+// A page's picture on two phones' screens, in the lobby and in play: the share of its pixels left at the
+// clear colour (what shows where the game draws nothing) must be none, and no row at the top or the foot
+// may be all of it. With a notch and a home bar (the safe area's insets given to the page), the option
+// control stays below the notch.
+{
+  const clearShare = (page, shot) => page.evaluate(async (src) => {
+    const img = await new Promise((resolve) => { const i = new Image(); i.onload = () => resolve(i); i.src = src; });
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, img.width, img.height).data;
+    const bare = (i) => Math.abs(d[i] - 10) <= 1 && Math.abs(d[i + 1] - 11) <= 1 && Math.abs(d[i + 2] - 22) <= 1;
+    let count = 0, bareRows = 0;
+    for (let y = 0; y < img.height; y++) {
+      let row = 0;
+      for (let x = 0; x < img.width; x++) if (bare((y * img.width + x) * 4)) row++;
+      count += row;
+      if (row === img.width) bareRows++;
+    }
+    return { share: count / (img.width * img.height), bareRows, width: img.width, height: img.height };
+  }, 'data:image/png;base64,' + shot.toString('base64'));
+
+  for (const [w, h] of [[390, 844], [412, 915]]) {
+    const context = await browser.newContext({ ...phone, viewport: { width: w, height: h } });
+    const page = await context.newPage();
+    watch(page, `${w} x ${h}`);
+    await page.goto(base + 'index.html');
+    await firstFrame(page);
+    await page.waitForTimeout(800); // the lobby's title fades in
+    for (const where of ['lobby', 'play']) {
+      if (where === 'play') {
+        await tapButton(page, 'Game_Start_Button');
+        for (let i = 0; i < 100 && !(await shown(page, 'Skip')) && !(await shown(page, 'Close')); i++)
+          await page.waitForTimeout(30);
+        await tapButton(page, (await shown(page, 'Skip')) ? 'Skip' : 'Close');
+        await until(page, (s) => s.mode === 'Game_Ingame' && s.state === 'Game_Playing_BlockSelect');
+        await page.waitForTimeout(300);
+      }
+      const shot = await page.screenshot({ path: path.join(out, `phone-${w}x${h}-${where}.png`) });
+      const c = await clearShare(page, shot);
+      console.log(`figure: ${w} x ${h} CSS px, ${where}: the game draws on ${(100 * (1 - c.share)).toFixed(2)} % ` +
+                  `of the screen's ${c.width} x ${c.height} pixels`);
+      if (c.share > 0 || c.bareRows > 0)
+        await fail(page, `the picture fills a ${w} x ${h} screen (${where})`, JSON.stringify(c));
+      else console.log(`ok: the picture fills a ${w} x ${h} screen with no band (${where})`);
+    }
+    await context.close();
+  }
+
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    document.addEventListener('DOMContentLoaded', () => {
+      const style = document.createElement('style');
+      style.textContent = '#safe { padding: 47px 0 34px 0 !important; }';
+      document.head.appendChild(style);
+    });
+  });
+  const page = await context.newPage();
+  watch(page, 'notch');
+  await page.goto(base + 'index.html?stage=3');
+  await firstFrame(page);
+  await tapButton(page, 'Game_Start_Button');
+  for (let i = 0; i < 100 && !(await shown(page, 'Skip')) && !(await shown(page, 'Close')); i++)
+    await page.waitForTimeout(30);
+  await tapButton(page, (await shown(page, 'Skip')) ? 'Skip' : 'Close');
+  await until(page, (s) => s.mode === 'Game_Ingame');
+  const option = await page.evaluate(() => Module.shapefall_locate('Option_Button'));
+  await page.screenshot({ path: path.join(out, 'phone-notch-play.png') });
+  // The control is 110 units across, 0.52 CSS px each on this phone's safe area (390 x 763).
+  if (!option || option.y - 30 < 47) await fail(page, 'the option control stays below the notch', JSON.stringify(option));
+  else console.log(`ok: with a notch of 47 CSS px the option control's top is at ${(option.y - 30).toFixed(0)} px`);
+  const c = await clearShare(page, await page.screenshot());
+  if (c.share > 0) await fail(page, 'with a notch the picture still fills the screen', JSON.stringify(c));
+  else console.log('ok: with a notch and a home bar the picture still fills the screen, under them too');
   await context.close();
 }
 

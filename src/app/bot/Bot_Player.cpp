@@ -104,12 +104,22 @@ struct Player::Parts {
         : engine(Config(asset_root, seed)), backend(engine) {}
 };
 
-Player::Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weights weights, Skill skill)
+Player::Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weights weights, Skill skill,
+               const Client_Setup* client)
     : m(std::make_unique<Parts>(asset_root, seed)), m_Weights(weights), m_Skill(skill),
       m_Mind(seed, Mind_Stream), m_Seed(seed) {
     Game_Options options;
     options.data_dir = m->dir.path;
     options.services = false;
+    if (client) {
+        if (!client->data_dir.empty()) options.data_dir = client->data_dir;
+        options.services = true;
+        options.server = client->server;
+        options.server_name = client->name;
+        options.spare_runs = false;
+        options.run_seed = [seed] { return seed; };
+        options.replays = true; // each stage's replay is what goes to the server
+    }
     options.sounds = false;
     options.keep_match = false;
     options.reads_hints = false; // the bot decides in its own time, whatever the game says meanwhile
@@ -121,6 +131,7 @@ Player::Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weig
     Frame(); // the start: the lobby
     // A player who has seen the tutorial: every stage opens with its banner.
     gm.m_PlayerProperty.Tutorial_Idx = Tutorial_Done;
+    if (client) return;
     gm.GameStart();
     Wait_For_Banner(0);
 }
@@ -133,6 +144,10 @@ GM_ControlCenter& Player::Game() {
 
 host::Engine& Player::Engine() {
     return m->engine;
+}
+
+Server_Games_Service* Player::Server() {
+    return m->app->Server();
 }
 
 int Player::Stage_Count() const {
@@ -268,7 +283,9 @@ void Player::Keep_Replays(const std::filesystem::path& dir) {
 
 Stage_Outcome Player::Play_Stage(int stage, int run, int turn_limit) {
     GM_ControlCenter& gm = Game();
-    gm.m_Match.Random.Seed(Run_Seed(m_Seed, stage, run));
+    // Each stage's run is a game of its own from its own seed, which its replay names.
+    gm.m_Run_Seed = Run_Seed(m_Seed, stage, run);
+    gm.m_Match.Random.Seed(gm.m_Run_Seed);
     m_Mind.Seed(Run_Seed(m_Seed, stage, run), Mind_Stream);
     gm.m_Match.Continue_Offer = true;
     Enter_Stage(stage, true);

@@ -28,6 +28,7 @@ class Headless_Backend;
 } // namespace host
 class Game_App;
 class GM_ControlCenter;
+class Server_Games_Service;
 
 namespace Bot {
 
@@ -57,20 +58,35 @@ struct Turn_Outcome {
     int Rank = 0;           // the move's rank among the planner's (0: the best one)
 };
 
+// The bot as a games server's client: the game plays against the server at `server` as the player
+// `name`, every run with the bot's own seed, its account and replays kept in `data_dir` (a private
+// temporary directory when empty). The player then starts in the lobby, signed in: its runs begin as
+// the client's do (Bot_Client.h).
+struct Client_Setup {
+    std::string server;
+    std::string name;
+    std::filesystem::path data_dir;
+};
+
 class Player {
 public:
     // The game's data is under `asset_root`; saves and service files go to a private temporary
     // directory that is removed at the end.
     // `skill` sets how well it plays (Level(skill)); its slips and its time to decide are drawn from a
     // random generator of its own, seeded as the game's is, so that the game's own draws stay the same.
+    // Without `client` the first stage is prepared and its banner played out; with one, see above.
     Player(const std::filesystem::path& asset_root, std::uint64_t seed, Weights weights = Weights{},
-           Skill skill = Skill::Expert);
+           Skill skill = Skill::Expert, const Client_Setup* client = nullptr);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
     GM_ControlCenter& Game();
     host::Engine& Engine();
+    // The games server's client of a Client_Setup; none otherwise.
+    Server_Games_Service* Server();
+    // One frame of 1/60 s of the game.
+    void Frame();
     int Stage_Count() const;
     double Game_Time() const;
 
@@ -102,7 +118,6 @@ public:
 
 private:
     Situation Read_Situation();
-    void Frame();
 
     struct Parts;
     std::unique_ptr<Parts> m;

@@ -22,9 +22,12 @@
 #include <sstream>
 
 #include "app/bot/Balance_Report.h"
+#include "app/bot/Bot_Client.h"
 #include "app/bot/Bot_Player.h"
 #include "app/bot/Soak.h"
 #include "base/Files.h"
+#include "platform/net/Http.h"
+#include "services/Server_Api.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ constexpr const char* Usage =
     "usage: shapefall bot --stages A-B --runs N --seed S --report DIR [--jobs J] [--skill K] [--beside "
     "FILE]\n"
     "       shapefall bot --soak N --seed S [--skill K]\n"
+    "       shapefall bot --server URL [--name NAME] --stages A-B [--seed S] [--tries T] [--data-dir DIR]\n"
     "  --skill novice|casual|expert  how well the bot plays (default expert): a novice sees no preview,\n"
     "                                sometimes takes a worse move and takes a human's time to decide\n"
     "  --beside FILE                 draws the curve of another run's balance.json beside this one\n"
@@ -40,7 +44,11 @@ constexpr const char* Usage =
     "  --continue                    after a loss the bot takes the continue once and plays it out\n"
     "                                (its replay is kept too; the report counts the first play)\n"
     "  --stars FILE                  writes the star table of the stages played (assets/data/\n"
-    "                                Stage_Stars.tsv from the casual bot: all 201 stages, 100 runs)\n";
+    "                                Stage_Stars.tsv from the casual bot: all 201 stages, 100 runs)\n"
+    "  --server URL                  plays one run against the games server at URL, each stage sent\n"
+    "                                and answered in turn (a line each on stdout); --name NAME is the\n"
+    "                                player's (default Bot), --tries T the plays of a stage before the\n"
+    "                                run ends (default 3), --data-dir DIR keeps the account\n";
 
 struct Options {
     int first = 0, last = -1; // stages from 0, both included
@@ -54,6 +62,10 @@ struct Options {
     std::string replays; // every stage's replay kept here
     std::string stars;   // the star table written here
     bool take_continue = false;
+    std::string server; // one run as the server's client
+    std::string name = "Bot";
+    int tries = 3;
+    std::string data_dir;
 };
 
 bool Parse_Int(const std::string& s, long long lo, long long hi, long long& out) {
@@ -96,6 +108,18 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
         } else if (a == "--seed") {
             if (!Parse_Int(v, 0, (1LL << 62), n)) return "--seed takes a number: " + v;
             o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--server") {
+            std::string problem;
+            if (!host::Parse_Url(v, &problem)) return "--server needs the games server's address: " + problem;
+            o.server = v;
+        } else if (a == "--name") {
+            if (!Server_Api::Clean_Name(v)) return "--name takes 1 to 20 printable characters: " + v;
+            o.name = v;
+        } else if (a == "--tries") {
+            if (!Parse_Int(v, 1, 100, n)) return "--tries takes a number from 1 to 100: " + v;
+            o.tries = static_cast<int>(n);
+        } else if (a == "--data-dir") {
+            o.data_dir = v;
         } else if (a == "--report") {
             o.report = v;
         } else if (a == "--soak") {
@@ -116,6 +140,16 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
             return "unknown option " + a;
         }
     }
+    if (!o.server.empty()) {
+        if (o.soak > 0 || o.runs > 0 || !o.report.empty() || !o.beside.empty() || !o.replays.empty() ||
+            !o.stars.empty())
+            return "--server goes with --name, --stages, --seed, --skill, --tries and --data-dir alone";
+        if (!stages) return "--server needs --stages A-B";
+        if (o.seed > Server_Api::Max_Seed) return "--seed with --server is at most 2^53 - 1";
+        return std::nullopt;
+    }
+    if (!o.data_dir.empty() || o.tries != 3 || o.name != "Bot")
+        return "--name, --tries and --data-dir go with --server";
     if (o.soak > 0) {
         if (stages || o.runs > 0 || !o.report.empty() || !o.beside.empty() || !o.stars.empty())
             return "--soak goes with --seed and --skill alone";
@@ -390,6 +424,18 @@ int Run_Bot_Tool(const std::vector<std::string>& args, const std::filesystem::pa
         return 2;
     }
     try {
+        if (!o.server.empty()) {
+            Bot::Client_Run run;
+            run.server = o.server;
+            run.name = o.name;
+            run.first = o.first;
+            run.last = o.last;
+            run.seed = o.seed;
+            run.skill = o.skill;
+            run.tries = o.tries;
+            run.data_dir = o.data_dir;
+            return Bot::Play_Client_Run(asset_root, run, out, err);
+        }
         return o.soak > 0 ? Run_Soak(asset_root, o, out, err) : Run_Report(asset_root, o, out, err);
     } catch (const std::exception& e) {
         err << "shapefall bot: " << e.what() << "\n";

@@ -10,9 +10,10 @@
 // the player's next touch, or Hint_Hold_Seconds.
 //
 // Monsters. A badge shows the turns to the skill a monster prepares; beside it the icon of the skill's
-// family. The target's marker has a heavy rim as well as its colour. A touch that rests on a monster for
-// Card_Hold_Seconds shows its card until the touch ends, and that touch no longer aims at the monster
-// when it lifts; on the desktop a resting mouse shows it too.
+// family. The target's marker has a heavy rim with a bright line as well as its colour, and the other
+// markers are drawn at Other_Marker_Alpha, so that the target's is the strongest of the three. A touch that
+// rests on a monster for Card_Hold_Seconds shows its card until the touch ends, and that touch no longer aims
+// at the monster when it lifts; on the desktop a resting mouse shows it too.
 #include <algorithm>
 
 #include "game/GM_ControlCenter.h"
@@ -99,6 +100,10 @@ void GM_ControlCenter::Hint_Check() {
     auto [flag, text] = m_Hint_Queue.front();
     m_Hint_Queue.erase(m_Hint_Queue.begin());
     in.Hint_Text->text = text;
+    // Two lines at the least text size; as many more as a larger one needs.
+    if (host::Node* panel = in.Hint->Find("Panel"))
+        panel->Get<host::Sprite>()->height =
+            std::max(70.0f, in.Hint_Text->Layout(m_Engine.Text()).height + 12);
     in.Hint->Set_Active(true);
     if (auto* fade = in.Hint->Get<host::Tween_Alpha>()) fade->Restart();
     m_Hint_Until = now + Hint_Seconds;
@@ -117,8 +122,12 @@ void GM_ControlCenter::Monster_Badges_Show() {
             tile->Skill_Icon->Owner().Parent()->Set_Active(!icon.empty());
             if (!icon.empty()) tile->Skill_Icon->name = std::string(icon);
         }
-        if (auto* marker = in.Monster_PosList[k]->Get<host::Sprite>())
-            marker->name = static_cast<int>(k) == m_Match.Target && slot.Life > 0 ? "Marker_Bold" : "Marker";
+        if (auto* marker = in.Monster_PosList[k]->Get<host::Sprite>()) {
+            const bool target = static_cast<int>(k) == m_Match.Target && slot.Life > 0;
+            marker->name = target ? "Marker_Bold" : "Marker";
+            // The others' colours stay theirs, drawn fainter: a bright yellow must not outshine the target.
+            marker->alpha = target ? 1.0f : Other_Marker_Alpha;
+        }
     }
 }
 
@@ -183,13 +192,31 @@ void GM_ControlCenter::Monster_Card_Check() {
     in.Card_Icon->Owner().Set_Active(!line.empty());
     if (line.empty()) {
         in.Card_Skill->text = "No skill";
-        return;
+    } else {
+        in.Card_Icon->name = std::string(Rules::Skill_Icon(skill));
+        const auto u = static_cast<std::size_t>(slot.Select_Number);
+        const int turns = std::max(slot.Skill_Turn[u] - slot.CoolTime, 0);
+        in.Card_Skill->text = line + "\nin " + std::to_string(turns) + (turns == 1 ? " turn" : " turns");
     }
-    in.Card_Icon->name = std::string(Rules::Skill_Icon(skill));
-    const auto u = static_cast<std::size_t>(slot.Select_Number);
-    const int turns = std::max(slot.Skill_Turn[u] - slot.CoolTime, 0);
-    in.Card_Skill->text = line + "\nin " + std::to_string(turns) + (turns == 1 ? " turn" : " turns");
-    // Under its monster, within the screen.
-    const float x = in.Monster_PosList[static_cast<std::size_t>(shown)]->local_position.x;
-    in.Monster_Card->local_position.x = std::clamp(x, -40.0f, 40.0f);
+    Monster_Card_Fit();
+}
+
+// The card hangs from its top edge (its node's place): the title's lines, then the skill's, each with its
+// icon beside its first line, and the panel as tall as they make it.
+void GM_ControlCenter::Monster_Card_Fit() {
+    Controller_Ingame& in = *m_UI->Ingame;
+    constexpr float Rim = 14, Gap = 8;
+    const float title = in.Card_Title->Layout(m_Engine.Text()).height;
+    const float skill = in.Card_Skill->Layout(m_Engine.Text()).height;
+    const float line = in.Card_Title->Fitted_Size(m_Engine.Text()) * 1.2f;
+    const float title_y = -Rim - title / 2, skill_y = -Rim - title - Gap - skill / 2;
+    in.Card_Title->Owner().local_position.y = title_y;
+    in.Card_Shape->Owner().local_position.y = -Rim - line / 2;
+    in.Card_Skill->Owner().local_position.y = skill_y;
+    in.Card_Icon->Owner().local_position.y = -Rim - title - Gap - line / 2;
+    if (host::Node* panel = in.Monster_Card->Find("Panel")) {
+        const float height = 2 * Rim + title + Gap + skill;
+        panel->local_position.y = -height / 2;
+        panel->Get<host::Sprite>()->height = height;
+    }
 }

@@ -162,6 +162,14 @@ void GM_ControlCenter::Best_Note_Show(bool stage_best, bool score_best) {
                              : std::string("New best! Every milestone reached");
 }
 
+void GM_ControlCenter::Lobby_Notice_Fit() {
+    host::Label* notice = m_UI->Lobby->Notice;
+    if (!notice) return;
+    const float lines = notice->Layout(m_Engine.Text()).height;
+    if (host::Node* panel = notice->Owner().Parent()->Find("Panel"); panel && panel->Get<host::Sprite>())
+        panel->Get<host::Sprite>()->height = std::max(190.0f, lines + 40.0f);
+}
+
 void GM_ControlCenter::Show_Toast(const std::string& text) {
     if (!m_UI->Toast || !m_UI->Toast_Text) return;
     m_UI->Toast_Text->text = text;

@@ -48,6 +48,9 @@ public:
         Note_Failure();
         return m_Writer.Open();
     }
+    std::filesystem::path File() const override {
+        return m_Writer.Open() ? m_Writer.Path() : std::filesystem::path();
+    }
 
 private:
     // Said once per stage: the stage plays on without its replay.
@@ -99,7 +102,7 @@ void GM_ControlCenter::Replay_Begin(bool fresh) {
     Replay::Header h;
     h.game_version = SHAPEFALL_VERSION;
     h.tables_hash = m_Tables_Hash;
-    h.seed = m_Engine.Config().seed;
+    h.seed = m_Run_Seed;
     h.stage = m_Match.Stage;
     h.fresh = fresh;
     h.start = Match_To_Bytes(m_Match, m_Tables_Hash);

@@ -69,8 +69,8 @@ void GM_ControlCenter::Setting_Act(Setting_Acts acts) {
     }
 }
 
-// Left-handed, the preview and its frame and caption stand at the right of the board's top and the
-// option control at the left of the top bar: the mirror images of their places.
+// Left-handed, the preview and its frame and caption stand at the right of the board's top, the option
+// control at the left of the top bar and the monster card beside it: the mirror images of their places.
 void GM_ControlCenter::Settings_Layout() {
     if (!m_UI || !m_UI->Ingame) return;
     const float side = m_Settings.Left_Handed ? -1.0f : 1.0f;
@@ -81,6 +81,7 @@ void GM_ControlCenter::Settings_Layout() {
         m_PoolManager->Block_Next_Tris->local_position.x =
             m_Settings.Left_Handed ? -2 * Preview_Frame_X : 0.0f;
     if (host::Node* option = m_UI->Ingame->Option_Button) option->local_position.x = side * Option_Button_X;
+    if (host::Node* card = m_UI->Ingame->Monster_Card) card->local_position.x = side * Monster_Card_X;
 }
 
 void GM_ControlCenter::Clear_Buzz() {

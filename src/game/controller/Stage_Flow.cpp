@@ -47,6 +47,7 @@ void Leave_Lobby(GM_ControlCenter& gm) {
 void GM_ControlCenter::GameStart() {
     Match_Remove(); // a new game leaves the stage in progress for stage 1
     Leave_Lobby(*this);
+    Run_Begin(0);
     Game_StagePlay_Ready(Release_Version_Game ? 0 : test_Stage, Stage_Monsters::Fresh);
     Title_Leave();
 }
@@ -54,6 +55,7 @@ void GM_ControlCenter::GameStart() {
 void GM_ControlCenter::Game_Start_Continue() {
     if (m_Resume_Match) return Match_Resume();
     Leave_Lobby(*this);
+    Run_Carry_On(m_PlayerProperty.Level_Max);
     m_Match.Stage = m_PlayerProperty.Level_Max;
     Game_StagePlay_Ready(m_PlayerProperty.Level_Max, Stage_Monsters::Fresh);
     Title_Leave();
@@ -223,5 +225,6 @@ void GM_ControlCenter::Back_Stage(bool stage) {
         m_UI->Result->Owner().Set_Active(false);
     else
         BackSpace(nullptr);
+    Run_Begin(0);
     Game_StagePlay_Ready(0, Stage_Monsters::Fresh);
 }

@@ -101,6 +101,7 @@ void GM_ControlCenter::Game_Result(const Match_Rules::Stage_Outcome& outcome) {
         m_Stage_Routines.Run([this, serial] { return Result_Show_Later(serial); });
     }
     Replay_End(win);
+    Stage_Report(win);
 }
 
 void GM_ControlCenter::Result_Lose_Fill(bool continue_offered) {

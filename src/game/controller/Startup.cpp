@@ -40,6 +40,7 @@ host::Node& Copy_Cell(host::Engine& engine, const GM_DataLoad& data, host::Node&
 GM_ControlCenter::GM_ControlCenter(host::Engine& engine, GM_DataLoad& data, Save_Location save_location)
     : m_Engine(engine), m_DataLoad(data), m_Save_Location(std::move(save_location)) {
     m_Match.Random = engine.Rng();
+    m_Run_Seed = engine.Config().seed;
 }
 
 Match_Rules::Setup GM_ControlCenter::Rules_Setup() const {
@@ -184,10 +185,7 @@ void GM_ControlCenter::Game_Init() {
         lobby.Notice->text = *notice;
         host::Node& box = *lobby.Notice->Owner().Parent();
         box.Set_Active(true);
-        // The panel grows with the lines it holds (two notices may come together).
-        const auto lines = static_cast<float>(std::count(notice->begin(), notice->end(), '\n') + 1);
-        if (host::Node* panel = box.Find("Panel"); panel && panel->Get<host::Sprite>())
-            panel->Get<host::Sprite>()->height = std::max(190.0f, 26.0f * lines + 40.0f);
+        Lobby_Notice_Fit(); // two notices may come together
     }
     // The lobby is there in the first frame shown, whole (it fades in only on the way back from a game).
     lobby.Lobby_Title_Tween->Stop();

@@ -191,8 +191,9 @@ void Draw_Bar_Fill(const Box& b) {
                                With_Alpha(White, 0.4f * b.tint.a));
 }
 
-// A spot on the floor: a soft ellipse with a rim, flattened by the box's proportions.
-void Marker(const Box& b, float weight) {
+// A spot on the floor: a soft ellipse with a rim `weight` of its height heavy, flattened by the box's
+// proportions; and, when `bright` is above 0, a lighter line that wide along the rim's middle.
+void Marker(const Box& b, float weight, float bright = 0) {
     b.cv.Fill_Ellipse(0, 0, 0.5f * b.w, 0.5f * b.h, With_Alpha(b.tint, 0.28f));
     constexpr int Segments = 64;
     Point rim[Segments];
@@ -202,15 +203,17 @@ void Marker(const Box& b, float weight) {
         rim[i] = {(0.5f * b.w - line * 0.5f) * std::cos(a), (0.5f * b.h - line * 0.5f) * std::sin(a)};
     }
     b.cv.Stroke(rim, Segments, line, b.tint, true);
+    if (bright > 0) b.cv.Stroke(rim, Segments, bright * line, Lighter(b.tint, 0.75f), true);
 }
 
 void Draw_Marker(const Box& b) {
     Marker(b, 0.06f);
 }
 
-// The target's marker: a rim three times as heavy, so that the target shows without its colour.
+// The target's marker: a rim three times as heavy, so that the target shows without its colour, with a
+// bright line along its middle, so that it outshines the other markers whatever their colours.
 void Draw_Marker_Bold(const Box& b) {
-    Marker(b, 0.18f);
+    Marker(b, 0.18f, 0.35f);
 }
 
 void Draw_Marker_Arrow(const Box& b) {
@@ -463,7 +466,7 @@ const Entry Entries[] = {
     {"Bar_Back", Draw_Bar_Back, false, true},
     {"Bar_Fill", Draw_Bar_Fill, false, true, true},
     {"Marker", Draw_Marker, true},
-    {"Marker_Bold", Draw_Marker_Bold, true},
+    {"Marker_Bold", Draw_Marker_Bold, false}, // its bright line is lighter than its colour
     {"Marker_Arrow", Draw_Marker_Arrow, false},
     {"Glow", Draw_Glow, true},
     {"Star", Draw_Star, true},
@@ -557,7 +560,9 @@ bool Draw_Baked_Art(Canvas& canvas, const Entry& e, float w, float h, float sx, 
         const int bw = Bake_Pixels(key.w, per_octave), bh = Bake_Pixels(key.h, per_octave);
         // Shadows and soft edges reach beyond the box: a tenth of it, and two pixels.
         const int margin = static_cast<int>(std::ceil(0.1f * static_cast<float>(std::max(bw, bh)))) + 2;
-        if ((bw + 2 * margin) * (bh + 2 * margin) > Bake_Max_Area) return false;
+        // In 64 bits: a piece the size of a screen many times over (a dimming that covers any screen)
+        // would overflow an int's product and pass as small.
+        if (static_cast<std::int64_t>(bw + 2 * margin) * (bh + 2 * margin) > Bake_Max_Area) return false;
         art = canvas.Bake_Art(key, bw, bh, margin, [&] {
             e.draw(Box{canvas, static_cast<float>(bw), static_cast<float>(bh), colour});
         });

@@ -8,7 +8,7 @@
 namespace host {
 
 Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, Node* overlay) {
-    const Screen_View view = Ui_Camera::Fit(width, height);
+    const Screen_View view = Ui_Camera::Fit(width, height, engine.Input().safe);
     Transform2D world_to_pixels = Ui_Camera::World_To_Pixels(view);
     if (const Ui_Camera* cam = engine.Scene().Get_In_Children<Ui_Camera>())
         world_to_pixels = world_to_pixels * cam->Owner().World_Transform().Inverse();

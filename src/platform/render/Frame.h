@@ -11,7 +11,8 @@ class Node;
 
 // Fills `canvas` with the engine's scene as seen by its interface camera (the first Ui_Camera in the
 // scene; without one the design area is fitted to the target), then `overlay` on top of it when given,
-// for a target of width × height pixels. Returns the view, whose design area is where the backend clips.
+// for a target of width × height pixels with the safe area of the engine's input. Returns the view. The
+// whole target is drawn: what the scene leaves uncovered shows the clear colour.
 Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, Node* overlay = nullptr);
 
 // Whether a frame would show what the last one shown did: the same draw list (Canvas::Digest) over the

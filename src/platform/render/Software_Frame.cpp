@@ -149,24 +149,13 @@ Image Raster::Rgb() const {
     return img;
 }
 
-void Raster::Draw(const Canvas& canvas, const Atlas& atlas, const Screen_View& view) {
-    const std::uint8_t bar[4] = {Bar_Color[0], Bar_Color[1], Bar_Color[2], 255};
-    std::memcpy(m_Pixels.data(), bar, 4);
+void Raster::Draw(const Canvas& canvas, const Atlas& atlas) {
+    // The backdrop's colour where the list has one (Canvas::Clear_To), else the clear colour.
+    std::uint8_t fill[4] = {Bar_Color[0], Bar_Color[1], Bar_Color[2], 255};
+    if (canvas.Has_Clear()) canvas.Clear_Rgb(fill);
+    std::memcpy(m_Pixels.data(), fill, 4);
     for (std::size_t done = 4; done < m_Pixels.size(); done *= 2) // doubling copies: a fill at memcpy speed
         std::memcpy(m_Pixels.data() + done, m_Pixels.data(), std::min(done, m_Pixels.size() - done));
-    m_Clip_X0 = std::clamp(static_cast<int>(std::lround(view.Left())), 0, m_Width);
-    m_Clip_Y0 = std::clamp(static_cast<int>(std::lround(view.Top())), 0, m_Height);
-    m_Clip_X1 = std::clamp(static_cast<int>(std::lround(view.Left() + Ui_Camera::Design_Width * view.scale)),
-                           0, m_Width);
-    m_Clip_Y1 = std::clamp(static_cast<int>(std::lround(view.Top() + Ui_Camera::Design_Height * view.scale)),
-                           0, m_Height);
-    if (canvas.Has_Clear()) { // the backdrop: the design area cleared to its colour
-        std::uint8_t c[4] = {0, 0, 0, 255};
-        canvas.Clear_Rgb(c);
-        for (int y = m_Clip_Y0; y < m_Clip_Y1; ++y)
-            for (int x = m_Clip_X0; x < m_Clip_X1; ++x)
-                std::memcpy(&m_Pixels[(static_cast<std::size_t>(y) * m_Width + x) * 4], c, 4);
-    }
     m_Over = false;
     const auto& v = canvas.Vertices();
     const auto& idx = canvas.Indices();
@@ -179,9 +168,6 @@ void Raster::Bake(const Vertex* vertices, const std::uint32_t* indices, std::siz
     m_Width = std::max(width, 1);
     m_Height = std::max(height, 1);
     m_Pixels.assign(static_cast<std::size_t>(m_Width) * m_Height * 4, 0);
-    m_Clip_X0 = m_Clip_Y0 = 0;
-    m_Clip_X1 = m_Width;
-    m_Clip_Y1 = m_Height;
     m_Over = true;
     for (std::size_t i = 0; i + 2 < index_count; i += 3)
         Triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], nullptr);
@@ -258,10 +244,10 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
     }
     std::int64_t min_y = std::min({p[0].y, p[1].y, p[2].y}), max_y = std::max({p[0].y, p[1].y, p[2].y});
     std::int64_t min_x = std::min({p[0].x, p[1].x, p[2].x}), max_x = std::max({p[0].x, p[1].x, p[2].x});
-    int y0 = std::max<std::int64_t>(m_Clip_Y0, Ceil_Div(min_y - Half, Sub));
-    int y1 = std::min<std::int64_t>(m_Clip_Y1 - 1, Floor_Div(max_y - Half, Sub));
-    int bx0 = std::max<std::int64_t>(m_Clip_X0, Ceil_Div(min_x - Half, Sub));
-    int bx1 = std::min<std::int64_t>(m_Clip_X1 - 1, Floor_Div(max_x - Half, Sub));
+    int y0 = std::max<std::int64_t>(0, Ceil_Div(min_y - Half, Sub));
+    int y1 = std::min<std::int64_t>(m_Height - 1, Floor_Div(max_y - Half, Sub));
+    int bx0 = std::max<std::int64_t>(0, Ceil_Div(min_x - Half, Sub));
+    int bx1 = std::min<std::int64_t>(m_Width - 1, Floor_Div(max_x - Half, Sub));
     if (y0 > y1 || bx0 > bx1) return;
 
     // Attributes as planes over pixel centres: value = base + dx * x + dy * y.
@@ -471,8 +457,8 @@ void Raster::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, cons
 }
 
 void Software_Frame::Render(Engine& engine, Node* overlay) {
-    Screen_View view = Build_Frame(engine, m_Canvas, m_Raster.Width(), m_Raster.Height(), overlay);
-    m_Raster.Draw(m_Canvas, engine.Texture_Atlas(), view);
+    Build_Frame(engine, m_Canvas, m_Raster.Width(), m_Raster.Height(), overlay);
+    m_Raster.Draw(m_Canvas, engine.Texture_Atlas());
 }
 
 void Render_Screenshot(Engine& engine, int frames, const std::filesystem::path& png, int width, int height,
@@ -518,7 +504,7 @@ Raster Render_App_Icon(Engine& engine, int size) {
     canvas.Finish();
     Raster raster;
     raster.Resize(size, size);
-    raster.Draw(canvas, atlas, view);
+    raster.Draw(canvas, atlas);
     return raster;
 }
 

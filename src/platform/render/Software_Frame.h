@@ -24,7 +24,7 @@ class Atlas;
 class Engine;
 class Node;
 
-// The colour of the letterbox bars around the design area.
+// The colour every frame is cleared to, which shows wherever the scene draws nothing.
 constexpr std::uint8_t Bar_Color[3] = {10, 11, 22};
 
 class Raster {
@@ -32,9 +32,9 @@ public:
     void Resize(int width, int height);
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
-    // Clears to the bar colour (the design area to the backdrop's, Canvas::Clear_To) and draws the list,
-    // clipped to the view's design area.
-    void Draw(const Canvas& canvas, const Atlas& atlas, const Screen_View& view);
+    // Clears the whole target to the backdrop's colour (Canvas::Clear_To), or the clear colour where the
+    // list has no backdrop, and draws the list over it.
+    void Draw(const Canvas& canvas, const Atlas& atlas);
     const std::vector<std::uint8_t>& Pixels() const { return m_Pixels; } // RGBA rows from the top
     Image Rgb() const;
     // Rasterises the triangles of `indices` (into `vertices`, flat colour: their texture coordinates
@@ -49,7 +49,6 @@ private:
     void Bleed();
     bool m_Over = false; // Bake: the target is transparent
     int m_Width = 0, m_Height = 0;
-    int m_Clip_X0 = 0, m_Clip_Y0 = 0, m_Clip_X1 = 0, m_Clip_Y1 = 0; // pixels, end exclusive
     std::vector<std::uint8_t> m_Pixels;
     std::vector<std::uint8_t> m_Bleed_Source; // Bleed's copy of the pixels, kept so a bake allocates nothing
 };

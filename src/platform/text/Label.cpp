@@ -80,6 +80,47 @@ Text_Layout Layout_Text(const Font_Library& fonts, const std::string& text, floa
     return out;
 }
 
+std::string Wrap_Text(const Font_Library& fonts, const std::string& text, float size, bool bold,
+                      float width) {
+    std::string out, line;
+    bool open = bold; // inside [b] at the start of `line`
+    auto measure = [&](const std::string& s) {
+        return Layout_Text(fonts, (open ? "[b]" : "") + s, size, false, Text_Align::Left, Text_Align::Left)
+            .width;
+    };
+    auto close_line = [&](bool newline) {
+        out += line;
+        if (newline) out += '\n';
+        for (std::size_t at = 0; (at = line.find('[', at)) != std::string::npos; ++at) {
+            if (Starts(line, at, "[b]")) open = true;
+            if (Starts(line, at, "[/b]")) open = bold;
+        }
+        line.clear();
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // The next break: a line feed, the two characters backslash and n, or a space.
+        const bool feed = text[i] == '\n' || Starts(text, i, "\\n");
+        if (feed) {
+            close_line(true);
+            i += text[i] == '\n' ? 1 : 2;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\n' && !Starts(text, end, "\\n"))
+            ++end;
+        const std::string word = text.substr(i, end - i);
+        if (!line.empty() && measure(line + " " + word) > width)
+            close_line(true);
+        else if (!line.empty())
+            line += ' ';
+        line += word;
+        i = end < text.size() && text[end] == ' ' ? end + 1 : end;
+    }
+    close_line(false);
+    return out;
+}
+
 float Label::Drawn_Size(const Text_Context& context) const {
     return static_cast<float>(font_size) * context.scale;
 }
@@ -88,18 +129,20 @@ const Text_Layout& Label::Layout(const Text_Context& context) {
     const float drawn = Drawn_Size(context);
     if (m_Laid_Size != drawn || m_Laid_Fonts != context.fonts || m_Laid_Text != text || m_Laid_Bold != bold ||
         m_Laid_Align != alignment || m_Laid_Pivot != pivot || m_Laid_Spacing != line_spacing ||
-        m_Laid_Max_Width != max_width) {
+        m_Laid_Max_Width != max_width || m_Laid_Wrap_Width != wrap_width) {
         const Font_Library& fonts = *context.fonts;
         float size = drawn;
-        m_Layout = Layout_Text(fonts, text, size, bold, alignment, pivot, line_spacing);
+        const std::string laid = wrap_width > 0 ? Wrap_Text(fonts, text, size, bold, wrap_width) : text;
+        m_Layout = Layout_Text(fonts, laid, size, bold, alignment, pivot, line_spacing);
         // Too wide for its control: smaller, in proportion (glyph widths follow the size but for
         // rounding, so a second try at most closes the gap).
         for (int i = 0; i < 3 && max_width > 0 && m_Layout.width > max_width; ++i) {
             size *= 0.995f * max_width / m_Layout.width;
-            m_Layout = Layout_Text(fonts, text, size, bold, alignment, pivot, line_spacing);
+            m_Layout = Layout_Text(fonts, laid, size, bold, alignment, pivot, line_spacing);
         }
         m_Fitted_Size = size;
         m_Laid_Max_Width = max_width;
+        m_Laid_Wrap_Width = wrap_width;
         m_Laid_Text = text;
         m_Laid_Size = drawn;
         m_Laid_Fonts = context.fonts;

@@ -36,6 +36,10 @@ struct Text_Layout {
 Text_Layout Layout_Text(const Font_Library& fonts, const std::string& text, float size, bool bold,
                         Text_Align alignment, Text_Align pivot, float line_spacing = 0);
 
+// `text` with its lines broken at spaces so that none is wider than `width` at `size` (markup kept: a
+// line that begins inside "[b]" is measured bold). Line breaks already in it stay.
+std::string Wrap_Text(const Font_Library& fonts, const std::string& text, float size, bool bold, float width);
+
 class Label : public Renderer {
 public:
     std::string text;
@@ -50,6 +54,9 @@ public:
     Color outline{0, 0, 0, 0}; // an outline around the glyphs when its alpha is above 0
     float outline_width = 2;   // units
     float max_width = 0;       // units; above 0, a text wider than this at its size is drawn smaller to fit
+    // Units; above 0, a line wider than this at its size is broken at spaces onto further lines (before
+    // max_width makes anything smaller). A word longer than it stays whole.
+    float wrap_width = 0;
 
     Label() = default;
     explicit Label(std::string t, int size = 32, Color c = {1, 1, 1, 1})
@@ -75,6 +82,7 @@ private:
     Text_Align m_Laid_Align = Text_Align::Automatic, m_Laid_Pivot = Text_Align::Center;
     float m_Laid_Spacing = 0;
     float m_Laid_Max_Width = 0;
+    float m_Laid_Wrap_Width = 0;
     float m_Fitted_Size = 0;
 };
 

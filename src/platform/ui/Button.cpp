@@ -143,7 +143,7 @@ void Ui_Input::Update(float) {
     if (in.touches.empty()) return;
     const Touch& t = in.touches.front();
     const Ui_Camera* cam = Owner().Get<Ui_Camera>();
-    Screen_View fallback = Ui_Camera::Fit(in.screen_width, in.screen_height);
+    Screen_View fallback = Ui_Camera::Fit(in.screen_width, in.screen_height, in.safe);
     Vec3 world =
         cam ? cam->Screen_To_World({t.x, t.y, 0}) : Ui_Camera::Screen_To_World(fallback, {t.x, t.y, 0});
     Button* under = Find_Button_At(m_Scene, world);

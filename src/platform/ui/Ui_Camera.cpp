@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/Input.h"
-
 namespace host {
 
 float Screen_View::Left() const {
@@ -13,24 +11,37 @@ float Screen_View::Top() const {
     return center_y - Ui_Camera::Design_Height * 0.5f * scale;
 }
 
-Screen_View Ui_Camera::Fit(int width, int height) {
+Screen_View Ui_Camera::Fit(int width, int height, const Safe_Insets& safe) {
     Screen_View v;
     v.width = std::max(width, 1);
     v.height = std::max(height, 1);
-    v.scale =
-        std::min(static_cast<float>(v.width) / Design_Width, static_cast<float>(v.height) / Design_Height);
-    v.center_x = static_cast<float>(v.width) * 0.5f;
-    v.center_y = static_cast<float>(v.height) * 0.5f;
+    // Insets that leave less than a pixel are no safe area at all: the whole screen is used then.
+    const float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
+    const bool usable = safe.left >= 0 && safe.right >= 0 && safe.top >= 0 && safe.bottom >= 0 &&
+                        safe.left + safe.right < w - 1 && safe.top + safe.bottom < h - 1;
+    const Safe_Insets in = usable ? safe : Safe_Insets{};
+    const float safe_w = w - in.left - in.right, safe_h = h - in.top - in.bottom;
+    v.scale = std::min(safe_w / Design_Width, safe_h / Design_Height);
+    v.center_x = in.left + safe_w * 0.5f;
+    v.center_y = in.top + safe_h * 0.5f;
+    v.extra_x = std::max(0.0f, (safe_w / v.scale - Design_Width) * 0.5f);
+    v.extra_y = std::max(0.0f, (safe_h / v.scale - Design_Height) * 0.5f);
     return v;
 }
 
+void Ui_Camera::Set_Screen(int width, int height, const Safe_Insets& safe) {
+    m_View = Fit(width, height, safe);
+    m_Safe = safe;
+}
+
 void Ui_Camera::Awake() {
-    Set_Screen(m_Input.screen_width, m_Input.screen_height);
+    Set_Screen(m_Input.screen_width, m_Input.screen_height, m_Input.safe);
 }
 
 void Ui_Camera::Update(float) {
-    if (m_Input.screen_width != m_View.width || m_Input.screen_height != m_View.height)
-        Set_Screen(m_Input.screen_width, m_Input.screen_height);
+    if (m_Input.screen_width != m_View.width || m_Input.screen_height != m_View.height ||
+        !(m_Input.safe == m_Safe))
+        Set_Screen(m_Input.screen_width, m_Input.screen_height, m_Input.safe);
 }
 
 Vec3 Ui_Camera::World_To_Screen(const Screen_View& v, Vec3 w) {

@@ -75,20 +75,36 @@ Field_List Fields(const Match& m) {
 
 } // namespace
 
+namespace {
+
+// Each kind of start: what the API calls it, and in words.
+struct Start_Words {
+    Start_Kind kind;
+    const char* word;
+    const char* name;
+};
+constexpr Start_Words Start_Table[] = {
+    {Start_Kind::First, "first", "the run's first stage"},
+    {Start_Kind::Next, "next", "the next stage"},
+    {Start_Kind::Retry, "retry", "a retry"},
+    {Start_Kind::Continue, "continue", "the continue"},
+    {Start_Kind::Back_To_First, "back_to_first", "stage 1 again"},
+};
+
+const Start_Words& Words_Of(Start_Kind kind) {
+    for (const Start_Words& w : Start_Table)
+        if (w.kind == kind) return w;
+    return Start_Table[0];
+}
+
+} // namespace
+
 const char* Start_Kind_Name(Start_Kind kind) {
-    switch (kind) {
-    case Start_Kind::First:
-        return "the run's first stage";
-    case Start_Kind::Next:
-        return "the next stage";
-    case Start_Kind::Retry:
-        return "a retry";
-    case Start_Kind::Continue:
-        return "the continue";
-    case Start_Kind::Back_To_First:
-        return "stage 1 again";
-    }
-    return "";
+    return Words_Of(kind).name;
+}
+
+const char* Start_Kind_Word(Start_Kind kind) {
+    return Words_Of(kind).word;
 }
 
 Match Prepare_Stage(Match m, int index, bool fresh, const Stage_Tables& tables) {

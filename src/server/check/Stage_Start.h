@@ -30,7 +30,9 @@ Match First_Start(std::uint64_t seed, int index, const Stage_Tables& tables);
 
 // How a stage may follow the last one of its run.
 enum class Start_Kind { First, Next, Retry, Continue, Back_To_First };
+// In words ("a retry"), and as the API names it ("retry").
 const char* Start_Kind_Name(Start_Kind kind);
+const char* Start_Kind_Word(Start_Kind kind);
 
 struct Allowed_Start {
     Start_Kind kind;

@@ -14,11 +14,19 @@ namespace Server {
 
 using nlohmann::json;
 
+namespace {
+
+// The body {"name": "..."} of a sign-up or a rename, its name checked and trimmed.
+std::optional<std::string> Name_Of(const Request& r, std::string& error) {
+    const std::optional<Json_Body> body = Json_Body::Read(r.body, {"name"}, error);
+    return body ? body->Name("name", error) : std::nullopt;
+}
+
+} // namespace
+
 Answer Service::Create_Player(const Request& r) {
     std::string error;
-    const std::optional<Json_Body> body = Json_Body::Read(r.body, {"name"}, error);
-    if (!body) return Error_Answer(400, error);
-    const std::optional<std::string> name = body->Name("name", error);
+    const std::optional<std::string> name = Name_Of(r, error);
     if (!name) return Error_Answer(400, error);
 
     Connection_Pool::Lease db = m_Setup.db.Take();
@@ -70,9 +78,7 @@ Answer Service::Me(std::int64_t player) {
 
 Answer Service::Rename(const Request& r, const Caller& c) {
     std::string error;
-    const std::optional<Json_Body> body = Json_Body::Read(r.body, {"name"}, error);
-    if (!body) return Error_Answer(400, error);
-    const std::optional<std::string> name = body->Name("name", error);
+    const std::optional<std::string> name = Name_Of(r, error);
     if (!name) return Error_Answer(400, error);
     Connection_Pool::Lease db = m_Setup.db.Take();
     Db::Tx tx(*db);

@@ -44,13 +44,6 @@ std::vector<std::string> Segments(const std::string& path) {
     return out;
 }
 
-bool Is_Json(const std::string& content_type) {
-    std::string t;
-    for (char c : content_type.substr(0, content_type.find(';')))
-        if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t == "application/json";
-}
-
 } // namespace
 
 Answer Json_Answer(int status, const json& body) {
@@ -58,6 +51,13 @@ Answer Json_Answer(int status, const json& body) {
     a.status = status;
     a.body = body.dump();
     return a;
+}
+
+std::string Media_Type(const std::string& content_type) {
+    std::string t;
+    for (char c : content_type.substr(0, content_type.find(';')))
+        if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
 }
 
 Answer Error_Answer(int status, const std::string& sentence) {
@@ -167,7 +167,7 @@ void Service::Route(const Request& r, const Answer_Done& done) {
     const std::vector<std::string> s = Segments(r.path);
     const std::string& m = r.method;
     const bool get = m == "GET" || m == "HEAD";
-    const auto json_body = [&r] { return Is_Json(r.content_type); };
+    const auto json_body = [&r] { return Media_Type(r.content_type) == "application/json"; };
     const auto not_json = [] {
         return Error_Answer(415, "the body must be JSON (Content-Type: application/json)");
     };

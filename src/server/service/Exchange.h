@@ -36,5 +36,8 @@ using Answer_Done = std::function<void(Answer)>;
 // `body` with `status`; {"error": "<sentence>"} with `status`.
 Answer Json_Answer(int status, const nlohmann::json& body);
 Answer Error_Answer(int status, const std::string& sentence);
+// A Content-Type's media type, lowercase, without its parameters: "text/plain; charset=utf-8" is
+// "text/plain".
+std::string Media_Type(const std::string& content_type);
 
 } // namespace Server

@@ -6,7 +6,6 @@
 // second stage sent at the same time loses), the stage is kept with its replay, the plays are counted,
 // and a win raises the player's places on both boards and unlocks its milestone.
 #include <algorithm>
-#include <cctype>
 
 #include "server/service/Json_Body.h"
 #include "server/service/Secrets.h"
@@ -21,29 +20,6 @@ namespace {
 constexpr std::size_t Max_Replay_Bytes = 256 * 1024;
 // A seed the server picks: safe as a number in JavaScript too.
 constexpr std::uint64_t Picked_Seed_Mask = (std::uint64_t{1} << 53) - 1;
-
-bool Is_Text(const std::string& content_type) {
-    std::string t;
-    for (char c : content_type.substr(0, content_type.find(';')))
-        if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t == "text/plain";
-}
-
-const char* Start_Word(Start_Kind k) {
-    switch (k) {
-    case Start_Kind::First:
-        return "first";
-    case Start_Kind::Next:
-        return "next";
-    case Start_Kind::Retry:
-        return "retry";
-    case Start_Kind::Continue:
-        return "continue";
-    case Start_Kind::Back_To_First:
-        return "back_to_first";
-    }
-    return "";
-}
 
 json Rank_Json(Sql_Connection& db, std::int64_t week, std::int64_t player) {
     const std::optional<Db::Entry> e = Db::Entry_Of(db, week, player);
@@ -119,7 +95,7 @@ Answer Service::Run_Info(std::int64_t player, std::int64_t run_id) {
 
 void Service::Submit_Stage(const Request& r, const Caller& c, std::int64_t run_id, const Answer_Done& done) {
     if (r.body.size() > Max_Replay_Bytes) return done(Error_Answer(413, "a replay is at most 256 KiB"));
-    if (!Is_Text(r.content_type))
+    if (Media_Type(r.content_type) != "text/plain")
         return done(Error_Answer(415, "a stage is sent as its replay's text (Content-Type: text/plain)"));
     Db::Run run;
     const std::string digest = Secret_Hash(r.body);
@@ -204,7 +180,7 @@ Answer Service::Take_Stage(const Request& r, const Caller& c, const Db::Run& run
     const Answer a = Json_Answer(200, json{{"accepted", true},
                                            {"stage", s.stage},
                                            {"result", s.won ? "win" : "lose"},
-                                           {"start", Start_Word(v.kind)},
+                                           {"start", Start_Kind_Word(v.kind)},
                                            {"turns", s.turns},
                                            {"replay", Id_Text(s.id)},
                                            {"reached_stage", best ? best->stage : 0},

@@ -11,8 +11,9 @@
 //   boards        a player's place on a board: week 0 is the board of all time, any other week the
 //                 weekly board that began at that Monday (ms); behind = Board_Depth - stage, so that the
 //                 board's order is (behind, reached, player) ascending on one index
-//   board_counts  players on each board at each stage: a rank adds the counts of the stages above
-//                 instead of counting every player above
+//   board_counts  players on each board at each stage, and (from version 2) board_days and board_hours
+//                 the same by the day and the hour they reached it: a rank adds these counts instead of
+//                 counting every player above
 //   achievements  the milestones a player has unlocked
 //   stage_plays   accepted plays by stage, result and turns: the dashboard's counts and medians
 //   events        the analytics events, and event_counts their counts by token and stage
@@ -122,6 +123,28 @@ CREATE TABLE idempotency (
     PRIMARY KEY (player, key)
 );
 CREATE INDEX idempotency_created ON idempotency(created);
+)",
+    // 2: the boards' counts by day and by hour, so that a rank never counts a crowded stage's players
+    // one by one (days and hours since 1970, UTC); filled from the entries there are.
+    R"(
+CREATE TABLE board_days (
+    week BIGINT NOT NULL,
+    stage INTEGER NOT NULL,
+    day BIGINT NOT NULL,
+    players BIGINT NOT NULL,
+    PRIMARY KEY (week, stage, day)
+);
+CREATE TABLE board_hours (
+    week BIGINT NOT NULL,
+    stage INTEGER NOT NULL,
+    hour BIGINT NOT NULL,
+    players BIGINT NOT NULL,
+    PRIMARY KEY (week, stage, hour)
+);
+INSERT INTO board_days (week, stage, day, players)
+    SELECT week, stage, reached / 86400000, COUNT(*) FROM boards GROUP BY week, stage, reached / 86400000;
+INSERT INTO board_hours (week, stage, hour, players)
+    SELECT week, stage, reached / 3600000, COUNT(*) FROM boards GROUP BY week, stage, reached / 3600000;
 )",
 };
 

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "server/store/Dialect.h"
 
 namespace Server {
@@ -40,10 +43,19 @@ void Sqlite_Connection::Fail(int code, const std::string& what) {
 
 void Sqlite_Connection::Execute(std::string_view sql) {
     const std::string text = Dialect(sql);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(m_Db, text.c_str(), nullptr, nullptr, &error);
-    if (error) sqlite3_free(error);
-    if (rc != SQLITE_OK) Fail(sqlite3_extended_errcode(m_Db), "SQLite");
+    // The busy handler does not cover every lock (turning on write-ahead logging while another process
+    // opens the file does not wait for it): such a statement is tried again, for as long as the handler
+    // would have waited.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Busy_Ms);
+    for (;;) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(m_Db, text.c_str(), nullptr, nullptr, &error);
+        if (error) sqlite3_free(error);
+        if (rc == SQLITE_OK) return;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > until)
+            Fail(sqlite3_extended_errcode(m_Db), "SQLite");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 Sql_Result Sqlite_Connection::Run(const char* name, std::string_view sql,

@@ -1,7 +1,11 @@
 // The statements (see Store.h). Each is written once for both databases; Sql.h says how their words
-// differ. A rank adds the counts of the stages above the player (at most the table's stages in rows) to
-// the players of the same stage who reached it first: a count over one stage's part of the board's
-// index, never over the whole board.
+// differ.
+//
+// A rank is never a count of the players above: a stage that many players are stuck at would make it a
+// count of hundreds of thousands of index entries. It adds the counts the server keeps as entries move:
+// the players of every stage above (a row a stage), the players of the same stage who reached it on an
+// earlier day (a row a day), in an earlier hour of the same day (a row an hour), and then counts only
+// the players of the same stage and hour who came first (what one hour brings).
 #include "server/store/Store.h"
 
 namespace Server::Db {
@@ -22,11 +26,22 @@ Entry Entry_From(const Sql_Row& r) {
     return {r.Int(0), r.Text(1), static_cast<int>(r.Int(2)), r.Int(3), r.Int(4)};
 }
 
-void Add_Count(Sql_Connection& db, std::int64_t week, int stage, int delta) {
+constexpr std::int64_t Hour_Ms = 3'600'000, Day_Ms = 24 * Hour_Ms;
+
+// An entry of `stage` reached at `reached` comes onto the board's counts (delta 1) or leaves them (-1).
+void Add_Count(Sql_Connection& db, std::int64_t week, int stage, std::int64_t reached, int delta) {
     db.Run("count_board",
            "INSERT INTO board_counts (week, stage, players) VALUES ($1, $2, $3) "
            "ON CONFLICT (week, stage) DO UPDATE SET players = board_counts.players + $3",
            {week, std::int64_t{stage}, std::int64_t{delta}});
+    db.Run("count_board_day",
+           "INSERT INTO board_days (week, stage, day, players) VALUES ($1, $2, $3, $4) "
+           "ON CONFLICT (week, stage, day) DO UPDATE SET players = board_days.players + $4",
+           {week, std::int64_t{stage}, reached / Day_Ms, std::int64_t{delta}});
+    db.Run("count_board_hour",
+           "INSERT INTO board_hours (week, stage, hour, players) VALUES ($1, $2, $3, $4) "
+           "ON CONFLICT (week, stage, hour) DO UPDATE SET players = board_hours.players + $4",
+           {week, std::int64_t{stage}, reached / Hour_Ms, std::int64_t{delta}});
 }
 
 constexpr const char* Entry_Columns = "SELECT b.player, p.name, b.stage, b.reached, b.replay FROM boards b "
@@ -84,9 +99,9 @@ void Rename(Sql_Connection& db, std::int64_t player, const std::string& name) {
 
 void Delete_Player(Sql_Connection& db, std::int64_t player) {
     const Sql_Result places =
-        db.Run("places_of", "SELECT week, stage FROM boards WHERE player = $1", {player});
+        db.Run("places_of", "SELECT week, stage, reached FROM boards WHERE player = $1", {player});
     for (const Sql_Row& r : places.rows)
-        Add_Count(db, r.Int(0), static_cast<int>(r.Int(1)), -1);
+        Add_Count(db, r.Int(0), static_cast<int>(r.Int(1)), r.Int(2), -1);
     db.Run("delete_player", "DELETE FROM players WHERE id = $1", {player});
 }
 
@@ -192,8 +207,9 @@ std::optional<Entry> Entry_Of(Sql_Connection& db, std::int64_t week, std::int64_
 
 bool Raise_Entry(Sql_Connection& db, std::int64_t week, std::int64_t player, int stage, std::int64_t reached,
                  std::int64_t replay) {
-    const Sql_Result r = db.Run(
-        "place_for_update", "SELECT stage FROM boards WHERE week = $1 AND player = $2{lock}", {week, player});
+    const Sql_Result r =
+        db.Run("place_for_update", "SELECT stage, reached FROM boards WHERE week = $1 AND player = $2{lock}",
+               {week, player});
     if (!r.rows.empty()) {
         const int was = static_cast<int>(r.rows[0].Int(0));
         if (was >= stage) return false;
@@ -201,26 +217,31 @@ bool Raise_Entry(Sql_Connection& db, std::int64_t week, std::int64_t player, int
                "UPDATE boards SET behind = $1, stage = $2, reached = $3, replay = $4 WHERE week = $5 AND "
                "player = $6",
                {std::int64_t{Board_Depth - stage}, std::int64_t{stage}, reached, replay, week, player});
-        Add_Count(db, week, was, -1);
+        Add_Count(db, week, was, r.rows[0].Int(1), -1);
     } else {
         db.Run("insert_place",
                "INSERT INTO boards (week, player, behind, stage, reached, replay) VALUES ($1, $2, $3, $4, "
                "$5, $6)",
                {week, player, std::int64_t{Board_Depth - stage}, std::int64_t{stage}, reached, replay});
     }
-    Add_Count(db, week, stage, 1);
+    Add_Count(db, week, stage, reached, 1);
     return true;
 }
 
 std::int64_t Rank_Of(Sql_Connection& db, std::int64_t week, const Entry& e) {
-    const Sql_Result above = db.Run(
-        "rank_above", "SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE week = $1 AND stage > $2",
-        {week, std::int64_t{e.stage}});
-    const Sql_Result first = db.Run("rank_first",
-                                    "SELECT COUNT(*) FROM boards WHERE week = $1 AND behind = $2 AND "
-                                    "(reached, player) < ($3, $4)",
-                                    {week, std::int64_t{e.behind()}, e.reached, e.player});
-    return 1 + above.rows.at(0).Int(0) + first.rows.at(0).Int(0);
+    // One statement, one round trip: the four parts of the players before `e` (see the top).
+    const Sql_Result r = db.Run(
+        "rank_of",
+        "SELECT (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE week = $1 AND stage > $2), "
+        "(SELECT COALESCE(SUM(players), 0) FROM board_days WHERE week = $1 AND stage = $2 AND day < $3), "
+        "(SELECT COALESCE(SUM(players), 0) FROM board_hours WHERE week = $1 AND stage = $2 AND hour >= $4 "
+        "AND hour < $5), "
+        "(SELECT COUNT(*) FROM boards WHERE week = $1 AND behind = $6 AND reached >= $7 AND "
+        "(reached, player) < ($8, $9))",
+        {week, std::int64_t{e.stage}, e.reached / Day_Ms, e.reached / Day_Ms * 24, e.reached / Hour_Ms,
+         std::int64_t{e.behind()}, e.reached / Hour_Ms * Hour_Ms, e.reached, e.player});
+    const Sql_Row& row = r.rows.at(0);
+    return 1 + row.Int(0) + row.Int(1) + row.Int(2) + row.Int(3);
 }
 
 std::vector<Entry> Entries_After(Sql_Connection& db, std::int64_t week, int behind, std::int64_t reached,
@@ -359,6 +380,8 @@ void Release_Key(Sql_Connection& db, std::int64_t player, const std::string& key
 
 std::int64_t Forget_Weeks(Sql_Connection& db, std::int64_t before) {
     db.Run("forget_week_counts", "DELETE FROM board_counts WHERE week <> 0 AND week < $1", {before});
+    db.Run("forget_week_days", "DELETE FROM board_days WHERE week <> 0 AND week < $1", {before});
+    db.Run("forget_week_hours", "DELETE FROM board_hours WHERE week <> 0 AND week < $1", {before});
     return db.Run("forget_weeks", "DELETE FROM boards WHERE week <> 0 AND week < $1", {before}).changed;
 }
 

@@ -53,14 +53,9 @@ std::vector<std::uint8_t> Draw(const Art_Case& k, Mode mode, host::Canvas& canva
         host::Transform2D{c * k.scale_x, s * k.scale_x, -s * k.scale_y, c * k.scale_y, 0, 0, 0});
     host::Draw_Art(canvas, k.name, k.w, k.h, k.tint);
     canvas.Finish();
-    host::Screen_View whole;
-    whole.width = whole.height = Side;
-    whole.scale = 1;
-    whole.center_x = 360; // the design area from pixel (0, 0): nothing clipped
-    whole.center_y = 640;
     host::Raster raster;
     raster.Resize(Side, Side);
-    raster.Draw(canvas, atlas, whole);
+    raster.Draw(canvas, atlas);
     return raster.Pixels();
 }
 
@@ -184,6 +179,19 @@ TEST(Art_Bakes, APieceIsBakedOnceForEveryTintAndOpacityAndAnimatedSizesSettle) {
     animate();
     EXPECT_EQ(canvas.Baked_Count(), baked);
     EXPECT_EQ(atlas.Version(), version);
+}
+
+// A piece larger than any bitmap the atlas takes, even one many screens wide (a dimming that covers
+// any screen), is drawn as shapes: never baked, and no bitmap of its size is made.
+TEST(Art_Bakes, APieceTooLargeForTheAtlasIsDrawnAsShapes) {
+    host::Atlas atlas(1024);
+    host::Canvas canvas;
+    canvas.Begin(64, 64, host::Transform2D{1.8f, 0, 0, -1.8f, 32, 32, 0}, &atlas);
+    for (float side : {400.0f, 20000.0f, 60000.0f})
+        host::Draw_Art(canvas, "Rect", side, side, Color{0, 0, 0, 0.7f});
+    canvas.Finish();
+    EXPECT_EQ(canvas.Baked_Count(), 0u);
+    EXPECT_GT(canvas.Triangle_Count(), 0u);
 }
 
 TEST(Art_Bakes, AFullAtlasFallsBackToShapesAndIsClearedForTheNextFrame) {

@@ -1,4 +1,4 @@
-// How often a frame fills its pixels: the backdrop is a clear of the design area (what it hides is left
+// How often a frame fills its pixels: the backdrop is a clear of the whole target (what it hides is left
 // out of the draw list), a shadow under an opaque shape is only its rim, and the canvas counts the pixels
 // its triangles ask for. Drawn by the software rasteriser, as every reference picture is.
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ struct Frame {
         canvas.Finish();
         host::Raster raster;
         raster.Resize(at.width, at.height);
-        raster.Draw(canvas, atlas, at);
+        raster.Draw(canvas, atlas);
         return raster.Pixels();
     }
     std::vector<std::uint8_t> Pixels() { return Pixels(view); }
@@ -91,15 +91,20 @@ TEST(Frame_Fill, ATranslucentBackdropIsAShapeOverWhatCameBefore) {
     EXPECT_NEAR(centre[2], 127, 1);
 }
 
-TEST(Frame_Fill, TheClearCoversTheDesignAreaAndLeavesTheBars) {
+// The screen beyond the design area shows the backdrop too: no bars, and without a backdrop the clear
+// colour.
+TEST(Frame_Fill, TheClearCoversTheWholeTarget) {
     Frame f;
     f.Art(-100, "Background", 720, 1280, Color{0, 1, 0, 1});
-    host::Screen_View wide = f.view; // the same design area in a wider target: bars left and right
+    host::Screen_View wide = f.view; // the same design area in a wider target
     wide.width = W + 40;
     wide.center_x = wide.width * 0.5f;
     const std::vector<std::uint8_t> px = f.Pixels(wide);
-    EXPECT_EQ(px[(H / 2 * wide.width + 5) * 4 + 1], host::Bar_Color[1]) << "a bar";
+    EXPECT_EQ(px[(H / 2 * wide.width + 5) * 4 + 1], 255) << "beside the design area";
     EXPECT_EQ(px[(H / 2 * wide.width + wide.width / 2) * 4 + 1], 255) << "the design area";
+    Frame bare;
+    bare.Art(0, "Round", 20, 20, Color{1, 0, 0, 1});
+    EXPECT_EQ(bare.Pixels(wide)[(5 * wide.width + 5) * 4 + 1], host::Bar_Color[1]) << "no backdrop";
 }
 
 // A shadow under an opaque shape drawn as its rim looks as the whole shadow under the shape did, and

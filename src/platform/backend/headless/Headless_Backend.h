@@ -28,6 +28,7 @@ public:
     // A key held down from the next frame on (Press it too for the frame it goes down), or let go.
     void Hold(Key key, bool down) { m_Next.Hold(key, down); }
     void Set_Screen(int width, int height);
+    void Set_Safe(const Safe_Insets& safe) { m_Next.safe = safe; }
     void Set_Focus(bool focused);
 
     void Run_Frame();

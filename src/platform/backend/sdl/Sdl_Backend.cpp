@@ -248,7 +248,6 @@ struct Sdl_Backend::Impl {
     std::unique_ptr<Silent_Output> silent;
     Sdl_Submitter* submit = nullptr;
     Canvas canvas;
-    Screen_View view{}; // the last frame's
     // A frame that shows what the last one did is neither submitted nor presented (drew stays false);
     // at rest the frames come at Frame_Pace's rate.
     Repeat_Check repeat;
@@ -530,9 +529,7 @@ void Sdl_Backend::Impl::Draw() {
         SDL_GetRendererOutputSize(renderer, &pw, &ph);
     const bool first = engine.Frame_Count() == 1 && Start_Tracing();
     if (first) Start_Trace("frame 1: update done, drawing");
-    Screen_View view{};
-    if (pw > 0 && ph > 0)
-        view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+    if (pw > 0 && ph > 0) Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
     if (first) {
         char step[96];
         std::snprintf(step, sizeof step, "frame 1: draw list built (%zu triangles, %zu batches)",
@@ -547,21 +544,20 @@ void Sdl_Backend::Impl::Draw() {
             pw = rw;
             ph = rh;
             if (pw > 0 && ph > 0)
-                view = Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
+                Build_Frame(engine, canvas, pw, ph, overlay.Active_Self() ? &overlay : nullptr);
         }
     }
     drew = false;
     if (pw <= 0 || ph <= 0) return;
-    this->view = view;
     if (repeat.Repeats(canvas, engine.Texture_Atlas())) return;
-    submit->Submit(canvas, engine.Texture_Atlas(), view);
+    submit->Submit(canvas, engine.Texture_Atlas());
     drew = true;
     if (first) Start_Trace("frame 1: submitted (texture upload, geometry)");
 }
 
 void Sdl_Backend::Impl::Redraw() {
     if (drew || !submit || canvas.Width() <= 0) return;
-    submit->Submit(canvas, engine.Texture_Atlas(), view);
+    submit->Submit(canvas, engine.Texture_Atlas());
     drew = true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The desktop backend: an SDL2 window (resizable, portrait, letterboxed, hi-DPI), the frame loop at the
-// display's rate, keys and touch (the mouse arrives as one touch), an audio device for the mixer, and the
-// desktop keys: F11 full screen, F12 a screenshot into the data directory, F3 the frame-time overlay.
+// The desktop backend: an SDL2 window (resizable, portrait, drawn whole at any shape, hi-DPI), the frame loop
+// at the display's rate, keys and touch (the mouse arrives as one touch), an audio device for the mixer, and
+// the desktop keys: F11 full screen, F12 a screenshot into the data directory, F3 the frame-time overlay.
 #include <filesystem>
 #include <functional>
 #include <string>

@@ -38,7 +38,7 @@ void Sdl_Submitter::Write(const Atlas::Region& r, const std::uint8_t* rgba, int 
     if (m_Texture) SDL_UpdateTexture(m_Texture, &rect, rgba, stride);
 }
 
-void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view) {
+void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas) {
     // The page lives in the texture from the first frame that samples it on: a frame of flat colour alone
     // (the first, the backdrop before the lobby fades in) makes no texture, and waits for none.
     if (m_Atlas != &atlas)
@@ -47,29 +47,12 @@ void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View
                 Attach(atlas);
                 break;
             }
-    const float left = view.Left(), top = view.Top();
-    SDL_Rect clip{static_cast<int>(left + 0.5f), static_cast<int>(top + 0.5f),
-                  static_cast<int>(Ui_Camera::Design_Width * view.scale + 0.5f),
-                  static_cast<int>(Ui_Camera::Design_Height * view.scale + 0.5f)};
-    // The bars, and the backdrop (Canvas::Clear_To) over the design area, unblended: a clear of the
-    // whole window where the window is all design area.
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_Renderer, &w, &h);
-    const bool whole = clip.x <= 0 && clip.y <= 0 && clip.x + clip.w >= w && clip.y + clip.h >= h;
+    // The backdrop (Canvas::Clear_To) is a clear of the whole window, else the clear colour is.
     std::uint8_t backdrop[3] = {Bar_Color[0], Bar_Color[1], Bar_Color[2]};
     if (canvas.Has_Clear()) canvas.Clear_Rgb(backdrop);
+    SDL_SetRenderDrawColor(m_Renderer, backdrop[0], backdrop[1], backdrop[2], 255);
     SDL_RenderSetClipRect(m_Renderer, nullptr);
-    if (whole)
-        SDL_SetRenderDrawColor(m_Renderer, backdrop[0], backdrop[1], backdrop[2], 255);
-    else
-        SDL_SetRenderDrawColor(m_Renderer, Bar_Color[0], Bar_Color[1], Bar_Color[2], 255);
     SDL_RenderClear(m_Renderer);
-    if (!whole && canvas.Has_Clear()) {
-        SDL_SetRenderDrawColor(m_Renderer, backdrop[0], backdrop[1], backdrop[2], 255);
-        SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRect(m_Renderer, &clip);
-    }
-    SDL_RenderSetClipRect(m_Renderer, &clip);
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
     m_Batches = 0;
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(canvas.Vertices().data());
@@ -80,7 +63,6 @@ void Sdl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View
                            static_cast<int>(b.count));
         ++m_Batches;
     }
-    SDL_RenderSetClipRect(m_Renderer, nullptr);
 }
 
 Image Read_Pixels(SDL_Renderer* renderer) {

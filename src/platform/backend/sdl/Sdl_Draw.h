@@ -28,8 +28,8 @@ public:
 
     // Holds `atlas`' page from now on (until the submitter goes). Throws when SDL cannot make the texture.
     void Attach(Atlas& atlas);
-    // Clears the target to the bar colour and draws the list clipped to the view's design area.
-    void Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view);
+    // Clears the target to the clear colour and draws the list over it.
+    void Submit(const Canvas& canvas, Atlas& atlas);
     // SDL_RenderGeometry calls of the last Submit.
     int Last_Batches() const { return m_Batches; }
 

@@ -115,6 +115,16 @@ EM_JS(void, web_stopped, (const char* message), {
         console.error(text);
 });
 
+// The safe area's insets in CSS pixels (the padding of the page's #safe: env(safe-area-inset-*)),
+// into `out` as left, top, right, bottom; zeros without it.
+EM_JS(void, web_safe_insets, (float* out), {
+    var e = document.getElementById("safe");
+    var s = e ? getComputedStyle(e) : null;
+    var sides = [ "Left", "Top", "Right", "Bottom" ];
+    for (var i = 0; i < 4; ++i)
+        HEAPF32[(out >> 2) + i] = s ? (parseFloat(s["padding" + sides[i]]) || 0) : 0;
+});
+
 // The first frame has been drawn: the page takes its progress bar away.
 EM_JS(void, web_first_frame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
@@ -129,6 +139,7 @@ Web_Backend::Impl* g_Backend = nullptr; // the page has one game
 
 constexpr int Audio_Buffers = 4;
 constexpr int Audio_Frames = Mixer::Sample_Rate / 47; // per buffer: about 21 ms at the mixer's rate
+constexpr int Rest_Ticks = 25; // the loop's rate at rest: 40 ms, under the 85 ms of sound queued
 
 bool Map_Key(const char* code, Key& out) {
     const std::string c = code;
@@ -167,10 +178,13 @@ struct Web_Backend::Impl {
     // the game's frames come at Frame_Pace's rate, the sound fed on every animation frame still.
     Repeat_Check repeat;
     Frame_Pace pace;
+    bool slow_loop = false; // the loop runs on a timer (at rest), not on animation frames
     Touch_Queue touches;
     Input_State next;        // the keys and focus gathered since the last frame
     Pixel_Size pixels{0, 0}; // the canvas' drawing buffer, set by the first Measure
     double css_w = 720, css_h = 1280;
+    bool measured = false; // the canvas' size has been read once
+    Safe_Insets safe;      // the screen's safe area, in pixels of the canvas
     double last_time = 0;
     double frame_ms = 0;
     double before_frame_ms = 0;
@@ -219,12 +233,20 @@ void Web_Backend::Impl::Measure() {
     emscripten_get_element_css_size("#canvas", &w, &h);
     if (w <= 0 || h <= 0) return;
     const Pixel_Size p = Backing_Size(w, h, emscripten_get_device_pixel_ratio());
+    const bool resized = css_w != w || css_h != h || !measured;
     css_w = w;
     css_h = h;
+    measured = true;
     if (p.width != pixels.width || p.height != pixels.height) {
         pixels = p;
         emscripten_set_canvas_element_size("#canvas", p.width, p.height);
     }
+    // The safe area changes with the canvas (a phone turned), so it is read again then, in pixels.
+    if (!resized) return;
+    float css[4] = {};
+    web_safe_insets(css);
+    const float kx = static_cast<float>(pixels.width / css_w), ky = static_cast<float>(pixels.height / css_h);
+    safe = {css[0] * kx, css[1] * ky, css[2] * kx, css[3] * ky};
 }
 
 void Web_Backend::Impl::Open_Audio() {
@@ -291,6 +313,17 @@ void Web_Backend::Impl::Frame() {
     }
     const double now = emscripten_performance_now();
     const bool at_rest = engine.Services().at_rest && engine.Services().at_rest();
+    // At rest the loop itself slows down: a timer Rest_Ticks times a second in place of the display's
+    // animation frames, so that the browser does none of its own work for a frame either; the sound is
+    // still fed in time (Audio_Buffers of it are queued, longer than a tick).
+    const bool slow = drawn && at_rest && !pace.Woken(now / 1000.0);
+    if (slow != slow_loop) {
+        slow_loop = slow;
+        if (slow)
+            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 1000 / Rest_Ticks);
+        else
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
     if (drawn && pace.Wait(now / 1000.0, at_rest) > 0) {
         Feed_Audio();
         return;
@@ -308,6 +341,7 @@ void Web_Backend::Impl::Frame() {
     if (std::optional<Touch> t = touches.Next()) in.touches.push_back(*t);
     in.screen_width = pixels.width;
     in.screen_height = pixels.height;
+    in.safe = safe;
     in.hover = hover && !mouse_down && in.focused;
     if (in.hover) Css_To_Pixels(hover_css_x, hover_css_y, css_w, css_h, pixels, in.hover_x, in.hover_y);
     Set_Audio_Paused(!in.focused);

@@ -147,20 +147,11 @@ void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View&
     Attach(atlas);
     glViewport(0, 0, view.width, view.height);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(Bar_Color[0] / 255.0f, Bar_Color[1] / 255.0f, Bar_Color[2] / 255.0f, 1.0f);
+    // The backdrop (Canvas::Clear_To) is a clear of the whole canvas, else the clear colour is.
+    std::uint8_t c[3] = {Bar_Color[0], Bar_Color[1], Bar_Color[2]};
+    if (canvas.Has_Clear()) canvas.Clear_Rgb(c);
+    glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    // The design area, in GL's window coordinates (from the bottom).
-    const int left = static_cast<int>(view.Left() + 0.5f), top = static_cast<int>(view.Top() + 0.5f);
-    const int w = static_cast<int>(Ui_Camera::Design_Width * view.scale + 0.5f);
-    const int h = static_cast<int>(Ui_Camera::Design_Height * view.scale + 0.5f);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, view.height - top - h, w, h);
-    if (canvas.Has_Clear()) { // the backdrop (Canvas::Clear_To): a clear of the design area
-        std::uint8_t c[3];
-        canvas.Clear_Rgb(c);
-        glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     m_Batches = 0;
@@ -203,7 +194,6 @@ void Gl_Submitter::Submit(const Canvas& canvas, Atlas& atlas, const Screen_View&
                        reinterpret_cast<const void*>(static_cast<std::size_t>(d.first) * unit));
         ++m_Batches;
     }
-    glDisable(GL_SCISSOR_TEST);
 }
 
 Image Gl_Submitter::Read_Pixels(int width, int height) const {

@@ -39,7 +39,7 @@ public:
     // Holds `atlas`' page from now on (done by Submit too; before the first frame, the pieces baked in it
     // go up as they are made).
     void Attach(Atlas& atlas);
-    // Clears the target to the bar colour and draws the list clipped to the view's design area.
+    // Clears the whole target of the view to the clear colour and draws the list over it.
     void Submit(const Canvas& canvas, Atlas& atlas, const Screen_View& view);
     int Last_Batches() const { return m_Batches; } // the draw calls of the last frame
 

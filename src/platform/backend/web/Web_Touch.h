@@ -4,8 +4,8 @@
 //
 // A page measures in CSS pixels from the top-left of the canvas element; the canvas' backing store is
 // the element's size times the device pixel ratio, and the game reads pixels of that store from the
-// bottom-left. The letterbox is the game's own business (the interface camera fits the design area to the
-// pixels), so the page only scales and flips.
+// bottom-left. Where the design area stands is the game's own business (the interface camera fits it to
+// the pixels and the safe area), so the page only scales and flips.
 //
 // Only the first finger counts: a second finger that goes down while the first rests is ignored, and so
 // is everything it does. Events arrive between frames, several at a time; a frame reports one phase of
