@@ -347,11 +347,16 @@ void Server_Games_Service::Send_Front(const Outbox_Item& item) {
     const std::string& token = m_State.token;
     switch (item.kind) {
     case Outbox_Item::Kind::Event: {
-        std::vector<Outbox_Item> events = m_Outbox->Front_Events(Events_Per_Request);
+        // A batch keeps its events while it is sent again in this run (events that join the outbox
+        // meanwhile wait for the next batch), so that its key always names the same events. After a
+        // relaunch a batch whose answer was lost may go again with later events joined to it, under
+        // another key: its events then count twice on the server (events alone are batched).
+        const std::size_t most = m_Event_Batch.first == item.key ? m_Event_Batch.second : Events_Per_Request;
+        std::vector<Outbox_Item> events = m_Outbox->Front_Events(most);
+        m_Event_Batch = {item.key, events.size()};
+        std::string key = events.front().key.substr(0, 24);
+        key.append("-").append(std::to_string(events.size()));
         std::vector<Server_Api::Event> list;
-        // The batch's key: the first item's, with the count (a batch sent again after a kill holds the
-        // same items, since events only join at the back).
-        const std::string key = events.front().key.substr(0, 24) + "-" + std::to_string(events.size());
         for (const Outbox_Item& e : events)
             list.push_back(e.event);
         m_Busy = true;
@@ -359,8 +364,9 @@ void Server_Games_Service::Send_Front(const Outbox_Item& item) {
         m_Options.http_send->Send(Server_Api::Post_Events(m_Base, token, key, list),
                                   [this, n](host::Http_Response r) {
                                       Sent(
-                                          n, r, [] {},
-                                          [](const std::string& why) {
+                                          n, r, [this] { m_Event_Batch = {}; },
+                                          [this](const std::string& why) {
+                                              m_Event_Batch = {};
                                               host::Log::Warning("games server: events were refused: " + why);
                                           });
                                   });

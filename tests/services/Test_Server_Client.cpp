@@ -148,6 +148,24 @@ TEST_F(Server_Client, TheOutboxOutlivesAKillAndIsDeliveredOnceWhenTheServerComes
     EXPECT_EQ(client->Outbox_Size(), 0u);
 }
 
+TEST_F(Server_Client, ABatchOfEventsSentAgainHoldsTheSameEventsSoItsKeyCountsThemOnce) {
+    Launch();
+    ASSERT_TRUE(Sign_In());
+    Settle();
+    client->Queue_Event("r7k2qa", 0);
+    client->Queue_Event("lb3f6u", 0);
+    server.lose_answers = true; // the server takes the batch, its answer is lost
+    client->Poll();
+    client->Poll();
+    EXPECT_EQ(server.events, 2);
+    client->Queue_Event("m10x4d", 10); // joins the outbox while the batch waits to go again
+    server.lose_answers = false;
+    now += 400;
+    Settle();
+    EXPECT_EQ(server.events, 3);
+    EXPECT_EQ(client->Outbox_Size(), 0u);
+}
+
 TEST_F(Server_Client, TheBackOffDoublesUpToFiveMinutesAndTakesTheServersRetryAfter) {
     Launch();
     ASSERT_TRUE(Sign_In());
