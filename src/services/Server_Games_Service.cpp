@@ -480,46 +480,46 @@ void Server_Games_Service::Show_Copy(Screen screen, Freshness freshness, bool re
 
 void Server_Games_Service::Fetch_Boards() {
     if (m_Board_Reads > 0) return; // the answers on their way serve this opening too
-    m_Read_Failed = false;
-    auto Finish = [this] {
-        if (--m_Board_Reads > 0) return;
-        if (!m_Read_Failed) {
-            m_Copy.fetched = m_Options.now_text();
-            Save_Copy();
-        }
-        if (m_Open == Screen::Leaderboard)
-            Show_Copy(Screen::Leaderboard, m_Read_Failed ? Freshness::Offline : Freshness::Current, true);
+    // The two boards (all time and the week's), each with the player's neighbourhood when there is an
+    // account. The answers replace the copy only all together, so that it is always one moment's boards.
+    struct Answers {
+        std::optional<Server_Api::Board> top, around, weekly_top, weekly_around;
+        bool failed = false;
     };
-    // Both answers replace the copy only together, so that it is always one moment's boards.
-    auto top = std::make_shared<std::optional<Server_Api::Board>>();
-    auto around = std::make_shared<std::optional<Server_Api::Board>>();
-    auto take = [this, top, around](std::shared_ptr<std::optional<Server_Api::Board>> into,
-                                    host::Http_Response r) {
-        std::string problem;
-        if (r.Ok()) *into = Server_Api::Read_Board(r.body, problem);
-        if (!*into) {
-            m_Read_Failed = true;
-            if (r.Ok() || r.status >= 400)
-                host::Log::Warning("games server: the board: " +
-                                   (problem.empty() ? Server_Api::Refusal(r) : problem));
-        }
-        if (m_Board_Reads == 1 && *top && (*around || m_State.token.empty())) {
-            m_Copy.top = (*top)->entries;
-            m_Copy.around = *around ? **around : Server_Api::Board{};
-        }
+    auto answers = std::make_shared<Answers>();
+    const bool mine = !m_State.token.empty();
+    auto ask = [this, answers, mine](host::Http_Request request,
+                                     std::optional<Server_Api::Board> Answers::*into) {
+        m_Options.http_read->Send(std::move(request), [this, answers, mine, into](host::Http_Response r) {
+            std::string problem;
+            if (r.Ok()) (*answers).*into = Server_Api::Read_Board(r.body, problem);
+            if (!((*answers).*into)) {
+                answers->failed = true;
+                if (r.Ok() || r.status >= 400)
+                    host::Log::Warning("games server: the board: " +
+                                       (problem.empty() ? Server_Api::Refusal(r) : problem));
+            }
+            if (--m_Board_Reads > 0) return;
+            if (!answers->failed) {
+                m_Copy.top = answers->top->entries;
+                m_Copy.weekly_top = answers->weekly_top->entries;
+                m_Copy.around = mine ? *answers->around : Server_Api::Board{};
+                m_Copy.weekly_around = mine ? *answers->weekly_around : Server_Api::Board{};
+                m_Copy.fetched = m_Options.now_text();
+                Save_Copy();
+            }
+            if (m_Open == Screen::Leaderboard)
+                Show_Copy(Screen::Leaderboard, answers->failed ? Freshness::Offline : Freshness::Current,
+                          true);
+        });
     };
-    m_Board_Reads = m_State.token.empty() ? 1 : 2;
-    m_Options.http_read->Send(Server_Api::Get_Top(m_Base, m_State.token, Top_Count),
-                              [take, top, Finish](host::Http_Response r) {
-                                  take(top, std::move(r));
-                                  Finish();
-                              });
-    if (!m_State.token.empty())
-        m_Options.http_read->Send(Server_Api::Get_Around(m_Base, m_State.token, Around_Count),
-                                  [take, around, Finish](host::Http_Response r) {
-                                      take(around, std::move(r));
-                                      Finish();
-                                  });
+    m_Board_Reads = mine ? 4 : 2;
+    ask(Server_Api::Get_Top(m_Base, m_State.token, Top_Count), &Answers::top);
+    ask(Server_Api::Get_Top(m_Base, m_State.token, Top_Count, true), &Answers::weekly_top);
+    if (mine) {
+        ask(Server_Api::Get_Around(m_Base, m_State.token, Around_Count), &Answers::around);
+        ask(Server_Api::Get_Around(m_Base, m_State.token, Around_Count, true), &Answers::weekly_around);
+    }
 }
 
 void Server_Games_Service::Fetch_Achievements() {

@@ -139,7 +139,6 @@ private:
     int m_Failures = 0;           // exchanges in a row that got no answer
     double m_Next_Try = 0;        // the clock's time before which nothing is sent
     int m_Board_Reads = 0;        // requests of the boards on their way
-    bool m_Read_Failed = false;   // one of them got no answer
     int m_Achievement_Reads = 0;  // the request of the achievements on its way
     std::optional<Screen> m_Open; // the screen whose answers are awaited
     // The batch of events being sent: its first item's key and its size (empty between batches).
