@@ -579,12 +579,12 @@ public:
     void Lesson_Open(int step);
     void Lesson_Answer(bool yes);
     void Lesson_Aim(int slot);
+    // "Pieces went one column too far.\nUse a longer drag step?" for a miss of +1.
+    static std::string Lesson_Offer_Text(int miss);
 
 private:
     int m_Lesson_Round = 0; // the times the move step ran again with a new drag step
     void Lesson_Input();
-    // "Pieces went one column too far.\nUse a longer drag step?" for a miss of +1.
-    static std::string Lesson_Offer_Text(int miss);
     Controller_Tutorial* Lesson_View() const;
     // The whole lesson view from the lesson as it stands; the piece and its guides alone.
     void Lesson_Show();
