@@ -3,7 +3,8 @@
 //
 //   node tests/web/server.test.mjs SERVER_BINARY SITE_DIR NATIVE_BINARY OUTPUT_DIR
 //
-// The server starts on a free port of the loopback with an SQLite file in OUTPUT_DIR and serves the site.
+// The server starts on a free port of the loopback with an SQLite file in OUTPUT_DIR and serves the site;
+// the page's first visit comes from the site's gzip copies (their bytes are what travels).
 // The phone plays with the page's own bot (?bot=1) until it has won two stages, its stages sent by the
 // page's fetch(); the desktop's bot plays a run of four stages against the same server. The phone's
 // Ranking then shows both, its own row marked; the server is stopped and started again (same port, same
@@ -89,8 +90,32 @@ async function openRanking(lookFor) {
   return ranking();
 }
 
-// ---- The phone plays two stages ------------------------------------------------------------------
+// ---- The page loads from the site's gzip copies (Chromium takes brotli on https pages only) -------------
+const answers = new Map(); // path -> the first answer's headers
+page.on('response', (r) => {
+  const p = new URL(r.url()).pathname;
+  if (!answers.has(p)) answers.set(p, r.headers());
+});
 await page.goto(`${url}/?bot=1`);
+await until(async () => (await state()).mode !== undefined, 60000);
+const loaded = await page.evaluate(() => [performance.getEntriesByType('navigation')[0],
+  ...performance.getEntriesByType('resource')].map((e) => ({ path: new URL(e.name).pathname, transfer: e.transferSize,
+  encoded: e.encodedBodySize, decoded: e.decodedBodySize })));
+let transfer = 0, decoded = 0;
+for (const e of loaded) { transfer += e.transfer; decoded += e.decoded; }
+for (const file of ['/', '/shapefall.js', '/shapefall.wasm', '/shapefall.data']) {
+  const h = answers.get(file) || {};
+  const sizes = loaded.filter((e) => e.path === file && e.encoded > 0)[0];
+  const own = fs.statSync(path.join(site, file === '/' ? 'index.html' : file)).size;
+  const gz = fs.statSync(path.join(site, (file === '/' ? '/index.html' : file) + '.gz')).size;
+  if (h['content-encoding'] !== 'gzip' || h['vary'] !== 'Accept-Encoding' || h['x-decoded-length'] !== String(own) ||
+      !sizes || sizes.encoded !== gz || sizes.decoded !== own)
+    fail(`${file} from its gzip copy: ${JSON.stringify(h)} ${JSON.stringify(sizes)}`);
+  else ok(`${file}: ${gz} bytes of gzip for ${own}`);
+}
+ok(`the page's first visit: ${transfer} bytes transferred for ${decoded} decoded (${loaded.length} files)`);
+
+// ---- The phone plays two stages ------------------------------------------------------------------
 if (!(await until(async () => (await state()).record?.Level_Max >= 2, 240000))) fail('the phone won two stages');
 else ok('the phone\'s bot won two stages in the page');
 // Its reports go out as the stages end; a moment for the last one.
