@@ -103,7 +103,7 @@ test-web: web
 RUNS        ?= 7
 bench-web: web
 	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
-	bench/web/run $(WEB) $(RUNS)
+	RUNS=$(RUNS) bench/web/run $(SITES)
 
 # The browser build's play frames: WebGL draw calls, triangles, uploads and the game's work per frame of the
 # bot's play on a stage with three monsters (SITES="before=DIR after=DIR" to compare sites side by side).

@@ -3,11 +3,15 @@
 #   shapefall.js / .wasm / .data   the game for the page (the data package holds the assets, the settings
 #                                  and the two fonts, under /game as the install tree has them; the fonts
 #                                  cut down to the characters the game can show, web/subset_fonts.py)
+#   shapefall-sound.js / .wasm     the synthesiser for the page's sound worker (web/sound-worker.js)
 #   shapefall-node.js / .wasm      the command-line tools under node, on the real file system (the
 #                                  scenario runner's output is compared with the native build's)
 #
-# Exceptions stay on (-fexceptions): a table or a save file that cannot be read throws with a sentence for
-# the player, as on the desktop. The header-only libraries come from the system through a directory of
+# Exceptions stay on: a table or a save file that cannot be read throws with a sentence for the player, as
+# on the desktop. They are WebAssembly's own (-fwasm-exceptions, in every browser since 2021/22: Chrome 95,
+# Firefox 100, Safari 15.2) rather than emscripten's JavaScript ones, which route every call that may throw
+# through JavaScript: the wasm is a fifth smaller (0.80 MB, not 1.0) and its calls stay inside it. The
+# header-only libraries come from the system through a directory of
 # links, so that the rest of /usr/include never shadows emscripten's own C library.
 
 set(WEB_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/system-include)
@@ -27,8 +31,8 @@ find_file(FONT_BOLD DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu /
 
 add_library(shapefall_flags INTERFACE)
 # clang 14 finds coroutines only in <experimental/coroutine> and warns that it is deprecated.
-target_compile_options(shapefall_flags INTERFACE -Wall -Wextra -fexceptions -Wno-deprecated-experimental-coroutine)
-target_link_options(shapefall_flags INTERFACE -fexceptions)
+target_compile_options(shapefall_flags INTERFACE -Wall -Wextra -fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+target_link_options(shapefall_flags INTERFACE -fwasm-exceptions)
 # A release is optimised for size (-Os -flto): the wasm is 0.99 MB (339 KB gzipped, 268 KB brotli) where
 # -O3 makes it 1.47 MB (459 KB, 342 KB), which on a slow phone's network (1.6 Mbit/s) is 0.6 s less before
 # the first frame. The game's work per frame in the browser is a little slower (stage 40, three monsters:
@@ -48,7 +52,7 @@ shapefall_floor(shapefall_persist persist SEES rules base LINKS shapefall_rules)
 
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/(base|rules|persist)/")
-list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/app/(main|Web_Main|Tool_Main)\\.cpp$")
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/app/(main|Web_Main|Tool_Main|Sound_Worker_Main)\\.cpp$")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/server/")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/platform/backend/(sdl|web)/")
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/platform/net/Http_Native\\.cpp$")
@@ -84,6 +88,7 @@ set(WEB_LINK
     -sINITIAL_MEMORY=33554432
     -sMIN_WEBGL_VERSION=1
     -sMAX_WEBGL_VERSION=1
+    -sGL_PREINITIALIZED_CONTEXT=1
     -sEXIT_RUNTIME=0
     -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,allocateUTF8
@@ -102,6 +107,17 @@ target_link_options(shapefall_web PRIVATE ${WEB_LINK})
 set_property(TARGET shapefall_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA} ${CMAKE_SOURCE_DIR}/web/pre.js
              ${CMAKE_SOURCE_DIR}/web/server_probe.js
              ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
+
+# ---- The page's sound worker -----------------------------------------------------------------------
+# The synthesiser alone, for web/sound-worker.js: the scores are rendered away from the page's thread
+# (src/platform/backend/web/Web_Sounds.h). Only what rendering a clip calls is linked.
+add_executable(shapefall_sound src/app/Sound_Worker_Main.cpp)
+set_target_properties(shapefall_sound PROPERTIES OUTPUT_NAME shapefall-sound SUFFIX ".js")
+target_link_libraries(shapefall_sound PRIVATE shapefall_core)
+target_link_options(shapefall_sound PRIVATE -sENVIRONMENT=worker -sMODULARIZE=1 -sEXPORT_NAME=Shapefall_Sound
+                    -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=_malloc,_free
+                    -sEXPORTED_RUNTIME_METHODS=allocateUTF8,UTF8ToString --no-entry)
+add_dependencies(shapefall_web shapefall_sound)
 
 # ---- The tools under node --------------------------------------------------------------------------
 add_executable(shapefall_node src/app/Tool_Main.cpp)

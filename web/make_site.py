@@ -26,7 +26,10 @@ def precompress(path):
     brotli = shutil.which("brotli")
     br = path.parent / (path.name + ".br")
     if brotli:
-        subprocess.run([brotli, "-f", "-q", "11", "-o", str(br) + ".tmp", str(path)], check=True)
+        # -n: the copy's own time, not the file's (brotli copies it in whole seconds, which would make the
+        # copy look older than its file to a server that compares them).
+        subprocess.run([brotli, "-f", "-n", "-q", "11", "-o", str(br) + ".tmp", str(path)], check=True)
+        pathlib.Path(str(br) + ".tmp").chmod(path.stat().st_mode & 0o777)  # -n leaves it the owner's only
         pathlib.Path(str(br) + ".tmp").replace(br)
     elif br.exists():
         br.unlink()  # an old one would not match the file
@@ -42,9 +45,11 @@ def main():
     src, build, out = pathlib.Path(a.source), pathlib.Path(a.build), pathlib.Path(a.out)
     out.mkdir(parents=True, exist_ok=True)
 
-    files = ["index.html", "shapefall.js", "shapefall.wasm", "shapefall.data"]
-    shutil.copyfile(src / "web" / "index.html", out / "index.html")
-    for name in files[1:]:
+    built = ["shapefall.js", "shapefall.wasm", "shapefall.data", "shapefall-sound.js", "shapefall-sound.wasm"]
+    files = ["index.html", "sound-worker.js"] + built
+    for name in files[:2]:
+        shutil.copyfile(src / "web" / name, out / name)
+    for name in built:
         shutil.copyfile(build / name, out / name)
     (out / "docs").mkdir(exist_ok=True)
     for page in sorted((src / "docs").glob("*.html")):

@@ -10,6 +10,13 @@
 // the lift; a flick is a move of 150 to 250 px down in 50 to 110 ms; a tap lifts after 40 to 120 ms
 // within 2 px. Times and wobbles are drawn from a generator seeded by --seed.
 //
+// The pace. The game reads the touches once a frame, so what a gesture does depends on how many frames
+// see it: a phone draws a frame every 16.7 ms, a headless Chromium on a busy machine may take 30 or 50.
+// With --pace (the default) every gesture's times are stretched by the page's frame interval of the
+// moment over 16.7 ms (the median of its last 30 frames, at least 1), so that the game sees each gesture
+// in as many frames, and as far between frames, as on a phone at 60 frames a second; --no-pace sends
+// them as they are. The stretch is printed with the figures.
+//
 // Two sessions, each a fresh browser profile:
 //   1. the game's own drag step: the lesson skipped, COUNT two-column drags in play;
 //   2. the lesson: its first step (two columns to the left, and back) done with the same drag; what it
@@ -24,12 +31,13 @@ import os from 'node:os';
 import path from 'node:path';
 
 const args = process.argv.slice(2);
-const opt = { reach: 54, count: 30, seed: 1, shots: null };
+const opt = { reach: 54, count: 30, seed: 1, shots: null, pace: true };
 let base = null;
 for (let i = 0; i < args.length; i++) {
   const a = args[i];
   if (a === '--reach' || a === '--count' || a === '--seed') opt[a.slice(2)] = Number(args[++i]);
   else if (a === '--shots') opt.shots = args[++i];
+  else if (a === '--pace' || a === '--no-pace') opt.pace = a === '--pace';
   else if (!base) base = a;
   else {
     console.error(`not understood: ${a}`);
@@ -57,6 +65,7 @@ const rng = generator(opt.seed);
 const between = (lo, hi) => lo + (hi - lo) * rng();
 const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
 const smooth = (f) => f * f * (3 - 2 * f);
+const paces = []; // every stretch a gesture was sent with
 
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -68,8 +77,21 @@ const browser = await chromium.launch({
 // In the touch area (the middle half of the width, 5 % to 60 % of the height from the bottom).
 const X = 150, Y = 600;
 
+// Runs in the page before its scripts: the times of its last frames.
+function frame_clock() {
+  const times = [];
+  window.__frames = times;
+  const tick = (ts) => {
+    times.push(ts);
+    if (times.length > 31) times.shift();
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
 async function session(label) {
   const context = await browser.newContext(phone);
+  await context.addInitScript(frame_clock);
   const page = await context.newPage();
   page.on('pageerror', (e) => console.error(`${label}: page error: ${e.message}`));
   await page.goto(base + 'index.html');
@@ -105,55 +127,71 @@ async function session(label) {
     if (!(await page.evaluate(() => Module.shapefall_shown('Tutorial')))) return 0;
     return Number((await s.text('Tutorial/Panel/Page_Count')).split(' ')[0]);
   };
-  // The page's frame interval, the median of 60 frames (ms).
-  s.frame_ms = () => page.evaluate(() => new Promise((done) => {
-    const t = [];
-    const tick = (ts) => {
-      t.push(ts);
-      if (t.length < 61) return requestAnimationFrame(tick);
-      const d = t.slice(1).map((v, i) => v - t[i]).sort((a, b) => a - b);
-      done(d[d.length >> 1]);
-    };
-    requestAnimationFrame(tick);
-  }));
+  // The page's frame interval of the moment: the median of its last 30 frames (ms).
+  s.frame_ms = () => page.evaluate(() => {
+    const t = window.__frames;
+    const d = t.slice(1).map((v, i) => v - t[i]).sort((a, b) => a - b);
+    return d.length ? d[d.length >> 1] : 16.7;
+  });
+  // How much a gesture's times are stretched now.
+  s.pace = async () => {
+    if (!opt.pace) return 1;
+    const k = Math.max(1, (await s.frame_ms()) / 16.7);
+    paces.push(k);
+    return k;
+  };
+  // A screenshot holds the page's frames up for a moment: the hand waits until they run again.
   s.shot = async (name) => {
-    if (opt.shots) await page.screenshot({ path: path.join(opt.shots, `${name}.png`) });
+    if (!opt.shots) return;
+    await page.screenshot({ path: path.join(opt.shots, `${name}.png`) });
+    await sleep(800);
   };
   await s.until(async () => (await s.state()).mode === 'Game_Menu', 20000);
+  // A first visit renders the sounds a few milliseconds a frame: the hand is measured after.
+  await s.until(() => page.evaluate(() => Module.shapefall_sounds_ready()), 60000);
   return s;
 }
 
-// The player's gestures.
-async function drag(s, x, y, dx) {
-  const ms = between(180, 320), rest = between(0, 60), wobble = between(-1.5, 1.5);
-  await s.send('touchStart', [{ x, y }]);
-  const t0 = Date.now();
-  for (;;) {
-    await sleep(16 + between(-4, 4));
-    const f = Math.min((Date.now() - t0) / ms, 1);
-    await s.send('touchMove', [{ x: x + dx * smooth(f), y: y + wobble * f }]);
-    if (f >= 1) break;
+// The player's gestures, as the times of their events: each event is sent when its time comes, without
+// waiting for the browser to take the one before (the protocol keeps their order), as a phone's touch
+// screen sends them whatever the page is doing.
+async function send_at(s, events) {
+  const t0 = Date.now(), sent = [];
+  for (const e of events) {
+    await sleep(t0 + e.t - Date.now());
+    sent.push(s.send(e.type, e.points));
   }
-  await sleep(rest);
-  await s.send('touchEnd', []);
+  await Promise.all(sent);
+}
+async function drag(s, x, y, dx) {
+  const k = await s.pace();
+  const ms = k * between(180, 320), rest = k * between(0, 60), wobble = between(-1.5, 1.5);
+  const events = [{ t: 0, type: 'touchStart', points: [{ x, y }] }];
+  for (let t = 0; t < ms;) {
+    t = Math.min(t + k * (16 + between(-4, 4)), ms);
+    const f = t / ms;
+    events.push({ t, type: 'touchMove', points: [{ x: x + dx * smooth(f), y: y + wobble * f }] });
+  }
+  events.push({ t: ms + rest, type: 'touchEnd', points: [] });
+  await send_at(s, events);
 }
 async function flick(s, x, y) {
-  const ms = between(50, 110), dy = between(150, 250);
-  await s.send('touchStart', [{ x, y }]);
-  const t0 = Date.now();
-  for (;;) {
-    await sleep(16 + between(-4, 4));
-    const f = Math.min((Date.now() - t0) / ms, 1);
-    await s.send('touchMove', [{ x, y: y + dy * f }]);
-    if (f >= 1) break;
+  const k = await s.pace();
+  const ms = k * between(50, 110), dy = between(150, 250);
+  const events = [{ t: 0, type: 'touchStart', points: [{ x, y }] }];
+  for (let t = 0; t < ms;) {
+    t = Math.min(t + k * (16 + between(-4, 4)), ms);
+    events.push({ t, type: 'touchMove', points: [{ x, y: y + dy * (t / ms) }] });
   }
-  await s.send('touchEnd', []);
+  events.push({ t: ms, type: 'touchEnd', points: [] });
+  await send_at(s, events);
 }
 async function tap(s, x, y) {
-  await s.send('touchStart', [{ x, y }]);
-  await sleep(between(40, 120));
-  await s.send('touchMove', [{ x: x + between(-2, 2), y: y + between(-2, 2) }]);
-  await s.send('touchEnd', []);
+  const k = await s.pace();
+  const held = k * between(40, 120);
+  await send_at(s, [{ t: 0, type: 'touchStart', points: [{ x, y }] },
+                    { t: held, type: 'touchMove', points: [{ x: x + between(-2, 2), y: y + between(-2, 2) }] },
+                    { t: held, type: 'touchEnd', points: [] }]);
 }
 
 // Play as it stands once the player holds the piece: a result answered (Next, or Retry), the banner over.
@@ -217,9 +255,20 @@ async function taps_in_play(s) {
   for (let k = 0; k < opt.count; k++) {
     const before = await ready(s);
     await tap(s, X, Y);
-    turned += await s.until(async () => JSON.stringify((await s.state()).piece) !== JSON.stringify(before.piece), 800);
+    let after = before;
+    await s.until(async () => JSON.stringify((after = await s.state()).piece) !== JSON.stringify(before.piece), 2000);
+    // A piece the timer dropped meanwhile (the board changed) is no tap's: that one is made again.
+    if (JSON.stringify(after.board) !== JSON.stringify(before.board)) k--;
+    else turned += JSON.stringify(after.piece) !== JSON.stringify(before.piece);
   }
   return turned;
+}
+// The frames and the stretch of the gestures since the last call, for the figures.
+function pace_note() {
+  const p = paces.splice(0).sort((a, b) => a - b);
+  if (!p.length) return 'no gesture';
+  return `gestures stretched ${p[0].toFixed(2)} to ${p[p.length - 1].toFixed(2)} times, median ` +
+    `${p[p.length >> 1].toFixed(2)} (page frames every ${(16.7 * p[p.length >> 1]).toFixed(1)} ms)`;
 }
 const spread = (moved) => [0, 1, 2, 3, 4].map((n) => `${n}: ${moved.filter((m) => m === n).length}`).join(', ');
 
@@ -233,10 +282,9 @@ console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, 
   await s.until(() => s.shown('Skip'));
   await s.tap('Skip');
   await ready(s);
-  console.log(`page frames: every ${(await s.frame_ms()).toFixed(1)} ms (median)`);
   const d = await drags_in_play(s);
   console.log(`figure: at the game's drag step (Normal): ${d.exact} of ${opt.count} two-column drags exact ` +
-              `(columns moved ${spread(d.moved)})`);
+              `(columns moved ${spread(d.moved)}; ${pace_note()})`);
   await s.close();
 }
 
@@ -268,7 +316,7 @@ console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, 
     await sleep(250);
   }
   console.log(`figure: the lesson asked: ${asked.length ? asked.map((a) => `"${a}"`).join(', then ') : 'nothing'}; ` +
-              `the drag step taken: ${step}`);
+              `the drag step taken: ${step} (${pace_note()})`);
   await s.shot('lesson-2-turn');
   await tap(s, X, Y);
   await s.until(async () => (await s.step()) === 3, 2000);
@@ -285,12 +333,13 @@ console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, 
   await s.tap('Close');
   await ready(s);
   await s.shot('play-stage-1');
-  console.log(`page frames: every ${(await s.frame_ms()).toFixed(1)} ms (median)`);
+  pace_note();
   const d = await drags_in_play(s);
   console.log(`figure: at the step the lesson offered (${step}): ${d.exact} of ${opt.count} two-column drags exact ` +
-              `(columns moved ${spread(d.moved)})`);
-  console.log(`figure: at that step: ${await flicks_in_play(s)} of ${opt.count} flicks dropped the piece, ` +
-              `${await taps_in_play(s)} of ${opt.count} taps turned it`);
+              `(columns moved ${spread(d.moved)}; ${pace_note()})`);
+  const flicks = await flicks_in_play(s), taps = await taps_in_play(s);
+  console.log(`figure: at that step: ${flicks} of ${opt.count} flicks dropped the piece, ${taps} of ${opt.count} ` +
+              `taps turned it (${pace_note()})`);
   await s.close();
 }
 console.log(`load average: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);

@@ -147,15 +147,10 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
         engine.Services().on_close = [weak] { return !weak || weak->Close_Window(); };
         // At rest: the lobby or the option page (and the panels over them) with nothing moving but idle
         // loops; the lesson's pages move, and so do the stage's banner, the lobby's fade and a toast while
-        // they play (a fade left when its screen was hidden counts as playing no more). Nor while the sounds
-        // load: in the browser they are made in the frames, a few milliseconds each.
-        std::weak_ptr<const host::Sound_Loader> sounds =
-            engine.Assets().Get_Object<host::Sound_Loader>("Audio/Loader");
-        engine.Services().at_rest = [weak, ui = m_Scene.ui, sounds] {
+        // they play (a fade left when its screen was hidden counts as playing no more).
+        engine.Services().at_rest = [weak, ui = m_Scene.ui] {
             const GM_ControlCenter* c = weak.Get();
-            const auto loader = sounds.lock();
-            return c && (!loader || loader->Done()) &&
-                   c->m_Match.State == GM_ControlCenter::GameState::Game_Pause &&
+            return c && c->m_Match.State == GM_ControlCenter::GameState::Game_Pause &&
                    !ui->Ingame->Tutorial->Active_Self() && !ui->Toast->Active_Self() &&
                    !ui->Start->Owner().Active_Self() &&
                    !(ui->Lobby->Owner().Active_Self() && ui->Lobby->Lobby_Title_Tween->Playing());

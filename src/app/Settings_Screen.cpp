@@ -33,7 +33,7 @@ Settings_Controls Build_Settings_Screen(Node& ui_root, Node& option_panel) {
     for (std::size_t i = 0; i < Setting_Rows.size(); ++i) {
         const Setting_Row& setting = Setting_Rows[i];
         const int row = static_cast<int>(i);
-        const float y = 330.0f - 110.0f * static_cast<float>(i);
+        const float y = 350.0f - 98.0f * static_cast<float>(i);
         Node& line = panel.Create_Child(std::string(setting.Name));
         line.local_position = {0, y};
         Label& caption =

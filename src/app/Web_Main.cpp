@@ -15,6 +15,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <exception>
+#include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <optional>
@@ -190,9 +191,10 @@ void Start_Game(bool storage_ok, const std::string& server) {
         Game_Options options;
         options.data_dir = Data_Dir;
         options.server = server;
-        // The rendered sounds are kept with the saves, so that only the first visit renders them (where
-        // there is no storage they live in memory and are rendered at every start).
-        options.sound_cache = std::string(Data_Dir) + "/sound-cache";
+        // The rendered sounds are the sound worker's to keep (Web_Sounds.h). Earlier builds kept them with
+        // the saves, ten megabytes that every start would load from storage again: they go.
+        std::error_code ec;
+        std::filesystem::remove_all(std::string(Data_Dir) + "/sound-cache", ec);
         // Each stage's replay beside the record, written back with it (there is no clipboard to copy
         // its place to: the record panel does not offer it).
         options.replays = true;
@@ -358,7 +360,7 @@ EMSCRIPTEN_KEEPALIVE void web_server_known(int found, const char* origin) {
     page.server = found > 0 || known_before ? std::string(origin) : std::string();
     if (page.storage_ok) Start_Game(*page.storage_ok, *page.server);
 }
-// Whether every sound is loaded (rendered a few milliseconds a frame on a first visit): 1 when done.
+// Whether every sound is loaded (from the sound worker, which renders them on a first visit): 1 when done.
 EMSCRIPTEN_KEEPALIVE int shapefall_sounds_ready() {
     Page& page = The_Page();
     if (!page.game) return 0;

@@ -562,7 +562,7 @@ public:
     // The lesson played by hand on its own small board, opened by Show_Tutorial. Each frame while it is
     // open the first finger goes to it (Lesson_Input); its drags of the move step may bring the question
     // of the drag step, answered by Lesson_Answer; the monsters' buttons in it aim through Lesson_Aim.
-    static constexpr int Lesson_Rounds = 3;            // the move step runs at most this often
+    static constexpr int Lesson_Rounds = 3;            // the drag step is offered at most this often
     static constexpr double Lesson_Read_Seconds = 1.8; // a line the lesson goes on from by itself
     Lesson m_Lesson;
     int m_Lesson_Offer = 0; // the drag step the open question offers; 0 while none is open
@@ -598,6 +598,12 @@ public:
     void Google_SendMessageToGoogle(const std::string& name, const std::string& id, int score);
     void Google_ShowToGoogleBoard(const std::string& name);
     void Google_LogOut();
+    // The seed the match's generator was last started from: the engine's, or a run's (the replays'
+    // header names it; the bot sets it as it seeds each stage's run).
+    std::uint64_t m_Run_Seed = 0;
+
+private:
+    void Analytics_Event(const std::string& token);
     // Runs, for a service that ranks the play it checked itself (the games server; services/
     // Games_Service.h): a new game and the way back to the first stage begin one, its generator seeded as
     // the service says; play that goes on from the lobby goes on in the run from the match its last stage
@@ -606,12 +612,6 @@ public:
     void Run_Begin(int stage);
     void Run_Carry_On(int stage);
     void Stage_Report(bool win);
-    // The seed the match's generator was last started from: the engine's, or a run's (the replays'
-    // header names it).
-    std::uint64_t m_Run_Seed = 0;
-
-private:
-    void Analytics_Event(const std::string& token);
     // Start-up's sign-in: none while the player's own sign-out stands (they sign in from the lobby).
     void Google_Login_At_Start();
     void Google_Login_Answer(bool success);    // the sign-in answer of the games service

@@ -34,6 +34,7 @@ struct Player_Settings {
     bool Left_Handed = false;                 // the preview and the option control on the other side
     bool Vibration = false;                   // a short buzz on each clear, where the device has one
     bool Large_Text = false;                  // every text larger
+    bool Usage_Data = true;                   // the analytics events recorded (and sent to a games server)
     std::set<std::string, std::less<>> Flags; // the marks that are set
     // The most stars each stage has been won with, 0 to 3, by stage index (from 0); stages past the end
     // have none. At most Max_Stages entries.

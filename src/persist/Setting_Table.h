@@ -22,6 +22,7 @@ enum class Setting_Acts {
     Layout,      // the preview and the option control on the side of the player's hand
     Clear_Buzz,  // a buzz on each clear (read where a clear buzzes; one buzz when it is switched on)
     Text_Scale,  // the size of every text
+    Usage_Data,  // the analytics events (read by each event as it goes)
 };
 
 struct Setting_Row {
@@ -42,7 +43,7 @@ inline constexpr std::array<std::string_view, 5> Drag_Step_Names{"Shortest", "Sh
                                                                  "Longest"};
 
 // The settings screen's rows, top to bottom.
-inline constexpr std::array<Setting_Row, 7> Setting_Rows{{
+inline constexpr std::array<Setting_Row, 8> Setting_Rows{{
     {"Music",
      "Music volume",
      Setting_Kind::Percent,
@@ -111,6 +112,17 @@ inline constexpr std::array<Setting_Row, 7> Setting_Rows{{
      0,
      "",
      Setting_Acts::Text_Scale},
+    {"Usage_Data",
+     "Send usage data",
+     Setting_Kind::Switch,
+     "usage_data",
+     nullptr,
+     &Player_Settings::Usage_Data,
+     {},
+     {},
+     0,
+     "",
+     Setting_Acts::Usage_Data},
 }};
 
 // The row named `name`; null when there is none.

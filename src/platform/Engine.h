@@ -20,6 +20,7 @@ namespace host {
 class Atlas;
 class Font_Library;
 class Mixer;
+struct Score_Request;
 
 struct Engine_Config {
     std::filesystem::path asset_root = Resources::Find_Asset_Root();
@@ -51,6 +52,10 @@ struct App_Services {
     // Whether the game rests (paused, a panel open: nothing moves but idle loops), so that a backend may
     // run fewer frames (Frame_Pace); unset: never.
     std::function<bool()> at_rest;
+    // Renders a score's clips away from the game's thread, for a program that has no thread to render
+    // them on (the browser's sound worker; platform/audio/Sound_Loader.h); unset: the sound loader's own
+    // thread.
+    std::function<void(std::shared_ptr<Score_Request>)> render_score;
     // Whether the program may end itself. A browser's page cannot close itself: there a quit that the
     // player asks for goes back to the game's first screen instead.
     bool can_quit = true;

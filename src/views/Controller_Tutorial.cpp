@@ -13,6 +13,15 @@ bool Empty(const std::string& shape) {
     return shape.empty() || shape == "Box";
 }
 
+// Cell `cell` of a grid of the piece's nine cells at `pivot`.
+void Show_In_Piece(const std::array<host::Node*, 9>& cells, int cell, const std::string& shape, int pivot) {
+    if (cell < 0 || cell >= static_cast<int>(cells.size())) return;
+    host::Node* n = cells[static_cast<std::size_t>(cell)];
+    n->local_position = Controller_Tutorial::Piece_Position(cell, pivot);
+    n->Get<host::Sprite>()->name = shape;
+    n->Set_Active(!Empty(shape));
+}
+
 } // namespace
 
 std::string Controller_Tutorial::Clip_Name(int step) {
@@ -93,19 +102,11 @@ void Controller_Tutorial::Burst(int index) {
 }
 
 void Controller_Tutorial::Show_Piece_Cell(int cell, const std::string& shape, int pivot) {
-    if (cell < 0 || cell >= static_cast<int>(Piece_Cells.size())) return;
-    host::Node* n = Piece_Cells[static_cast<std::size_t>(cell)];
-    n->local_position = Piece_Position(cell, pivot);
-    n->Get<host::Sprite>()->name = shape;
-    n->Set_Active(!Empty(shape));
+    Show_In_Piece(Piece_Cells, cell, shape, pivot);
 }
 
 void Controller_Tutorial::Show_Outline_Cell(int cell, const std::string& shape, int pivot) {
-    if (cell < 0 || cell >= static_cast<int>(Outline_Cells.size())) return;
-    host::Node* n = Outline_Cells[static_cast<std::size_t>(cell)];
-    n->local_position = Piece_Position(cell, pivot);
-    n->Get<host::Sprite>()->name = shape;
-    n->Set_Active(!Empty(shape));
+    Show_In_Piece(Outline_Cells, cell, shape, pivot);
 }
 
 void Controller_Tutorial::Hide_Guides() {

@@ -18,9 +18,7 @@ TEST(Rest, TheLobbyAndThePausedPageRestWhilePlayTheBannerAndTheLessonMove) {
     Game_Fixture f;
     GM_ControlCenter& gm = f.gm();
     const GM_UI& ui = *f.scene().ui;
-    EXPECT_FALSE(At_Rest(f)) << "the sounds are still loading (in the browser, in the frames)";
-    f.Load_Sounds();
-    EXPECT_TRUE(At_Rest(f)) << "the lobby, only its monsters idling";
+    EXPECT_TRUE(At_Rest(f)) << "the lobby, only its monsters idling (its sounds load away from the frames)";
     EXPECT_EQ(ui.Lobby->Lobby_Title_Tween->Factor(), 0.0f) << "shown whole from the first frame";
     gm.Option_Page(true);
     EXPECT_TRUE(At_Rest(f)) << "the option page over the lobby";

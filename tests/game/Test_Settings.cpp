@@ -10,6 +10,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
+#include "services/Local_Services.h"
 #include "support/Play_Setup.h"
 #include "support/Relaunch.h"
 #include "views/Controller_Settings.h"
@@ -142,6 +143,25 @@ TEST(Settings, EachSettingIsInForceAtOnceAndAfterARelaunch) {
              play.Settle();
              return buzzes == 1;
          }},
+        // Usage data off: the event of the opened leaderboard is recorded nowhere.
+        {"Usage_Data", 0, 1,
+         [](Game_Fixture& f) {
+             struct Recorder : Analytics_Service {
+                 int events = 0;
+                 bool Is_Enabled() const override { return true; }
+                 void Track_Event(const std::string&, int) override { ++events; }
+             } recorder;
+             Local_Games_Service games(f.dir.Path());
+             games.Initialize();
+             f.gm().m_GamesService = &games;
+             f.gm().m_Analytics = &recorder;
+             f.gm().Google_Login();
+             f.backend.Run_Frames(1); // the sign-in's answer
+             f.gm().Google_ShowToGoogleBoard("LeaderBoard");
+             f.gm().m_GamesService = nullptr;
+             f.gm().m_Analytics = nullptr;
+             return recorder.events == 0;
+         }},
         {"Large_Text", 0, 1,
          [](Game_Fixture& f) {
              host::Label& stage = *f.gm().m_UI->Ingame->Stage_Level;
@@ -172,7 +192,7 @@ TEST(Settings, TheScreenShowsEachValueAndTheSoundSwitchStillSilencesBoth) {
     f.gm().Option_Page(true);
     f.gm().Settings_Page(true);
     const auto* view = f.app->Settings_Screen().page->Get<Controller_Settings>();
-    const char* shown[] = {"90%", "100%", "Long", "On", "Off", "Off", "Off"};
+    const char* shown[] = {"90%", "100%", "Long", "On", "Off", "Off", "Off", "On"};
     for (std::size_t i = 0; i < Setting_Rows.size(); ++i)
         EXPECT_EQ(view->Values[i]->text, shown[i]) << Setting_Rows[i].Name;
     f.gm().Sound_Switch(GM_ControlCenter::Sound_Change::Toggle);

@@ -20,6 +20,7 @@ Player_Settings Changed() {
     s.Left_Handed = true;
     s.Vibration = true;
     s.Large_Text = true;
+    s.Usage_Data = false;
     s.Set_Flag("hint.obstacles");
     s.Set_Flag("lesson.done");
     s.Keep_Stars(0, 3);

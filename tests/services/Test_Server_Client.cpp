@@ -293,6 +293,22 @@ TEST_F(Server_Client, TheScreensShowTheLastCopyWhileTheServerCannotBeReachedAndS
     EXPECT_EQ(client->Copy().achievements[0].stage, 10);
 }
 
+TEST_F(Server_Client, AnAccountTheServerNoLongerKnowsIsMadeAgainAndTheOutboxGoesUnderIt) {
+    Launch();
+    ASSERT_TRUE(Sign_In());
+    Settle();
+    const std::string first = client->State().token;
+    server.Forget_Accounts();
+    ASSERT_TRUE(client->Begin_Run(0));
+    client->Report_Stage(Replay(0, true), "m", 1, true);
+    Settle();
+    EXPECT_EQ(server.players, 2);
+    EXPECT_NE(client->State().token, first);
+    EXPECT_EQ(client->Outbox_Size(), 0u);
+    ASSERT_EQ(server.stages.size(), 1u);
+    EXPECT_EQ(server.stages.begin()->second, std::vector<int>{1});
+}
+
 TEST_F(Server_Client, ANameGivenLaterRenamesTheAccountOnce) {
     Launch();
     ASSERT_TRUE(Sign_In());

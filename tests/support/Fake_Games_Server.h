@@ -47,6 +47,9 @@ public:
         return Lost(a);
     }
 
+    // Every account gone (deleted on the server): their tokens are 401 from now on.
+    void Forget_Accounts() { m_Tokens.clear(); }
+
     // The requests that reached it on `method` and a path beginning with `path`.
     int Count(const std::string& method, const std::string& path) const {
         int n = 0;

@@ -5,13 +5,13 @@
 // finger of that step. The move step's drags are measured: when the drag that brought the piece back onto
 // its second outline ends and the drags of the step landed further or shorter than meant, the lesson asks
 // whether to take the drag step that would have hit (Drag_Fit). Yes sets that step, the same setting as
-// the settings screen's, and the move step runs again to try it (at most Lesson_Rounds times); No keeps
-// the step and goes on. The drop plays its turn (the landing, the run, the chain) as a routine of the
-// lesson, which closing the lesson ends; the aim goes on to the goal a moment after the tap.
+// the settings screen's, and the move step runs again to try it (the question comes at most Lesson_Rounds
+// times); No keeps the step and goes on. The drop plays its turn (the landing, the run, the chain) as a
+// routine of the lesson, which closing the lesson ends; the aim goes on to the goal a moment after the tap.
 //
-// Gestures begin only inside the touch area, as in play; a touch outside it (and on no control) rings
-// where it landed, and the first time says where to touch. While a question is open or the drop plays,
-// the board takes no touch.
+// Gestures begin only inside the touch area, as in play; while a step teaches one, a touch outside it (and
+// on no control) rings where it landed, and the first time says where to touch. While a question is open
+// or the drop plays, the board takes no touch.
 #include <algorithm>
 
 #include "game/GM_ControlCenter.h"

@@ -42,7 +42,7 @@ unsigned GM_ControlCenter::Phases() const {
 void GM_ControlCenter::Update(float dt) {
     m_Writer.Deliver();                         // the results of writes finished since the last frame
     if (m_GamesService) m_GamesService->Poll(); // the games service's answers that came
-    if (!adjust_Finish && m_Analytics && m_Analytics->Is_Enabled()) {
+    if (!adjust_Finish && m_Analytics && m_Analytics->Is_Enabled() && m_Settings.Usage_Data) {
         Analytics_Event(m_AnalyticsTokens.run_start);
         adjust_Finish = true;
     }

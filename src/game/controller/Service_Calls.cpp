@@ -17,7 +17,8 @@
 #include "views/GM_UI.h"
 
 void GM_ControlCenter::Analytics_Event(const std::string& token) {
-    if (m_Analytics)
+    // The player's own switch (the settings' "Send usage data") comes before the deployment's.
+    if (m_Analytics && m_Settings.Usage_Data)
         m_Analytics->Track_Event(token, m_GameMode == GameMode::Game_Ingame ? m_Match.Stage + 1 : 0);
 }
 

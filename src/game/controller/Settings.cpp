@@ -65,6 +65,7 @@ void GM_ControlCenter::Setting_Act(Setting_Acts acts) {
         return;
     case Setting_Acts::Drag:       // read by each gesture (Touch_Gesture)
     case Setting_Acts::Clear_Buzz: // read by each clear (Clear_Buzz)
+    case Setting_Acts::Usage_Data: // read by each event (Analytics_Event)
         return;
     }
 }

@@ -102,14 +102,10 @@ struct Sound_Loader::State {
     fs::path cache_dir;
     std::mutex lock;    // one Step at a time (the thread and Finish)
     std::size_t at = 0; // the score in hand
-    // How long a step may render one clip: in a browser without threads a step runs inside a frame, so
-    // a long clip is rendered over many; on a thread of its own a step is short too, so that the thread
-    // sees a stop soon (a quit while a long clip renders waits for a step, not for the clip).
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    std::chrono::steady_clock::duration budget = std::chrono::milliseconds(4);
-#else
-    std::chrono::steady_clock::duration budget = std::chrono::milliseconds(5);
-#endif
+    // How long a step may render one clip: short, so that the loader's thread sees a stop soon (a quit
+    // while a long clip renders waits for a step, not for the clip).
+    static constexpr std::chrono::milliseconds budget{5};
+    std::size_t out = 0; // scores handed to a renderer elsewhere and not finished (the game's thread only)
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::thread thread;
@@ -120,6 +116,8 @@ struct Sound_Loader::State {
     bool Use_Cache(Score& s);
     void Write_Cache(const Score& s);
     bool Step();
+    void Hand_Over(const std::shared_ptr<State>& self,
+                   const std::function<void(std::shared_ptr<Score_Request>)>& render);
 };
 
 bool Sound_Loader::State::Use_Cache(Score& s) {
@@ -188,7 +186,7 @@ void Sound_Loader::State::Write_Cache(const Score& s) {
 bool Sound_Loader::State::Step() {
     std::lock_guard<std::mutex> guard(lock);
     if (at == scores.size()) {
-        done = true;
+        if (out == 0) done = true;
         return false;
     }
     Score& s = scores[at];
@@ -218,6 +216,38 @@ bool Sound_Loader::State::Step() {
         ++at;
     }
     return true;
+}
+
+// Every score not yet loaded goes to the renderer elsewhere, whose clips fill the registered ones. A hold
+// of one on `out` while they are handed over keeps a score that finishes at once (a renderer that cannot
+// start) from calling the whole loader done before the last is handed.
+void Sound_Loader::State::Hand_Over(const std::shared_ptr<State>& self,
+                                    const std::function<void(std::shared_ptr<Score_Request>)>& render) {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto finished = [self] {
+        if (--self->out == 0) self->done = true;
+    };
+    ++out;
+    for (; at < scores.size(); ++at) {
+        const Score& s = scores[at];
+        auto r = std::make_shared<Score_Request>();
+        r->name = s.file.filename().string();
+        r->text = s.text;
+        r->key = s.hash;
+        r->clips = s.names;
+        r->fill = [self, score = at](std::size_t clip, std::vector<std::int16_t> pcm) {
+            const std::vector<std::shared_ptr<Clip>>& clips = self->scores[score].clips;
+            if (clip < clips.size() && !clips[clip]->Ready() && pcm.size() % 2 == 0)
+                clips[clip]->Fill(std::move(pcm));
+        };
+        r->finished = [finished](const std::string& error) {
+            if (!error.empty()) Log::Error("a sound cannot be made: " + error);
+            finished();
+        };
+        ++out;
+        render(std::move(r));
+    }
+    finished();
 }
 
 Sound_Loader::Sound_Loader(Resources& resources, const fs::path& asset_root, const fs::path& cache_dir)
@@ -258,9 +288,14 @@ Routine Load_After_First_Frame(std::shared_ptr<Sound_Loader::State> s, Engine* e
     // In the routine phase of the second frame the first has been drawn and shown.
     while (engine->Frame_Count() < 2)
         co_await Next_Frame();
+    if (const auto& render = engine->Services().render_score) {
+        s->Hand_Over(s, render);
+        co_return;
+    }
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    while (!s->stop && step(*s))
-        co_await Next_Frame(); // no threads: a step a frame
+    // No thread and nowhere else to render: here, at once.
+    while (!s->stop && step(*s)) {
+    }
 #else
     s->thread = std::thread([s, step] {
         while (!s->stop && step(*s)) {

@@ -53,10 +53,10 @@ Rendered_Clip Render_Score_Clip(std::string_view json_text, const std::string& f
 
 struct Clip_Plan;
 
-// One clip rendered a part at a time, for a frame that may spend only a few milliseconds on it (the
-// browser, where there is no thread to render on): the score is read and checked when it is made (a
-// Score_Error then), Step renders its notes for about `budget` and says whether all are in, Take
-// renders what is left and gives the clip (the same samples as Render_Score_Clip).
+// One clip rendered a part at a time, for a thread that must see a stop soon (the sound loader's): the
+// score is read and checked when it is made (a Score_Error then), Step renders its notes for about
+// `budget` and says whether all are in, Take renders what is left and gives the clip (the same samples as
+// Render_Score_Clip).
 class Clip_Rendering {
 public:
     Clip_Rendering(std::string_view json_text, const std::string& file, const std::string& name);

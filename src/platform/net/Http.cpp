@@ -54,6 +54,10 @@ std::optional<Url> Parse_Url(std::string_view text, std::string* problem) {
         Fail(problem, "has no host");
         return std::nullopt;
     }
+    if (authority.find('@') != std::string_view::npos) {
+        Fail(problem, "must not carry a user or a password");
+        return std::nullopt;
+    }
     std::string_view port_text;
     if (authority.front() == '[') {
         const std::size_t close = authority.find(']');
@@ -83,8 +87,7 @@ std::optional<Url> Parse_Url(std::string_view text, std::string* problem) {
         }
         for (char c : u.host)
             if (!Host_Char(c)) {
-                Fail(problem, c == '@' ? "must not carry a user or a password"
-                                       : "has a character that is not in a host name");
+                Fail(problem, "has a character that is not in a host name");
                 return std::nullopt;
             }
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/Files.h"
+#include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/audio/Sound_Loader.h"
 #include "platform/audio/Synth.h"
@@ -218,8 +219,57 @@ TEST(Sound_Loader, EveryClipIsThereAtOnceAndItsSamplesComeStepByStep) {
         }
 }
 
-// A frame without a thread to render on gives a clip a few milliseconds at a time: the half-minute music
-// loop rendered a note per step comes out sample for sample as rendered at once.
+// Where the program renders elsewhere (the browser's sound worker), every score goes there once the first
+// frame has been shown, with its clips' names and the key of its text; the clips are the loader's own
+// once filled, a fill that fits no clip is left out, and the loader is done when every score has
+// finished, whether its clips came or not.
+TEST(Sound_Loader, AfterTheFirstFrameEveryScoreIsRenderedElsewhere) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("shapefall_elsewhere_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "audio");
+    const std::string a = Score(R"({"tracks": [{"instrument": "tone", "notes": "A4:1"}]})");
+    std::string b = Score(R"({"tracks": [{"instrument": "tone", "notes": "A4:2"}]})");
+    b.replace(b.find("\"C\""), 3, "\"D\""); // its clip is D
+    std::ofstream(root / "audio" / "A.json") << a;
+    std::ofstream(root / "audio" / "B.json") << b;
+    Engine_Config config;
+    config.asset_root = root;
+    Engine engine(config);
+    std::vector<std::shared_ptr<Score_Request>> asked;
+    engine.Services().render_score = [&](std::shared_ptr<Score_Request> r) { asked.push_back(std::move(r)); };
+    Sound_Loader loader(engine.Assets(), root);
+    loader.Start_After_First_Frame(engine);
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(asked.empty()) << "nothing before the first frame is shown";
+    engine.Frame(1.0f / 60);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0]->name, "A.json");
+    EXPECT_EQ(asked[0]->text, a);
+    EXPECT_EQ(asked[0]->clips, std::vector<std::string>{"C"});
+    EXPECT_NE(asked[0]->key, asked[1]->key) << "the key follows the score's text";
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(asked.size(), 2u) << "each score once";
+
+    auto clip = engine.Assets().Get_Object<Clip>("Audio/C");
+    asked[0]->fill(1, {1, 2});    // no such clip
+    asked[0]->fill(0, {1, 2, 3}); // half a frame
+    EXPECT_FALSE(clip->Ready());
+    const Rendered_Clip made = Render_Score_Clip(a, "A.json", "C");
+    asked[0]->fill(0, made.clip->Pcm());
+    ASSERT_TRUE(clip->Ready());
+    EXPECT_EQ(clip->Pcm(), made.clip->Pcm());
+    asked[0]->finished("");
+    EXPECT_FALSE(loader.Done()) << "B is still out";
+    asked[1]->finished("B.json: cannot be made");
+    EXPECT_TRUE(loader.Done());
+    EXPECT_FALSE(loader.Step()) << "nothing left to render here";
+    fs::remove_all(root);
+}
+
+// The loader's thread renders a clip a few milliseconds at a time (so that a quit waits for a step, not
+// for the clip): the half-minute music loop rendered a note per step comes out sample for sample as
+// rendered at once.
 TEST(Clip_Rendering, AClipRenderedInPartsIsTheClipRenderedAtOnce) {
     const std::filesystem::path file = Resources::Find_Asset_Root() / "audio" / "Music.json";
     std::ifstream in(file, std::ios::binary);

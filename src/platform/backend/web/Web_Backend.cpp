@@ -5,7 +5,8 @@
 //
 // Sound: emscripten's OpenAL on Web Audio, fed from the mixer through a short queue of buffers that each
 // frame refills. Browsers start audio suspended until the player touches the page, so the first touch or
-// key resumes it, inside the event that the browser counts as the player's gesture.
+// key resumes it, inside the event that the browser counts as the player's gesture. The sounds themselves
+// are made by the page's sound worker (Web_Sounds.h), never in a frame.
 #include "platform/backend/web/Web_Backend.h"
 
 #include <AL/al.h>
@@ -23,6 +24,7 @@
 #include "platform/Frame_Pace.h"
 #include "platform/audio/Mixer.h"
 #include "platform/backend/web/Web_Draw.h"
+#include "platform/backend/web/Web_Sounds.h"
 #include "platform/backend/web/Web_Touch.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/Frame.h"
@@ -477,6 +479,10 @@ EMSCRIPTEN_KEEPALIVE void web_back_pressed() {
 namespace host::web {
 
 Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
+    // The page has made the context already, with these attributes (web/index.html: it is made while the
+    // code downloads); the game takes it over. The one extension the game uses is enabled where it is
+    // used (Web_Draw.cpp): enabling every extension the browser has took tens of milliseconds of the
+    // start.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.alpha = EM_FALSE;
@@ -485,6 +491,7 @@ Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
     attrs.antialias = EM_FALSE; // the canvas softens every edge by a pixel itself
     attrs.premultipliedAlpha = EM_FALSE;
     attrs.majorVersion = 1;
+    attrs.enableExtensionsByDefault = EM_FALSE;
     m_Impl->gl = emscripten_webgl_create_context("#canvas", &attrs);
     if (m_Impl->gl <= 0) {
         delete m_Impl;
@@ -510,6 +517,7 @@ Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
     };
     engine.Services().keep_display_awake = [](bool awake) { web_keep_awake(awake ? 1 : 0); };
     engine.Services().can_quit = false;
+    Install_Sound_Worker(engine.Services());
     if (web_can_vibrate()) engine.Services().vibrate = [](int milliseconds) { web_vibrate(milliseconds); };
 
     const char* target = "#canvas";
@@ -536,6 +544,7 @@ Web_Backend::~Web_Backend() {
     g_Backend = nullptr;
     m_Impl->engine.Set_Draw_Hook({});
     m_Impl->engine.Services().capture_screen = [] { return Image{}; };
+    m_Impl->engine.Services().render_score = {};
     if (m_Impl->source) alDeleteSources(1, &m_Impl->source);
     if (m_Impl->buffers[0]) alDeleteBuffers(Audio_Buffers, m_Impl->buffers);
     if (m_Impl->al_context) alcDestroyContext(m_Impl->al_context);
