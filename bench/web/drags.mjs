@@ -297,7 +297,7 @@ console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, 
   await s.shot('lesson-1-drag');
   // The move step: two columns to the left onto the outline, then back; a drag that leaves the piece
   // beside its outline is mended by a drag of one column, as the line says.
-  const asked = [];
+  const asked = [], lines = [];
   let step = 'Normal', way = -1;
   for (let k = 0; k < 12 && (await s.step()) === 1; k++) {
     if (await s.shown('Offer/Yes')) {
@@ -309,6 +309,7 @@ console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, 
       continue;
     }
     const line = await s.text('Tutorial/Panel/Line');
+    lines.push(line);
     if (line.startsWith('Now two columns back')) way = 1;
     const dx = line.startsWith('Too far') ? -way * opt.reach / 2
       : line.startsWith('Not far') ? way * opt.reach / 2 : way * opt.reach;
@@ -316,7 +317,7 @@ console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, 
     await sleep(250);
   }
   console.log(`figure: the lesson asked: ${asked.length ? asked.map((a) => `"${a}"`).join(', then ') : 'nothing'}; ` +
-              `the drag step taken: ${step} (${pace_note()})`);
+              `the drag step taken: ${step} (${pace_note()}; the lines before each drag: ${lines.join(' / ')})`);
   await s.shot('lesson-2-turn');
   await tap(s, X, Y);
   await s.until(async () => (await s.step()) === 3, 2000);

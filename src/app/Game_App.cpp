@@ -111,10 +111,12 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
             // An answer for a screen the player has closed since waits for the next opening.
             if (view.refresh && !node->Active_Self()) return;
             const bool offline = view.freshness == Server_Games_Service::Freshness::Offline;
-            if (board)
+            if (board) {
+                m_Ranking_Note = {view.note, offline};
                 m_Server_Ranking.Fill(view.copy, view.note, offline);
-            else
+            } else {
                 m_Service_Screens.Fill_Achievements(view.copy.achievements, view.note, offline);
+            }
             if (view.refresh) return;
             node->Set_Active(true);
             c->BackSpace(node);
@@ -235,8 +237,16 @@ void Game_App::Wire_Controls() {
                  {std::string(Setting_Rows[static_cast<std::size_t>(c.row)].Name), c.delta});
     On_Click(m_Service_Screens.leaderboard_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     On_Click(m_Service_Screens.achievements_close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
-    if (m_Server_Ranking.close)
+    if (m_Server_Ranking.close) {
         On_Click(m_Server_Ranking.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
+        // The week's board and back: the screen again from the copy it shows, with its status.
+        auto& to_week = *m_Server_Ranking.board_switch->Get<Ranking_Switch>();
+        to_week.on_switch = [this] {
+            m_Server_Ranking.weekly = !m_Server_Ranking.weekly;
+            m_Server_Ranking.Fill(m_Server->Copy(), m_Ranking_Note.first, m_Ranking_Note.second);
+        };
+        On_Click(m_Server_Ranking.board_switch, to_week, "Switch_Board");
+    }
 
     On_Click(s.tutorial.close, gm, "Show_Tutorial", {false, 0});
     On_Click(s.tutorial.skip, gm, "Show_Tutorial", {false, 0});

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/Scene.h"
 #include "app/Server_Ranking.h"
@@ -85,7 +86,8 @@ private:
     std::unique_ptr<Server_Analytics> m_Server_Analytics;
     Scene_Refs m_Scene;
     Service_Screens m_Service_Screens;
-    Server_Ranking m_Server_Ranking; // built when there is a server
+    Server_Ranking m_Server_Ranking;             // built when there is a server
+    std::pair<std::string, bool> m_Ranking_Note; // its status line as last shown, and whether offline
     Settings_Controls m_Settings_Screen;
     GM_ControlCenter* m_Controller = nullptr;
 };

@@ -18,6 +18,7 @@ namespace {
 
 constexpr Color Caption{0.80f, 0.84f, 1, 1};
 constexpr Color Mark{1.00f, 0.84f, 0.25f, 0.28f};
+constexpr Color Switch_Color{0.30f, 0.56f, 0.95f, 1};
 constexpr float Row_Step = 40;
 constexpr float Top_First = 295; // the top's first row
 
@@ -69,12 +70,28 @@ Server_Ranking Build_Server_Ranking(Node& ui_root) {
         s.around[static_cast<std::size_t>(i)] = Make_Row(panel, "Around_" + std::to_string(i), 0);
     s.empty = &Make_Label(panel, "Empty", "", {0, 200}, 28, {1, 1, 1, 1}, 2);
     s.close = &Make_Button(panel, "Close", {0, -410}, 300, 96, "Close", {0.42f, 0.45f, 0.66f, 1}, 32);
+    s.board_switch = &Make_Button(panel, "Board_Switch", {205, 436}, 170, 80, "This week", Switch_Color, 26);
+    s.board_switch->Add<Ranking_Switch>();
     return s;
 }
 
-void Server_Ranking::Fill(const Server_Copy& copy, const std::string& status_text, bool offline) const {
+bool Ranking_Switch::Call(std::string_view method, const host::Args&) {
+    if (method != "Switch_Board") return false;
+    if (on_switch) on_switch();
+    return true;
+}
+
+void Server_Ranking::Fill(const Server_Copy& all, const std::string& status_text, bool offline) const {
+    // The board in view, as the copy of one board.
+    Server_Copy copy = all;
+    if (weekly) {
+        copy.top = all.weekly_top;
+        copy.around = all.weekly_around;
+    }
     status->text = status_text;
     status->color = offline ? Status_Offline : Caption;
+    top_caption->text = weekly ? "Top ten this week" : "Top ten";
+    board_switch->Find("Caption")->Get<Label>()->text = weekly ? "All time" : "This week";
     for (std::size_t i = 0; i < top.size(); ++i)
         Show_Row(top[i], i < copy.top.size() ? &copy.top[i] : nullptr);
     // The neighbourhood stands below the top's last row shown; a player in the top ten is marked there,
@@ -94,6 +111,8 @@ void Server_Ranking::Fill(const Server_Copy& copy, const std::string& status_tex
     const std::string rank = copy.around.my_rank ? "rank " + std::to_string(*copy.around.my_rank) : "";
     around_caption->text = in_top ? "You: " + rank : "Around you" + (rank.empty() ? "" : ": " + rank);
     around_caption->Owner().Set_Active(!copy.around.entries.empty() && !(in_top && rank.empty()));
-    empty->text = copy.fetched.empty() ? "" : "No one is ranked yet.\nWin a stage to be the first.";
+    empty->text = copy.fetched.empty() ? ""
+                  : weekly             ? "No one is ranked this week yet.\nWin a stage to be the first."
+                                       : "No one is ranked yet.\nWin a stage to be the first.";
     empty->Owner().Set_Active(!anyone);
 }

@@ -150,13 +150,18 @@ host::Http_Request Patch_Name(const std::string& base, const std::string& token,
     return With_Json(Request("PATCH", base + "/v1/players/me", token), key, {{"name", name}});
 }
 
-host::Http_Request Get_Top(const std::string& base, const std::string& token, int limit) {
-    return Request("GET", base + "/v1/leaderboards/reached_stage?limit=" + std::to_string(limit), token);
+namespace {
+std::string Board_Path(const std::string& base, bool weekly) {
+    return base + (weekly ? "/v1/leaderboards/reached_stage_weekly" : "/v1/leaderboards/reached_stage");
+}
+} // namespace
+
+host::Http_Request Get_Top(const std::string& base, const std::string& token, int limit, bool weekly) {
+    return Request("GET", Board_Path(base, weekly) + "?limit=" + std::to_string(limit), token);
 }
 
-host::Http_Request Get_Around(const std::string& base, const std::string& token, int limit) {
-    return Request("GET", base + "/v1/leaderboards/reached_stage/around/me?limit=" + std::to_string(limit),
-                   token);
+host::Http_Request Get_Around(const std::string& base, const std::string& token, int limit, bool weekly) {
+    return Request("GET", Board_Path(base, weekly) + "/around/me?limit=" + std::to_string(limit), token);
 }
 
 host::Http_Request Get_Achievements(const std::string& base, const std::string& token) {

@@ -347,11 +347,16 @@ void Server_Games_Service::Send_Front(const Outbox_Item& item) {
     const std::string& token = m_State.token;
     switch (item.kind) {
     case Outbox_Item::Kind::Event: {
-        std::vector<Outbox_Item> events = m_Outbox->Front_Events(Events_Per_Request);
+        // A batch keeps its events while it is sent again in this run (events that join the outbox
+        // meanwhile wait for the next batch), so that its key always names the same events. After a
+        // relaunch a batch whose answer was lost may go again with later events joined to it, under
+        // another key: its events then count twice on the server (events alone are batched).
+        const std::size_t most = m_Event_Batch.first == item.key ? m_Event_Batch.second : Events_Per_Request;
+        std::vector<Outbox_Item> events = m_Outbox->Front_Events(most);
+        m_Event_Batch = {item.key, events.size()};
+        std::string key = events.front().key.substr(0, 24);
+        key.append("-").append(std::to_string(events.size()));
         std::vector<Server_Api::Event> list;
-        // The batch's key: the first item's, with the count (a batch sent again after a kill holds the
-        // same items, since events only join at the back).
-        const std::string key = events.front().key.substr(0, 24) + "-" + std::to_string(events.size());
         for (const Outbox_Item& e : events)
             list.push_back(e.event);
         m_Busy = true;
@@ -359,8 +364,9 @@ void Server_Games_Service::Send_Front(const Outbox_Item& item) {
         m_Options.http_send->Send(Server_Api::Post_Events(m_Base, token, key, list),
                                   [this, n](host::Http_Response r) {
                                       Sent(
-                                          n, r, [] {},
-                                          [](const std::string& why) {
+                                          n, r, [this] { m_Event_Batch = {}; },
+                                          [this](const std::string& why) {
+                                              m_Event_Batch = {};
                                               host::Log::Warning("games server: events were refused: " + why);
                                           });
                                   });
@@ -474,46 +480,46 @@ void Server_Games_Service::Show_Copy(Screen screen, Freshness freshness, bool re
 
 void Server_Games_Service::Fetch_Boards() {
     if (m_Board_Reads > 0) return; // the answers on their way serve this opening too
-    m_Read_Failed = false;
-    auto Finish = [this] {
-        if (--m_Board_Reads > 0) return;
-        if (!m_Read_Failed) {
-            m_Copy.fetched = m_Options.now_text();
-            Save_Copy();
-        }
-        if (m_Open == Screen::Leaderboard)
-            Show_Copy(Screen::Leaderboard, m_Read_Failed ? Freshness::Offline : Freshness::Current, true);
+    // The two boards (all time and the week's), each with the player's neighbourhood when there is an
+    // account. The answers replace the copy only all together, so that it is always one moment's boards.
+    struct Answers {
+        std::optional<Server_Api::Board> top, around, weekly_top, weekly_around;
+        bool failed = false;
     };
-    // Both answers replace the copy only together, so that it is always one moment's boards.
-    auto top = std::make_shared<std::optional<Server_Api::Board>>();
-    auto around = std::make_shared<std::optional<Server_Api::Board>>();
-    auto take = [this, top, around](std::shared_ptr<std::optional<Server_Api::Board>> into,
-                                    host::Http_Response r) {
-        std::string problem;
-        if (r.Ok()) *into = Server_Api::Read_Board(r.body, problem);
-        if (!*into) {
-            m_Read_Failed = true;
-            if (r.Ok() || r.status >= 400)
-                host::Log::Warning("games server: the board: " +
-                                   (problem.empty() ? Server_Api::Refusal(r) : problem));
-        }
-        if (m_Board_Reads == 1 && *top && (*around || m_State.token.empty())) {
-            m_Copy.top = (*top)->entries;
-            m_Copy.around = *around ? **around : Server_Api::Board{};
-        }
+    auto answers = std::make_shared<Answers>();
+    const bool mine = !m_State.token.empty();
+    auto ask = [this, answers, mine](host::Http_Request request,
+                                     std::optional<Server_Api::Board> Answers::*into) {
+        m_Options.http_read->Send(std::move(request), [this, answers, mine, into](host::Http_Response r) {
+            std::string problem;
+            if (r.Ok()) (*answers).*into = Server_Api::Read_Board(r.body, problem);
+            if (!((*answers).*into)) {
+                answers->failed = true;
+                if (r.Ok() || r.status >= 400)
+                    host::Log::Warning("games server: the board: " +
+                                       (problem.empty() ? Server_Api::Refusal(r) : problem));
+            }
+            if (--m_Board_Reads > 0) return;
+            if (!answers->failed) {
+                m_Copy.top = answers->top->entries;
+                m_Copy.weekly_top = answers->weekly_top->entries;
+                m_Copy.around = mine ? *answers->around : Server_Api::Board{};
+                m_Copy.weekly_around = mine ? *answers->weekly_around : Server_Api::Board{};
+                m_Copy.fetched = m_Options.now_text();
+                Save_Copy();
+            }
+            if (m_Open == Screen::Leaderboard)
+                Show_Copy(Screen::Leaderboard, answers->failed ? Freshness::Offline : Freshness::Current,
+                          true);
+        });
     };
-    m_Board_Reads = m_State.token.empty() ? 1 : 2;
-    m_Options.http_read->Send(Server_Api::Get_Top(m_Base, m_State.token, Top_Count),
-                              [take, top, Finish](host::Http_Response r) {
-                                  take(top, std::move(r));
-                                  Finish();
-                              });
-    if (!m_State.token.empty())
-        m_Options.http_read->Send(Server_Api::Get_Around(m_Base, m_State.token, Around_Count),
-                                  [take, around, Finish](host::Http_Response r) {
-                                      take(around, std::move(r));
-                                      Finish();
-                                  });
+    m_Board_Reads = mine ? 4 : 2;
+    ask(Server_Api::Get_Top(m_Base, m_State.token, Top_Count), &Answers::top);
+    ask(Server_Api::Get_Top(m_Base, m_State.token, Top_Count, true), &Answers::weekly_top);
+    if (mine) {
+        ask(Server_Api::Get_Around(m_Base, m_State.token, Around_Count), &Answers::around);
+        ask(Server_Api::Get_Around(m_Base, m_State.token, Around_Count, true), &Answers::weekly_around);
+    }
 }
 
 void Server_Games_Service::Fetch_Achievements() {

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/Random.h"
 #include "platform/net/Http.h"
@@ -138,10 +139,11 @@ private:
     int m_Failures = 0;           // exchanges in a row that got no answer
     double m_Next_Try = 0;        // the clock's time before which nothing is sent
     int m_Board_Reads = 0;        // requests of the boards on their way
-    bool m_Read_Failed = false;   // one of them got no answer
     int m_Achievement_Reads = 0;  // the request of the achievements on its way
     std::optional<Screen> m_Open; // the screen whose answers are awaited
-    host::Random m_Jitter;        // spreads the back-off of many players (never the game's generator)
+    // The batch of events being sent: its first item's key and its size (empty between batches).
+    std::pair<std::string, std::size_t> m_Event_Batch;
+    host::Random m_Jitter; // spreads the back-off of many players (never the game's generator)
 };
 
 // The analytics service beside the server: each event goes to the local log as it always did, and to the

@@ -229,18 +229,26 @@ std::optional<Server_State> Parse_State(std::string_view text, std::string& prob
 
 std::string Copy_Text(const Server_Copy& c) {
     json top = json::array(), around = json::array(), achievements = json::array();
+    json weekly_top = json::array(), weekly_around = json::array();
     for (const auto& e : c.top)
         top.push_back(Entry_Json(e));
     for (const auto& e : c.around.entries)
         around.push_back(Entry_Json(e));
+    for (const auto& e : c.weekly_top)
+        weekly_top.push_back(Entry_Json(e));
+    for (const auto& e : c.weekly_around.entries)
+        weekly_around.push_back(Entry_Json(e));
     for (const auto& a : c.achievements)
         achievements.push_back({{"stage", a.stage}, {"date", a.date}});
     json j = {{"fetched", c.fetched},
               {"top", top},
               {"around", around},
               {"achievements_fetched", c.achievements_fetched},
-              {"achievements", achievements}};
+              {"achievements", achievements},
+              {"weekly_top", weekly_top},
+              {"weekly_around", weekly_around}};
     if (c.around.my_rank) j["rank"] = *c.around.my_rank;
+    if (c.weekly_around.my_rank) j["weekly_rank"] = *c.weekly_around.my_rank;
     return j.dump(1) + "\n";
 }
 
@@ -262,8 +270,15 @@ std::optional<Server_Copy> Parse_Copy(std::string_view text, std::string& proble
         r.Number("rank", rank, 1, 2000000000);
         c.around.my_rank = rank;
     }
+    if (r.Find("weekly_rank")) {
+        r.Number("weekly_rank", rank, 1, 2000000000);
+        c.weekly_around.my_rank = rank;
+    }
     if (const json* top = r.Find("top")) Read_Entries(*top, c.top, problem, "top");
     if (const json* around = r.Find("around")) Read_Entries(*around, c.around.entries, problem, "around");
+    if (const json* top = r.Find("weekly_top")) Read_Entries(*top, c.weekly_top, problem, "weekly_top");
+    if (const json* around = r.Find("weekly_around"))
+        Read_Entries(*around, c.weekly_around.entries, problem, "weekly_around");
     if (const json* list = r.Find("achievements")) {
         if (!list->is_array() || list->size() > 100) {
             problem = "achievements: must be a list";

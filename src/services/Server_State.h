@@ -54,6 +54,8 @@ struct Server_Copy {
     std::string fetched; // when the server sent the boards (UTC text); "" when it never has
     std::vector<Server_Api::Board_Entry> top;
     Server_Api::Board around;
+    std::vector<Server_Api::Board_Entry> weekly_top; // the week's board, fetched with the other
+    Server_Api::Board weekly_around;
     std::string achievements_fetched;
     std::vector<Server_Api::Achievement> achievements;
     bool operator==(const Server_Copy&) const = default;

@@ -57,6 +57,26 @@ TEST_F(Ranking_Screen, APlayerBeyondTheTopTenSeesTheirNeighbourhoodBelowIt) {
     EXPECT_EQ(screen.status->color, Status_Offline);
 }
 
+TEST_F(Ranking_Screen, TheSwitchShowsTheWeeksBoardFromTheSameCopyAndBack) {
+    Server_Copy c;
+    c.fetched = "2026-01-05T10:00:00Z";
+    c.top = {Entry(1, "Ann", 40), Entry(2, "Me", 12, true)};
+    c.around = {c.top, 2};
+    c.weekly_top = {Entry(1, "Me", 12, true)};
+    c.weekly_around = {c.weekly_top, 1};
+    screen.weekly = true;
+    screen.Fill(c, "Online", false);
+    EXPECT_EQ(screen.top_caption->text, "Top ten this week");
+    EXPECT_EQ(screen.top[0].name->text, "Me");
+    EXPECT_FALSE(screen.top[1].node->Active_Self());
+    EXPECT_EQ(screen.around_caption->text, "You: rank 1");
+    EXPECT_EQ(screen.board_switch->Find("Caption")->Get<host::Label>()->text, "All time");
+    screen.weekly = false;
+    screen.Fill(c, "Online", false);
+    EXPECT_EQ(screen.top[0].name->text, "Ann");
+    EXPECT_EQ(screen.board_switch->Find("Caption")->Get<host::Label>()->text, "This week");
+}
+
 TEST_F(Ranking_Screen, AnEmptyBoardSaysSoAndACopyNeverFetchedSaysNothing) {
     Server_Copy c;
     screen.Fill(c, "Asking the games server...", false);

@@ -20,6 +20,7 @@
 #include "platform/ui/Ui_Camera.h"
 #include "support/Play_Setup.h"
 #include "support/Scene_Boxes.h"
+#include "views/Controller_Tutorial.h"
 
 namespace {
 
@@ -155,6 +156,20 @@ TEST(Text_Rules, EveryTextOnEveryScreenIsLargeEnoughAndStandsOut) {
         {"the lesson",
          [](Game_Fixture& f, std::optional<Play_Setup>&) -> std::vector<host::Node*> {
              f.gm().GameStart();
+             return {f.gm().m_UI->Ingame->Tutorial};
+         }},
+        {"the lesson's question of the drag step, and where to touch",
+         [](Game_Fixture& f, std::optional<Play_Setup>&) -> std::vector<host::Node*> {
+             f.gm().GameStart();
+             auto& view = *f.gm().m_UI->Ingame->Tutorial->Get<Controller_Tutorial>();
+             view.Show_Offer(GM_ControlCenter::Lesson_Offer_Text(2));
+             view.Show_Hint(GM_ControlCenter::Touch_Area_Hint);
+             return {f.gm().m_UI->Ingame->Tutorial};
+         }},
+        {"the lesson's last step",
+         [](Game_Fixture& f, std::optional<Play_Setup>&) -> std::vector<host::Node*> {
+             f.gm().GameStart();
+             f.gm().Lesson_Open(Lesson::Step_Count - 1);
              return {f.gm().m_UI->Ingame->Tutorial};
          }},
         {"the banner",

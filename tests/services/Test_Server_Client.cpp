@@ -148,6 +148,24 @@ TEST_F(Server_Client, TheOutboxOutlivesAKillAndIsDeliveredOnceWhenTheServerComes
     EXPECT_EQ(client->Outbox_Size(), 0u);
 }
 
+TEST_F(Server_Client, ABatchOfEventsSentAgainHoldsTheSameEventsSoItsKeyCountsThemOnce) {
+    Launch();
+    ASSERT_TRUE(Sign_In());
+    Settle();
+    client->Queue_Event("r7k2qa", 0);
+    client->Queue_Event("lb3f6u", 0);
+    server.lose_answers = true; // the server takes the batch, its answer is lost
+    client->Poll();
+    client->Poll();
+    EXPECT_EQ(server.events, 2);
+    client->Queue_Event("m10x4d", 10); // joins the outbox while the batch waits to go again
+    server.lose_answers = false;
+    now += 400;
+    Settle();
+    EXPECT_EQ(server.events, 3);
+    EXPECT_EQ(client->Outbox_Size(), 0u);
+}
+
 TEST_F(Server_Client, TheBackOffDoublesUpToFiveMinutesAndTakesTheServersRetryAfter) {
     Launch();
     ASSERT_TRUE(Sign_In());
@@ -257,6 +275,9 @@ TEST_F(Server_Client, TheScreensShowTheLastCopyWhileTheServerCannotBeReachedAndS
         {{"rank", 1}, {"name", "Ann"}, {"stage", 40}, {"date", "2026-01-02T09:00:00Z"}},
         {{"rank", 2}, {"name", "Me"}, {"stage", 12}, {"date", "2026-01-03T09:00:00Z"}, {"me", true}}};
     server.around = {{"rank", 2}, {"entries", server.top["entries"]}};
+    server.weekly_top["entries"] = {
+        {{"rank", 1}, {"name", "Me"}, {"stage", 12}, {"date", "2026-01-03T09:00:00Z"}, {"me", true}}};
+    server.weekly_around = {{"rank", 1}, {"entries", server.weekly_top["entries"]}};
     server.achievements["achievements"] = {{{"stage", 10}, {"date", "2026-01-03T08:00:00Z"}}};
     Launch();
     ASSERT_TRUE(Sign_In());
@@ -272,6 +293,8 @@ TEST_F(Server_Client, TheScreensShowTheLastCopyWhileTheServerCannotBeReachedAndS
     ASSERT_EQ(client->Copy().top.size(), 2u);
     EXPECT_TRUE(client->Copy().around.entries[1].me);
     EXPECT_EQ(client->Copy().around.my_rank, 2);
+    ASSERT_EQ(client->Copy().weekly_top.size(), 1u);
+    EXPECT_EQ(client->Copy().weekly_around.my_rank, 1);
     EXPECT_EQ(shown[3].first, F::Current);
 
     Launch(); // offline: the copy on disk, and the screens say from when
@@ -289,6 +312,7 @@ TEST_F(Server_Client, TheScreensShowTheLastCopyWhileTheServerCannotBeReachedAndS
               std::make_pair(F::Offline, std::string("Offline: the last copy, from 2026-01-05 10:00")));
     EXPECT_EQ(shown[3].first, F::Offline);
     EXPECT_EQ(client->Copy().top[0].name, "Ann");
+    EXPECT_EQ(client->Copy().weekly_top[0].name, "Me"); // the week's board kept in the copy too
     ASSERT_EQ(client->Copy().achievements.size(), 1u);
     EXPECT_EQ(client->Copy().achievements[0].stage, 10);
 }

@@ -17,6 +17,7 @@
 #include "platform/Engine.h"
 #include "platform/backend/headless/Headless_Backend.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
 #include "services/Server_Games_Service.h"
 #include "support/Live_Server.h"
@@ -171,6 +172,15 @@ TEST_F(Server_Game, TheRankingShowsTheServersBoardAndItsLastCopyOfflineAndSaysSo
     EXPECT_TRUE(ranking.top[1].mark->Owner().Active_Self()); // the player's own row
     EXPECT_EQ(ranking.around_caption->text, "You: rank 2");  // in the top ten: marked there
     EXPECT_FALSE(ranking.top[2].node->Active_Self());
+    // The week's board: everything was accepted this week, so it is the same board.
+    ranking.board_switch->Get<host::Button>()->Click();
+    EXPECT_TRUE(ranking.weekly);
+    EXPECT_EQ(ranking.top_caption->text, "Top ten this week");
+    EXPECT_EQ(ranking.top[0].name->text, "Other");
+    EXPECT_EQ(ranking.top[1].name->text, "Shown");
+    EXPECT_EQ(ranking.status->text, "Online");
+    ranking.board_switch->Get<host::Button>()->Click();
+    EXPECT_FALSE(ranking.weekly);
     gm.BackSpace(nullptr);
     EXPECT_FALSE(ranking.screen->Active_Self());
 

@@ -23,6 +23,9 @@ public:
     nlohmann::json top = {{"board", "reached_stage"}, {"entries", nlohmann::json::array()}};
     nlohmann::json around = {
         {"board", "reached_stage"}, {"rank", nullptr}, {"entries", nlohmann::json::array()}};
+    nlohmann::json weekly_top = {{"board", "reached_stage_weekly"}, {"entries", nlohmann::json::array()}};
+    nlohmann::json weekly_around = {
+        {"board", "reached_stage_weekly"}, {"rank", nullptr}, {"entries", nlohmann::json::array()}};
     nlohmann::json achievements = {{"achievements", nlohmann::json::array()}};
 
     bool keep_requests = true;                // false: `requests` stays empty (a benchmark's many)
@@ -115,6 +118,10 @@ private:
             names.push_back(nlohmann::json::parse(r.body).at("name"));
             return Json(200, {{"player", "p1"}, {"name", names.back()}});
         }
+        if (r.method == "GET" && path.rfind("/v1/leaderboards/reached_stage_weekly/around/me", 0) == 0)
+            return Json(200, weekly_around);
+        if (r.method == "GET" && path.rfind("/v1/leaderboards/reached_stage_weekly", 0) == 0)
+            return Json(200, weekly_top);
         if (r.method == "GET" && path.rfind("/v1/leaderboards/reached_stage/around/me", 0) == 0)
             return Json(200, around);
         if (r.method == "GET" && path.rfind("/v1/leaderboards/reached_stage", 0) == 0) return Json(200, top);
