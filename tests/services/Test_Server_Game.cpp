@@ -106,6 +106,9 @@ TEST_F(Server_Game, TheOutboxIsKeptOverAKillAndDeliveredOnceWhenTheServerComesBa
     auto stage_kept = [&] {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(outbox, ec)) {
+            // An item still being written (the atomic write's temporary, not yet renamed) is not kept:
+            // the kill would leave nothing of it.
+            if (e.path().filename().string().find(".tmp.") != std::string::npos) continue;
             std::optional<std::string> text = host::Read_File(e.path(), 1 << 20);
             if (text && text->find("\"kind\":\"stage\"") != std::string::npos) return true;
         }
