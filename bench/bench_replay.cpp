@@ -9,13 +9,22 @@
 //                           the sounds from their cache), the 60 turns with every wait of the game, the
 //                           report
 //   Replay_60_Turns_Playback the playback alone in this process, on a game already built
+//   Stage_Start_With_Replays/N  the worst frame from a stage's start until its banner has ended (2 s of
+//                           1/60 s frames), in a game whose replays/ holds N replays of a whole stage each
+//                           (its first stage of the run: the folder is listed then, and trimmed to the
+//                           newest 50): the frame of the start is the lobby's Start (GameStart: the stage
+//                           prepared, its replay made) and the engine's frame; the writer's thread writes
+//                           and trims as in the game. Its time is the worst frame; the counters are the
+//                           frames over 33 ms and the files left once the writer is done.
 // The replay's size is a counter of each.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +34,7 @@
 #include "app/Replay_Playback.h"
 #include "app/Run_Dir.h"
 #include "app/bot/Bot_Player.h"
+#include "game/GM_ControlCenter.h"
 #include "persist/Replay_Store.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
@@ -144,6 +154,63 @@ void Replay_60_Turns_Playback(benchmark::State& state) {
     state.counters["turns"] = turns;
 }
 BENCHMARK(Replay_60_Turns_Playback)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Stage_Start_With_Replays(benchmark::State& state) {
+    const Recorded& rec = The_Replay();
+    const int files = static_cast<int>(state.range(0));
+    double worst = 0;
+    int over = 0;
+    std::size_t left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Run_Dir dir("shapefall-bench-");
+        const fs::path replays = Replay::Directory(dir.path);
+        fs::create_directories(replays);
+        for (int k = 1; k <= files; ++k) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%06d-stage-%03d.replay", k, 1 + k % 200);
+            std::ofstream(replays / name) << rec.text;
+        }
+        auto engine = std::make_unique<host::Engine>(host::Engine_Config{});
+        host::Headless_Backend backend(*engine);
+        Game_Options options;
+        options.data_dir = dir.path;
+        options.services = false;
+        options.sounds = false;
+        options.replays = true; // as the game keeps them, on the writer's thread
+        auto app = std::make_unique<Game_App>(*engine, options);
+        backend.Run_Frame();
+        GM_ControlCenter& gm = app->Controller();
+        gm.m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01"; // the banner, not the lesson
+        state.ResumeTiming();
+        double longest = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            if (frame == 0) gm.GameStart();
+            backend.Run_Frame();
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            longest = std::max(longest, s);
+            over += s > 0.033;
+        }
+        state.SetIterationTime(longest);
+        worst = std::max(worst, longest);
+        state.PauseTiming();
+        gm.Writer().Flush();
+        left = Replay::Kept(replays).size();
+        app.reset();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worst * 1000;
+    state.counters["frames_over_33ms"] = over;
+    state.counters["replays_left"] = static_cast<double>(left);
+}
+BENCHMARK(Stage_Start_With_Replays)
+    ->Arg(50)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

@@ -222,12 +222,25 @@ void Start_Game(bool storage_ok, const std::string& server) {
         }
         if (p.bot && p.game) p.bot->Step(p.game->Controller(), *p.engine);
     };
+    // The writes a frame asked for are made at its end, and with them the write-back to the storage:
+    // in the same task as the frame, not in the next one.
+    page.backend->after_frame = [] {
+        Page& p = The_Page();
+        if (p.game) p.game->Controller().Writer().Deliver();
+    };
     page.backend->on_hide = [] {
-        // What the player changed since the last save is kept, and everything goes back to storage.
+        // What the player changed since the last save is kept, and everything goes back to storage, in
+        // the page's own event: a page being closed runs no frame and no later task.
         host::Engine& e = *The_Page().engine;
         if (e.Services().on_close) e.Services().on_close();
         host::web::Web_Storage::Write_Back();
     };
+    // Save and Quit says the game is saved once the storage holds it (with no storage, the lobby has said
+    // that progress is not kept).
+    if (storage_ok)
+        page.engine->Services().keep_written = [](std::function<void(bool)> done) {
+            host::web::Web_Storage::Flush(std::move(done));
+        };
     page.backend->Stop_After(web_frame_limit());
     page.backend->Start();
 }

@@ -12,10 +12,12 @@
 #include "app/Command_Line.h"
 #include "app/Gallery.h"
 #include "app/Game_App.h"
+#include "app/Notice_Window.h"
 #include "app/Replay_Tool.h"
 #include "app/Save_Tool.h"
 #include "app/Scenario.h"
 #include "app/bot/Bot_Tool.h"
+#include "base/Directory_Lock.h"
 #include "base/Files.h"
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
@@ -100,6 +102,37 @@ int main(int argc, char** argv) {
         if (std::optional<std::string> problem = host::Make_Directory(data_dir)) {
             std::fprintf(stderr, "shapefall: the data directory cannot be used: %s\n", problem->c_str());
             return 1;
+        }
+        // One game per data directory, held until the program ends (base/Directory_Lock.h); a second
+        // launch says so and ends before it reads or writes anything there.
+        host::Directory_Lock lock;
+        std::string why;
+        switch (lock.Take(data_dir, &why)) {
+        case host::Directory_Lock::Outcome::Taken:
+            break;
+        case host::Directory_Lock::Outcome::Held_Elsewhere: {
+            std::fprintf(stderr,
+                         "shapefall is already open on this data directory: %s. Play on in the game that is "
+                         "open; this one closes without changing anything.\n",
+                         data_dir.c_str());
+            if (cl.screenshot) return 3; // nothing is drawn into a file either
+            Build_Notice_Scene(engine, "shapefall is already open",
+                               "It is open on this data directory:\n" + data_dir.string() +
+                                   "\n\nPlay on in the game that is open.\nThis one closes without changing "
+                                   "anything.");
+            host::Sdl_Options window;
+            // --exit-after-frames counts the frames run: a message that stands still presents only one.
+            window.before_frame = [&engine, frames = 0, last = cl.exit_after_frames](float dt) mutable {
+                if (last > 0 && ++frames >= last) engine.Request_Quit();
+                return dt;
+            };
+            host::Sdl_Backend(engine, window).Run();
+            return 3;
+        }
+        case host::Directory_Lock::Outcome::Not_Possible:
+            std::fprintf(stderr, "shapefall: %s; the game plays without the guard against a second game\n",
+                         why.c_str());
+            break;
         }
         std::unique_ptr<Game_App> game;
         if (cl.gallery) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -152,10 +153,73 @@ std::function<void(const fs::path&)>& Write_Observer() {
     static std::function<void(const fs::path&)> observer;
     return observer;
 }
+
+std::function<void(File_Step, const fs::path&)>& Step_Observer() {
+    static std::function<void(File_Step, const fs::path&)> observer;
+    return observer;
+}
+
+void Step(File_Step step, const fs::path& path) {
+    if (Step_Observer()) Step_Observer()(step, path);
+}
+
+// A temporary beside `target`, made afresh: O_EXCL, so that whatever already stands at a name (a FIFO, a
+// hard link to another file, a device, a leftover of a process that had the same id) is never opened,
+// truncated or later removed; the next name is tried instead. O_NOFOLLOW: a link at the name is taken too.
+int Create_Temporary(const fs::path& target, fs::path& tmp, mode_t mode, std::string& error) {
+    constexpr int Names = 100;
+    const std::string base = target.string() + std::string(Temporary_Infix) + std::to_string(::getpid());
+    for (int k = 0; k < Names; ++k) {
+        tmp = k == 0 ? base : base + "." + std::to_string(k);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) {
+            error = Errno_Text("cannot create", tmp, errno);
+            return -1;
+        }
+    }
+    error = "cannot create a temporary file beside " + target.string() + ": " + std::to_string(Names) +
+            " names are taken";
+    return -1;
+}
+
+// Whether nothing stands at `p`: yes, no, or (nothing, with the reason) when it cannot be learnt (the
+// directory cannot be searched): a name is never taken for free or for taken on a failed look.
+std::optional<bool> Names_Nothing(const fs::path& p, std::string& error) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0) return false;
+    if (errno == ENOENT) return true;
+    error = Errno_Text("cannot look at", p, errno);
+    return std::nullopt;
+}
+
+// Renames `from` to `to` only when nothing stands at `to`: 0, or the errno (EEXIST: taken).
+int Rename_No_Replace(const fs::path& from, const fs::path& to) {
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+        // A file system that cannot refuse to replace: look first (one game per directory makes that safe).
+#endif
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string Damaged_Name(const fs::path& path, int k) {
+    return path.string() + (k == 0 ? std::string(".damaged") : ".damaged." + std::to_string(k));
+}
+
+constexpr int Aside_Names = 1000;
+
 } // namespace
 
 void Set_Write_Observer(std::function<void(const fs::path&)> observer) {
     Write_Observer() = std::move(observer);
+}
+
+void Set_Step_Observer(std::function<void(File_Step, const fs::path&)> observer) {
+    Step_Observer() = std::move(observer);
 }
 
 File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes, File_Access access) {
@@ -170,24 +234,20 @@ File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes, File
     }
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     if (std::optional<std::string> problem = Make_Directory(dir)) return {false, *problem};
-    fs::path tmp = target;
-    tmp += std::string(Temporary_Infix) + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                    access == File_Access::Owner_Only ? 0600 : 0644);
-    if (fd < 0) return {false, Errno_Text("cannot create", tmp, errno)};
-    // A temporary left from an earlier try keeps its mode through O_TRUNC: the secret's is set again.
-    if (access == File_Access::Owner_Only && ::fchmod(fd, 0600) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return {false, Errno_Text("cannot make private", tmp, e)};
-    }
+    fs::path tmp;
+    std::string error;
+    // Made afresh with its mode (O_EXCL): no leftover of another try lends it its own.
+    const int fd = Create_Temporary(target, tmp, access == File_Access::Owner_Only ? 0600 : 0644, error);
+    if (fd < 0) return {false, error};
+    Step(File_Step::Temporary_Created, tmp);
     bool ok = Write_All(fd, bytes);
-    std::string error = ok ? "" : Errno_Text("cannot write", tmp, errno);
+    if (!ok) error = Errno_Text("cannot write", tmp, errno);
+    if (ok) Step(File_Step::Temporary_Written, tmp);
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         error = Errno_Text("cannot sync", tmp, errno);
     }
+    if (ok) Step(File_Step::Temporary_Synced, tmp);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = Errno_Text("cannot close", tmp, errno);
@@ -197,14 +257,16 @@ File_Result Write_File_Atomic(const fs::path& path, std::string_view bytes, File
         error = Errno_Text("cannot rename over", target, errno);
     }
     if (!ok) {
-        ::unlink(tmp.c_str());
+        ::unlink(tmp.c_str()); // made by this write (O_EXCL): nobody else's
         return {false, error};
     }
+    Step(File_Step::Renamed, target);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    Step(File_Step::Directory_Synced, dir);
     if (Write_Observer()) Write_Observer()(path);
     return {true, {}};
 }
@@ -269,21 +331,81 @@ std::optional<std::string> Read_File(const fs::path& path, std::size_t max_bytes
 }
 
 std::optional<fs::path> Move_Aside(const fs::path& path, std::string* error) {
-    for (int k = 0; k < 1000; ++k) {
-        fs::path candidate = path;
-        candidate += k == 0 ? std::string(".damaged") : ".damaged." + std::to_string(k);
-        std::error_code ec;
-        if (fs::symlink_status(candidate, ec).type() != fs::file_type::not_found) continue;
-        fs::rename(path, candidate, ec);
-        if (ec) {
-            if (error) *error = "cannot move " + path.string() + " aside: " + ec.message();
+    for (int k = 0; k < Aside_Names; ++k) {
+        const fs::path candidate = Damaged_Name(path, k);
+        const int err = Rename_No_Replace(path, candidate);
+        if (err == EEXIST) continue;
+        if (err != 0) {
+            if (error)
+                *error = "cannot move " + path.string() + " aside to " + candidate.string() + ": " +
+                         std::strerror(err);
             return std::nullopt;
         }
+        Step(File_Step::Moved_Aside, candidate);
         if (Write_Observer()) Write_Observer()(path);
         return candidate;
     }
     if (error) *error = "cannot move " + path.string() + " aside: every .damaged name is taken";
     return std::nullopt;
+}
+
+namespace {
+
+// The copy of Set_Aside for a link whose target is a regular file.
+std::optional<fs::path> Copy_Aside(const fs::path& link, std::size_t max_bytes, std::string* error) {
+    File_Read read = Read_Regular_File(link, max_bytes);
+    if (read.status == Read_Status::Too_Large) {
+        // What fits is kept: the copy is for a person to look at.
+        const int in = ::open(link.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        read.bytes.assign(max_bytes, '\0');
+        std::size_t got = 0;
+        for (ssize_t n = 1; in >= 0 && got < max_bytes && n > 0;) {
+            n = ::read(in, read.bytes.data() + got, max_bytes - got);
+            if (n > 0) got += static_cast<std::size_t>(n);
+        }
+        if (in >= 0) ::close(in);
+        read.bytes.resize(got);
+    } else if (read.status != Read_Status::Ok) {
+        if (error) *error = "cannot copy " + link.string() + " aside: " + read.error;
+        return std::nullopt;
+    }
+    for (int k = 0; k < Aside_Names; ++k) {
+        const fs::path candidate = Damaged_Name(link, k);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno == EEXIST) {
+            // Set aside at an earlier start, and not written over since.
+            const File_Read kept = Read_Regular_File(candidate, max_bytes);
+            if (kept.status == Read_Status::Ok && kept.bytes == read.bytes) return candidate;
+            continue;
+        }
+        if (fd < 0) {
+            if (error) *error = Errno_Text("cannot copy " + link.string() + " aside to", candidate, errno);
+            return std::nullopt;
+        }
+        const bool ok = Write_All(fd, read.bytes) && ::fsync(fd) == 0;
+        const int err = errno;
+        ::close(fd);
+        if (!ok) {
+            ::unlink(candidate.c_str());
+            if (error) *error = Errno_Text("cannot copy " + link.string() + " aside to", candidate, err);
+            return std::nullopt;
+        }
+        Step(File_Step::Copied_Aside, candidate);
+        if (Write_Observer()) Write_Observer()(candidate);
+        return candidate;
+    }
+    if (error) *error = "cannot copy " + link.string() + " aside: every .damaged name is taken";
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<fs::path> Set_Aside(const fs::path& path, std::size_t max_bytes, std::string* error) {
+    struct stat link {
+    }, target{};
+    const bool linked_file = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                             ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+    return linked_file ? Copy_Aside(path, max_bytes, error) : Move_Aside(path, error);
 }
 
 bool Remove_File(const fs::path& path, std::string* error) {
@@ -293,16 +415,25 @@ bool Remove_File(const fs::path& path, std::string* error) {
         if (error) *error = Errno_Text("cannot remove", path, err);
         return false;
     }
+    Step(File_Step::Removed, path);
     if (Write_Observer()) Write_Observer()(path);
     return true;
 }
 
-fs::path Free_Path(const fs::path& dir, const std::string& stem, const std::string& ext) {
-    fs::path candidate = dir / (stem + ext);
-    std::error_code ec;
-    for (int k = 2; fs::symlink_status(candidate, ec).type() != fs::file_type::not_found; ++k)
-        candidate = dir / (stem + "-" + std::to_string(k) + ext);
-    return candidate;
+std::optional<fs::path> Free_Path(const fs::path& dir, const std::string& stem, const std::string& ext,
+                                  std::string* error) {
+    std::string why;
+    for (int k = 1; k <= Aside_Names; ++k) {
+        const fs::path candidate = dir / (k == 1 ? stem + ext : stem + "-" + std::to_string(k) + ext);
+        const std::optional<bool> free = Names_Nothing(candidate, why);
+        if (!free) {
+            if (error) *error = why;
+            return std::nullopt;
+        }
+        if (*free) return candidate;
+    }
+    if (error) *error = "every name for " + (dir / (stem + ext)).string() + " is taken";
+    return std::nullopt;
 }
 
 int Remove_Stale_Temporaries(const fs::path& path) {
@@ -314,8 +445,15 @@ int Remove_Stale_Temporaries(const fs::path& path) {
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        // <pid>, or <pid>.<n> when the first name was taken.
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        const std::string digits = rest.substr(0, dot);
+        const std::string nth = dot == std::string::npos ? "0" : rest.substr(dot + 1);
+        auto is_number = [](const std::string& t) {
+            return !t.empty() && t.size() <= 10 && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (!is_number(digits) || !is_number(nth)) continue;
         std::error_code sec;
         if (!fs::is_regular_file(it->symlink_status(sec)) || sec) continue;
         if (Process_Alive(std::stol(digits))) continue; // a write of another running game

@@ -390,6 +390,10 @@ public:
     // dataName "" selects the player record; the game passes nothing else.
     // The routine belongs to the controller (Own_Routines), wherever it was started from.
     host::Routine DataSave(bool quit, std::string dataName);
+    // A stage's end (a win, a loss past its continue): the record saved as DataSave saves it, and the
+    // match in progress removed only once the record is on disk (persist/Match_File.h: Submit_Stage_End),
+    // so that no moment of the writes loses the stage both ways.
+    void Stage_End_Save();
     // The window is closing: saves (the record, and the match in progress when the player holds the
     // piece) and waits for the writes; true when the game may end now. A failed save of the record asks
     // the player (Ask_Save_Failed) and keeps the window open.
@@ -423,6 +427,9 @@ public:
 
 private:
     std::optional<std::string> Match_Notice; // what start-up found that could not be resumed, once
+    // Why the match file found at start-up cannot be read (no permission, an input/output error): it may
+    // hold the newest turn, so nothing writes over it or removes it in this run.
+    std::optional<std::string> Match_Unreadable;
     std::string Match_Path() const;
     void Match_Load();
     // Keeps the match as it stands (`state` is the state written: the player's turn for a pause): its
@@ -432,6 +439,9 @@ private:
     // the player holds the piece (or paused it on the option page), the piece where it is.
     void Match_Keep_As_Left();
     void Match_Remove();
+    // The match is no longer to be resumed; true when its file is to be removed (kept in this run, or
+    // standing there from before, and not a file that could not be read).
+    bool Match_Removal_Due();
     // The lobby's Continue with a match to resume: the play screen shows the match; after the banner the
     // piece is the player's, or the result screen of the lost stage comes back.
     void Match_Resume();

@@ -37,6 +37,7 @@ std::optional<Match> Attempt(const fs::path& path, const Match_Expect& expect, s
         why = Refusal{"its file cannot be read", r.error};
         return std::nullopt;
     }
+    if (r.bytes.empty()) return std::nullopt; // a linked file emptied at its stage's end
     try {
         return Match_From_Bytes(r.bytes, expect);
     } catch (const Match_Bytes_Error& e) {
@@ -51,17 +52,13 @@ std::optional<Match> Attempt(const fs::path& path, const Match_Expect& expect, s
 
 fs::path Set_Aside(const fs::path& path) {
     std::string error;
-    if (std::optional<fs::path> moved = host::Move_Aside(path, &error)) {
-        host::Log::Warning(path.string() + " cannot be resumed; it was moved to " + moved->string());
+    if (std::optional<fs::path> moved = host::Set_Aside(path, Max_Match_Bytes, &error)) {
+        host::Log::Warning(path.string() + " cannot be resumed; it was set aside as " + moved->string());
         return *moved;
     }
     host::Log::Warning(error);
     return path;
 }
-
-} // namespace
-
-namespace {
 
 Kept_File_Kind Match_File_Kind(const Match_Expect& expect) {
     auto is_good = [expect](const std::string& old) {
@@ -72,7 +69,7 @@ Kept_File_Kind Match_File_Kind(const Match_Expect& expect) {
             return false;
         }
     };
-    return {What, Max_Match_Bytes, is_good};
+    return {What, Max_Match_Bytes, is_good, true};
 }
 
 } // namespace
@@ -100,6 +97,13 @@ Match_File_Load Restore_Match_File(const fs::path& path, const Match_Expect& exp
     load.match = Attempt(path, expect, why);
     if (load.match || !why) return load;
     host::Log::Warning(why->detail);
+    if (host::Read_Regular_File(path, Max_Match_Bytes).status == host::Read_Status::Cannot_Read) {
+        load.unreadable = why->detail;
+        load.notice = "The stage in progress cannot be read:\n" + Without_Directory(why->detail, path) +
+                      "\nNothing was changed. It is not resumed, and nothing\nreplaces it until the game "
+                      "starts again and can read it.";
+        return load;
+    }
     load.set_aside.push_back(Set_Aside(path));
     std::optional<Refusal> backup_why;
     load.match = Attempt(backup, expect, backup_why);
@@ -123,7 +127,13 @@ bool Remove_Match_File(const fs::path& path) {
     bool ok = true;
     for (const fs::path& p : {Backup_Path(path), path}) {
         std::string error;
-        if (!host::Remove_File(p, &error)) {
+        // A link stays: its target (which another machine may resume from) is emptied of the stage.
+        if (fs::is_symlink(fs::symlink_status(p))) {
+            if (host::File_Result emptied = host::Write_File_Atomic(p, ""); !emptied.ok) {
+                host::Log::Warning("the " + std::string(What) + " was not emptied: " + emptied.error);
+                ok = false;
+            }
+        } else if (!host::Remove_File(p, &error)) {
             host::Log::Warning("the " + std::string(What) + " was not removed: " + error);
             ok = false;
         }
@@ -139,6 +149,24 @@ void Submit_Match_Removal(File_Writer& writer, const fs::path& path, File_Writer
         [path]() -> host::File_Result {
             if (Remove_Match_File(path)) return {true, {}};
             return {false, "the match in progress was not removed"};
+        },
+        std::move(done));
+}
+
+void Submit_Stage_End(File_Writer& writer, const fs::path& record_path, const Player_Property& record,
+                      const std::optional<fs::path>& match, File_Writer::Done done) {
+    // A key of its own: a later save of the record, waiting behind it, never takes its place (and with it
+    // the removal); nor does it take a waiting save's place, which came before it.
+    writer.Submit(
+        "stage end of " + record_path.string(),
+        [record_path, record, match] {
+            const host::File_Result written = Write_Player_File(record_path, record);
+            if (!written.ok) {
+                if (match) host::Log::Warning("the match in progress is kept: its stage's end is not saved");
+                return written;
+            }
+            if (match) Remove_Match_File(*match);
+            return written;
         },
         std::move(done));
 }

@@ -38,14 +38,6 @@ bool Is_Record(const std::string& bytes) {
     }
 }
 
-// A sentence about the file with the file named without its directory, to fit on one line of the notice.
-std::string Without_Directory(std::string sentence, const fs::path& file) {
-    const std::string full = file.string();
-    if (std::size_t at = sentence.find(full); at != std::string::npos && file.has_parent_path())
-        sentence.replace(at, full.size(), file.filename().string());
-    return sentence;
-}
-
 std::string Load_Notice(const Player_File_Load& load, const fs::path& path,
                         const std::optional<std::string>& backup_unreadable) {
     std::string text;
@@ -73,6 +65,13 @@ std::string Load_Notice(const Player_File_Load& load, const fs::path& path,
 
 } // namespace
 
+std::string Without_Directory(std::string sentence, const fs::path& file) {
+    const std::string full = file.string();
+    if (std::size_t at = sentence.find(full); at != std::string::npos && file.has_parent_path())
+        sentence.replace(at, full.size(), file.filename().string());
+    return sentence;
+}
+
 fs::path Backup_Path(const fs::path& path) {
     fs::path bak = path;
     bak += ".bak";
@@ -89,14 +88,15 @@ std::optional<Player_Property> Read_Player_File(const fs::path& path) {
     }
 }
 
-std::optional<fs::path> Set_Aside_Damaged(const fs::path& path, const std::string& what) {
+std::optional<fs::path> Set_Aside_Damaged(const fs::path& path, const std::string& what,
+                                          std::size_t max_bytes) {
     std::string error;
-    std::optional<fs::path> moved = host::Move_Aside(path, &error);
+    std::optional<fs::path> moved = host::Set_Aside(path, max_bytes, &error);
     if (!moved) {
         host::Log::Warning(error);
         return std::nullopt;
     }
-    host::Log::Warning(path.string() + " is not a " + what + "; it was moved to " + moved->string());
+    host::Log::Warning(path.string() + " is not a " + what + "; it was set aside as " + moved->string());
     return moved;
 }
 
@@ -106,6 +106,7 @@ host::File_Result Write_Kept_File(const fs::path& path, std::string_view bytes, 
     const host::File_Read old_read = host::Read_Regular_File(path, kind.max_bytes);
     switch (old_read.status) {
     case host::Read_Status::Ok:
+        if (kind.empty_is_nothing && old_read.bytes.empty()) break;
         old = old_read.bytes;
         old_is_good = kind.is_good(*old);
         break;
@@ -128,9 +129,9 @@ host::File_Result Write_Kept_File(const fs::path& path, std::string_view bytes, 
         } else if (host::File_Result kept = host::Write_File_Atomic(bak, *old); !kept.ok) {
             host::Log::Warning("the previous " + kind.name + " was not kept as a backup: " + kept.error);
         }
-    } else if (old && !Set_Aside_Damaged(path, kind.name)) {
+    } else if (old && !Set_Aside_Damaged(path, kind.name, kind.max_bytes)) {
         return {false, path.string() + " is not a " + kind.name +
-                           " and cannot be moved aside, so it is left as it is"};
+                           " and cannot be set aside, so it is left as it is"};
     }
     return host::Write_File_Atomic(path, bytes);
 }

@@ -4,7 +4,8 @@
 //     over the old file; the directory is synced after the rename (host::Write_File_Atomic);
 //   - the file it replaces, when it holds a good record, is kept as <file>.bak;
 //   - a file that is not a player record (damaged, foreign) is never overwritten and never deleted: it is
-//     moved aside to <file>.damaged, or .damaged.1, .damaged.2 ... when that name is taken;
+//     moved aside to <file>.damaged, or .damaged.1, .damaged.2 ... when that name is taken; a save that is
+//     a symbolic link (into a synced folder) stays a link, its target's bytes copied to that name;
 //   - a file that cannot be read at all (no permission, an input/output error, a directory or a FIFO in
 //     its place) is not damaged: it may hold the newest record, so it is neither moved nor overwritten,
 //     and nothing is saved over it until it can be read again.
@@ -21,6 +22,7 @@
 #include "base/Files.h"
 #include "persist/File_Writer.h"
 #include "persist/Player_Property.h"
+#include "persist/Player_Stream.h"
 
 class Save_File_Error : public std::runtime_error {
 public:
@@ -68,10 +70,15 @@ Player_File_Load Restore_Player_File(const std::filesystem::path& path);
 
 std::filesystem::path Backup_Path(const std::filesystem::path& path);
 
-// Moves the file to the first free name of <path>.damaged, <path>.damaged.1, ...; the new path, or nothing
-// when it could not be moved (logged as a warning). `what` names what the file should have held.
+// Sets the file aside to the first free name of <path>.damaged, <path>.damaged.1, ... (host::Set_Aside: a
+// linked save stays a link and its target is copied); the new path, or nothing when it could not be set
+// aside (logged as a warning). `what` names what the file should have held, `max_bytes` its bound.
 std::optional<std::filesystem::path> Set_Aside_Damaged(const std::filesystem::path& path,
-                                                       const std::string& what = "player record");
+                                                       const std::string& what = "player record",
+                                                       std::size_t max_bytes = Max_Save_File_Bytes);
+
+// A sentence about `file` with the file named without its directory, to fit on one line of a notice.
+std::string Without_Directory(std::string sentence, const std::filesystem::path& file);
 
 // The write of the record above for any file kept that way (the player record, the match in progress):
 // the previous file, when `is_good` accepts it, is kept as <file>.bak; one that is not good is set aside;
@@ -80,6 +87,9 @@ struct Kept_File_Kind {
     std::string name;
     std::size_t max_bytes = 0;
     std::function<bool(const std::string& bytes)> is_good;
+    // An empty file holds nothing to keep nor to set aside (the match's linked file, emptied when its
+    // stage ended).
+    bool empty_is_nothing = false;
 };
 host::File_Result Write_Kept_File(const std::filesystem::path& path, std::string_view bytes,
                                   const Kept_File_Kind& kind);

@@ -59,6 +59,10 @@ struct App_Services {
     // Whether the program may end itself. A browser's page cannot close itself: there a quit that the
     // player asks for goes back to the game's first screen instead.
     bool can_quit = true;
+    // Where the files written are kept somewhere else as well (the browser's storage): hands everything
+    // written so far over to it now, and tells `done` once it holds them (false: it refused). Unset where
+    // a file written is kept already (the desktop: each write is synced before it is reported).
+    std::function<void(std::function<void(bool kept)> done)> keep_written;
 };
 
 class Engine {

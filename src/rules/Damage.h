@@ -13,6 +13,14 @@ namespace Rules {
 using Combo_Scores = std::array<int, 3>;
 constexpr Combo_Scores Default_Combo_Score{3, 4, 5};
 
+// A stage's score and a run's grow by every turn's damage: they stop at Max_Score, far beyond any game,
+// so that a stage played for ever never overflows them. The sum is taken in 64 bits.
+constexpr int Max_Score = 2'000'000'000;
+constexpr int Capped_Sum(int score, int more) {
+    const long long sum = static_cast<long long>(score) + more;
+    return sum > Max_Score ? Max_Score : static_cast<int>(sum);
+}
+
 // The damage of a run with `count` recorded cells (3 or more).
 constexpr int Run_Damage(int count, const Combo_Scores& score = Default_Combo_Score) {
     return count <= 3 ? score[0] : count == 4 ? score[1] : score[2];

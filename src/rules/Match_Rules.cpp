@@ -37,7 +37,7 @@ void End_Chain(Match& m) {
 Rules::Target_Hit Stage_Tile_Check(Match& m) {
     Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(m.Target));
     const Rules::Target_Hit hit = Rules::Hit_Target(s.Type, s.Life, m.Account);
-    m.Stage_Score += hit.Damage;
+    m.Stage_Score = Rules::Capped_Sum(m.Stage_Score, hit.Damage);
     if (!hit.Alive)
         s.Life = 0;
     else if (hit.Damage > 0)
@@ -53,7 +53,7 @@ int Next_Living(const Match& m) {
 
 Stage_Outcome Stage_End(Match& m, bool win, const Setup& setup) {
     const Stage_Outcome outcome{win, m.Stage, m.Continue_Offer};
-    m.Total_Score += m.Stage_Score;
+    m.Total_Score = Rules::Capped_Sum(m.Total_Score, m.Stage_Score);
     if (win) {
         if (m.Stage + 1 < setup.Stages) ++m.Stage;
     } else {
@@ -163,7 +163,8 @@ Skill_Effect Plan_Skill(Match& m, int slot, int skill, int power) {
     case Plan::Heal: {
         const Monster_Slot& s = m.Monsters.at(static_cast<std::size_t>(slot));
         e.What = Kind::Heal;
-        e.Heal = s.Life + power > s.Life_Max ? s.Life_Max - s.Life : power;
+        // In 64 bits: a life and a power each far inside an int may not be so together.
+        e.Heal = static_cast<long long>(s.Life) + power > s.Life_Max ? s.Life_Max - s.Life : power;
         return e;
     }
     }

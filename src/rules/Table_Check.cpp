@@ -131,6 +131,18 @@ int Max_Skill_Power(int number) {
     return row ? row->Most_Power : Board_Cells;
 }
 
+bool Skills_Playable(const std::vector<int>& skills, const std::vector<int>& powers,
+                     const std::vector<int>& turns) {
+    if (skills.size() > static_cast<std::size_t>(Max_Skills) || powers.size() != skills.size() ||
+        turns.size() != skills.size())
+        return false;
+    for (std::size_t i = 0; i < skills.size(); ++i)
+        if (!Is_Known_Skill(skills[i]) || powers[i] < 0 || powers[i] > Max_Skill_Power(skills[i]) ||
+            turns[i] < 0 || turns[i] > Max_Skill_Turns)
+            return false;
+    return true;
+}
+
 bool Is_Known_Skill(int number) {
     return number == -1 || Rules::Skill_Of(number) != nullptr;
 }

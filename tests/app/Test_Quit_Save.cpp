@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "base/Log.h"
 #include "persist/GeneralClass_Save.h"
@@ -127,6 +128,38 @@ TEST_F(Quit_Save, WhereTheProgramCannotEndSaveAndQuitSavesAndGoesBackToTheLobby)
     EXPECT_FALSE(ui.Option_Page->Active_Self());
     EXPECT_TRUE(ui.Lobby->Owner().Active_Self());
     EXPECT_TRUE(gm.BackSpace_List.empty());
+}
+
+// Where the files are kept elsewhere as well (the browser's storage), Save and Quit says saved (the
+// lobby, or the end) only once that storage holds them; one that refuses them is a failed save.
+TEST_F(Quit_Save, SaveAndQuitWaitsUntilTheStorageHoldsTheSave) {
+    std::vector<std::function<void(bool)>> asked;
+    f.engine.Services().keep_written = [&asked](std::function<void(bool)> done) { asked.push_back(done); };
+    f.gm().GameQuit();
+    f.Written(3);
+    ASSERT_EQ(asked.size(), 1u) << "asked once the record is written";
+    EXPECT_TRUE(Read_Player_File(file));
+    EXPECT_FALSE(f.engine.Quit_Requested()) << "not before the storage holds it";
+    asked[0](true);
+    f.backend.Run_Frames(1);
+    EXPECT_TRUE(f.engine.Quit_Requested());
+
+    f.engine.Services().keep_written = {};
+}
+
+TEST_F(Quit_Save, AStorageThatRefusesTheSaveIsAFailedSave) {
+    std::vector<std::function<void(bool)>> asked;
+    f.engine.Services().keep_written = [&asked](std::function<void(bool)> done) { asked.push_back(done); };
+    f.gm().GameQuit();
+    f.Written(3);
+    ASSERT_EQ(asked.size(), 1u);
+    asked[0](false);
+    f.backend.Run_Frames(1);
+    EXPECT_FALSE(f.engine.Quit_Requested());
+    ASSERT_TRUE(Asked());
+    EXPECT_NE(Question().Text->text.find("the browser refused to keep it"), std::string::npos)
+        << Question().Text->text;
+    f.engine.Services().keep_written = {};
 }
 
 } // namespace

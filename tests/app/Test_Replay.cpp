@@ -4,6 +4,7 @@
 // says where.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -227,6 +228,27 @@ TEST(Replay, TheToolPrintsTheResultAndTheHashAndChecksIt) {
     EXPECT_NE(differs.err.find("not " + other), std::string::npos) << differs.err;
 }
 
+// The end's line with another hash (the final match the game reached was not this one): the tool
+// says it departs there, at that line, and exits 1.
+TEST(Replay, TheToolSaysAChangedEndIsADepartureAtItsLine) {
+    Temp_Dir dir;
+    const std::string text =
+        Read(std::filesystem::path(SHAPEFALL_SOURCE_DIR) / "tests" / "replays" / "first-stage.replay");
+    const std::size_t end = text.rfind("\ne ") + 1;
+    ASSERT_NE(end, 0u);
+    const int line =
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(end), '\n'));
+    std::string changed = text;
+    const std::size_t hash = changed.find('\n', end) - 16;
+    changed[hash] = changed[hash] == '0' ? '1' : '0';
+    std::ofstream(dir / "stage.replay") << changed;
+    const Tool_Run run = Tool({(dir / "stage.replay").string()});
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("line " + std::to_string(line) + " "), std::string::npos) << run.err;
+    std::ofstream(dir / "same.replay") << text;
+    EXPECT_EQ(Tool({(dir / "same.replay").string()}).code, 0);
+}
+
 TEST(Replay, AReplayThatDoesNotFitTheGameIsRefusedWithItsReason) {
     Temp_Dir dir;
     std::string text = Recorded_Text();
@@ -323,6 +345,35 @@ TEST(Replay, TheRecordPanelCopiesTheLastReplaysPlace) {
     ASSERT_TRUE(last);
     EXPECT_EQ(copied, last->string());
     EXPECT_NE(gm.m_UI->Toast_Text->text.find(last->string()), std::string::npos);
+    game.engine.Services().copy_text = {};
+}
+
+// A folder grown to hundreds of replays is trimmed by the game's writer, off the frame: the stage's start
+// only adds its own, numbered after the newest, which "Copy last replay" then names.
+TEST(Replay, TheFolderIsTrimmedOffTheFrameAndTheNewestIsCopied) {
+    Game_Fixture game(1);
+    GM_ControlCenter& gm = game.gm();
+    ASSERT_TRUE(gm.Writer().Set_Mode(File_Writer::Mode::Inline)); // jobs wait for the next Deliver
+    const std::filesystem::path replays = Replay::Directory(game.dir.Path());
+    std::filesystem::create_directories(replays);
+    for (int k = 0; k < 120; ++k)
+        std::ofstream(replays / (std::to_string(999'880 + k) + "-stage-001.replay")) << "replay " << k;
+    std::string copied;
+    game.engine.Services().copy_text = [&](const std::string& text) {
+        copied = text;
+        return true;
+    };
+    gm.Replay_Keep_Files();
+    gm.m_PlayerProperty.Tutorial_Idx = "Tutorial_Idx_01";
+    gm.GameStart();
+    EXPECT_EQ(Replay::Kept(replays).size(), 121u) << "nothing removed in the stage's start";
+    gm.Copy_Last_Replay();
+    EXPECT_EQ(copied, (replays / "1000000-stage-001.replay").string());
+    gm.Writer().Flush();
+    const std::vector<std::filesystem::path> kept = Replay::Kept(replays);
+    ASSERT_EQ(kept.size(), 50u);
+    EXPECT_EQ(kept.back(), replays / "1000000-stage-001.replay");
+    EXPECT_EQ(kept.front(), replays / "999951-stage-001.replay");
     game.engine.Services().copy_text = {};
 }
 

@@ -14,6 +14,7 @@
 #include "app/Save_Tool.h"
 #include "persist/Player_Stream.h"
 #include "persist/Save_File.h"
+#include "support/Run_Binary.h"
 
 namespace fs = std::filesystem;
 
@@ -135,24 +136,6 @@ TEST_F(Save_Tool, AWrongCommandLineExitsTwo) {
         EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(err.str().find("usage: shapefall save"), std::string::npos);
     }
-}
-
-// The binary, run as a player or a script would run it.
-struct Run_Result {
-    int status;
-    std::string out, err;
-};
-
-Run_Result Run_Binary(const std::string& environment, const std::string& arguments, const fs::path& dir) {
-    const fs::path out = dir / "stdout", err = dir / "stderr";
-    const std::string command = environment + " '" SHAPEFALL_BINARY "' " + arguments + " >'" + out.string() +
-                                "' 2>'" + err.string() + "' </dev/null";
-    int raw = std::system(command.c_str());
-    auto read = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(out), read(err)};
 }
 
 TEST_F(Save_Tool, TheGameBinaryCarriesTheTool) {

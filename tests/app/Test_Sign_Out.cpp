@@ -46,6 +46,12 @@ TEST(Sign_Out, TheLobbyTheResultAndTheNextLaunchFollowThePlayersChoice) {
           {"win", true, 1, false},
           {"relaunch", true, 1, false},
           {"win", true, 2, false}}},
+        // The sign-in is kept by itself, not only with the next win's report.
+        {"a sign-in holds on the next launch when the game quits before a win",
+         {{"sign out", false, 0, false},
+          {"relaunch", false, 0, false},
+          {"sign in", true, 0, false},
+          {"relaunch", true, 0, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

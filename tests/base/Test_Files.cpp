@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "base/Files.h"
 #include "support/Temp_Dir.h"
+#include "support/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -132,14 +136,131 @@ TEST(Write_File_Atomic, FollowsASymbolicLinkAndWritesItsTargetInItsOwnDirectory)
         EXPECT_FALSE(Has(e.path().filename().string(), ".tmp.")) << e.path();
 }
 
+// A temporary is made afresh, never taken over: whatever stands at its name (process ids repeat in
+// containers) is left as it was, and the write takes the next name.
+TEST(Write_File_Atomic, NeverUsesAnythingThatStandsAtTheTemporarysName) {
+    Temp_Dir dir;
+    const fs::path file = dir / "PlayerData.dat";
+    const fs::path tmp = dir / ("PlayerData.dat.tmp." + std::to_string(::getpid()));
+    Put(dir / "outside", "someone else's");
+    struct Case {
+        std::string what;
+        std::function<bool()> make; // false: cannot be made here
+    } cases[] = {
+        // Opened for writing, a FIFO would hang the save until someone read it.
+        {"a FIFO", [&] { return ::mkfifo(tmp.c_str(), 0644) == 0; }},
+        // Opened and truncated, a hard link would overwrite the file it shares.
+        {"a hard link", [&] { return ::link((dir / "outside").c_str(), tmp.c_str()) == 0; }},
+        {"a symbolic link", [&] { return ::symlink((dir / "outside").c_str(), tmp.c_str()) == 0; }},
+        // Only root makes a device node.
+        {"a device", [&] { return ::mknod(tmp.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0; }},
+        // A leftover of an earlier process with this id, longer than the new bytes.
+        {"a longer leftover",
+         [&] {
+             Put(tmp, std::string(5000, 'z'));
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        if (!c.make()) continue;
+        struct stat before {};
+        ASSERT_EQ(::lstat(tmp.c_str(), &before), 0);
+        ASSERT_TRUE(host::Write_File_Atomic(file, "new bytes").ok);
+        EXPECT_EQ(Get(file), "new bytes");
+        struct stat after {};
+        ASSERT_EQ(::lstat(tmp.c_str(), &after), 0) << "what stood there was removed";
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(Get(dir / "outside"), "someone else's");
+    }
+}
+
+// The steps of a write come in the order that makes it crash-safe: the bytes are on the disk before the
+// rename makes them the file, and the rename before the write is reported.
+TEST(Write_File_Atomic, SyncsTheBytesBeforeTheRenameAndTheDirectoryAfterIt) {
+    Temp_Dir dir;
+    std::vector<host::File_Step> steps;
+    host::Set_Step_Observer([&steps](host::File_Step s, const fs::path&) { steps.push_back(s); });
+    const bool ok = host::Write_File_Atomic(dir / "file", "bytes").ok;
+    host::Set_Step_Observer({});
+    ASSERT_TRUE(ok);
+    using S = host::File_Step;
+    const std::vector<S> expected{S::Temporary_Created, S::Temporary_Written, S::Temporary_Synced, S::Renamed,
+                                  S::Directory_Synced};
+    EXPECT_EQ(steps, expected);
+}
+
+// A name that cannot be looked at is neither free nor taken: setting aside stops with the system's
+// reason instead of trying a thousand names and saying that all are taken.
+TEST(Move_Aside, SaysWhyWhenANameCannotBeLookedAt) {
+    Temp_Dir dir;
+    // As long as a name may be: its .damaged name is too long, for root too.
+    const fs::path longest = dir / std::string(255, 'm');
+    Put(longest, "x");
+    std::string error;
+    EXPECT_FALSE(host::Move_Aside(longest, &error));
+    EXPECT_TRUE(Has(error, "File name too long")) << error;
+    EXPECT_FALSE(Has(error, "taken")) << error;
+    EXPECT_EQ(Get(longest), "x");
+    error.clear();
+    EXPECT_FALSE(host::Free_Path(dir.Path(), std::string(260, 's'), ".png", &error));
+    EXPECT_TRUE(Has(error, "File name too long")) << error;
+
+    // A directory that cannot be searched.
+    fs::create_directory(dir / "closed");
+    Put(dir / "closed" / "file", "x");
+    fs::permissions(dir / "closed", fs::perms::none);
+    const int answer = Run_Unprivileged(dir.Path(), [&] {
+        std::string why;
+        if (host::Move_Aside(dir / "closed" / "file", &why)) return 1;
+        if (!Has(why, "Permission denied") || Has(why, "taken")) return 2;
+        if (host::Free_Path(dir / "closed", "shot", ".png", &why)) return 3;
+        return 0;
+    });
+    fs::permissions(dir / "closed", fs::perms::owner_all);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Get(dir / "closed" / "file"), "x");
+}
+
+// A linked save that cannot be used stays a link: its target is copied aside (once for the same bytes),
+// and the next write goes through the link again.
+TEST(Set_Aside, KeepsALinkAndCopiesItsTarget) {
+    Temp_Dir dir;
+    fs::create_directory(dir / "synced");
+    Put(dir / "synced" / "save", "damaged bytes");
+    fs::create_symlink(dir / "synced" / "save", dir / "save");
+    const std::optional<fs::path> copy = host::Set_Aside(dir / "save", 1000);
+    ASSERT_EQ(copy, std::optional(dir / "save.damaged"));
+    EXPECT_EQ(Get(*copy), "damaged bytes");
+    EXPECT_TRUE(fs::is_symlink(dir / "save"));
+    EXPECT_EQ(host::Set_Aside(dir / "save", 1000), copy); // the same bytes again: no second copy
+    EXPECT_FALSE(fs::exists(dir / "save.damaged.1"));
+    ASSERT_TRUE(host::Write_File_Atomic(dir / "save", "good").ok);
+    EXPECT_EQ(Get(dir / "synced" / "save"), "good");
+    EXPECT_TRUE(fs::is_symlink(dir / "save"));
+
+    // A plain file, a link to a directory and a dangling link are moved, as they cannot be written through.
+    Put(dir / "plain", "bytes");
+    fs::create_symlink(dir / "synced", dir / "to_dir");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    for (const char* name : {"plain", "to_dir", "dangling"}) {
+        EXPECT_EQ(host::Set_Aside(dir / name, 1000), std::optional(dir / (std::string(name) + ".damaged")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
+    }
+}
+
 // Two screenshots within one second: the second takes the next free name, whatever holds the first.
 TEST(Free_Path, NeverNamesSomethingThatStands) {
     Temp_Dir dir;
-    EXPECT_EQ(host::Free_Path(dir.Path(), "shot", ".png"), dir / "shot.png");
+    EXPECT_EQ(host::Free_Path(dir.Path(), "shot", ".png"), std::optional(dir / "shot.png"));
     Put(dir / "shot.png", "one");
     fs::create_directory(dir / "shot-2.png");
     fs::create_symlink(dir / "nowhere", dir / "shot-3.png"); // a dangling link stands too
-    EXPECT_EQ(host::Free_Path(dir.Path(), "shot", ".png"), dir / "shot-4.png");
+    EXPECT_EQ(host::Free_Path(dir.Path(), "shot", ".png"), std::optional(dir / "shot-4.png"));
     EXPECT_EQ(Get(dir / "shot.png"), "one");
 }
 
@@ -162,6 +283,8 @@ TEST(Remove_Stale_Temporaries, RemovesOnlyOurOwnTemporariesOfProcessesThatAreGon
         {"PlayerData.dat.tmp.", false},
         {"PlayerData.dat.tmp.12x", false},
         {"PlayerData.dat.tmp." + dead + ".keep", false},
+        {"PlayerData.dat.tmp." + dead + ".2", true}, // the next name, when the first was taken
+        {"PlayerData.dat.tmp." + alive + ".2", false},
         {"PlayerData.dat.bak.tmp." + dead, false}, // another file's: removed with that file
         {"Other.dat.tmp." + dead, false},
         {"notes.txt", false},
@@ -169,7 +292,7 @@ TEST(Remove_Stale_Temporaries, RemovesOnlyOurOwnTemporariesOfProcessesThatAreGon
     for (const Case& c : cases)
         Put(dir / c.name, "x");
     fs::create_directory(dir / ("PlayerData.dat.tmp.1" + dead)); // a directory is never removed
-    EXPECT_EQ(host::Remove_Stale_Temporaries(file), 1);
+    EXPECT_EQ(host::Remove_Stale_Temporaries(file), 2);
     for (const Case& c : cases)
         EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
     EXPECT_TRUE(fs::is_directory(dir / ("PlayerData.dat.tmp.1" + dead)));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -22,6 +23,7 @@
 #include "platform/text/Label.h"
 #include "support/Play_Views.h"
 #include "support/Relaunch.h"
+#include "support/Unprivileged.h"
 #include "views/GM_UI.h"
 
 namespace fs = std::filesystem;
@@ -221,6 +223,38 @@ TEST(Resume, AStageThatEndsLeavesNothingToResume) {
     EXPECT_FALSE(f->gm().m_Resume_Match.has_value());
 }
 
+// A won stage leaves the record with its win on disk before the match goes: the record's rename, synced,
+// comes before the match's removal.
+TEST(Resume, AWinIsOnDiskBeforeItsStageIsRemoved) {
+    auto f = Start(1, 0);
+    std::vector<std::pair<host::File_Step, std::string>> steps;
+    std::mutex lock; // the steps come from the writer's thread
+    host::Set_Step_Observer([&](host::File_Step step, const fs::path& p) {
+        const std::lock_guard<std::mutex> hold(lock);
+        steps.emplace_back(step, p.filename().string());
+    });
+    int wins = 0;
+    f->gm().m_Watch.result = [&wins](bool win) { wins += win; };
+    for (int turn = 0; turn < 60 && wins == 0; ++turn)
+        Step(*f, Choose(f->gm().m_Match));
+    f->gm().Writer().Flush();
+    host::Set_Step_Observer({});
+    ASSERT_EQ(wins, 1);
+    auto at = [&steps](host::File_Step step, const std::string& name) {
+        const auto it = std::find(steps.rbegin(), steps.rend(), std::pair(step, name));
+        return it == steps.rend() ? -1 : static_cast<int>(steps.rend() - it) - 1;
+    };
+    const int saved = at(host::File_Step::Renamed, "PlayerData.dat");
+    const int removed = at(host::File_Step::Removed, "Match.dat");
+    ASSERT_GE(saved, 0);
+    ASSERT_GT(removed, saved);
+    EXPECT_EQ(steps[static_cast<std::size_t>(saved) + 1].first, host::File_Step::Directory_Synced)
+        << "the rename is on the disk before anything else happens";
+    f = Relaunch(std::move(f));
+    EXPECT_EQ(f->gm().m_PlayerProperty.Level_Max, 1);
+    EXPECT_FALSE(f->gm().m_Resume_Match.has_value());
+}
+
 TEST(Resume, GoingToTheBackgroundKeepsTheMatchAsItStands) {
     auto f = Start(4, 40);
     GM_ControlCenter& gm = f->gm();
@@ -380,6 +414,48 @@ TEST(Resume, AMatchFileThatCannotBeResumedIsSetAsideAndSaidOnce) {
         EXPECT_FALSE(f->scene().ui->Lobby->Notice->Owner().Parent()->Active_Self());
         EXPECT_TRUE(f->gm().m_Resume_Match.has_value());
     }
+}
+
+// A match file that merely cannot be read is no damaged one: it may hold the newest turn. The lobby says
+// so, nothing is moved, the older backup is not resumed, and no turn or stage's end of this run writes
+// over it or removes it.
+TEST(Resume, AMatchFileThatCannotBeReadIsLeftAsItIs) {
+    std::string newest, older;
+    {
+        auto f = Start(2, 40);
+        f->gm().Writer().Flush();
+        Step(*f, Choose(f->gm().m_Match));
+        newest = Bytes_Of(Match_Path(*f));
+        older = Bytes_Of(Match_Path(*f).string() + ".bak");
+    }
+    ASSERT_FALSE(older.empty());
+    // The game runs as a user who cannot read the file (its own data directory, the file's mode none).
+    const int played = Run_Unprivileged({}, [&] {
+        auto f = std::make_unique<Game_Fixture>(1, false, [&](const fs::path& dir) {
+            Player_Property read_the_lesson;
+            read_the_lesson.Tutorial_Idx = "Tutorial_Idx_01";
+            Put(dir / "Data" / "Test" / "PlayerData.dat", Player_Property_To_Stream(read_the_lesson));
+            Put(dir / "Data" / "Test" / "Match.dat", newest);
+            Put(dir / "Data" / "Test" / "Match.dat.bak", older);
+            fs::permissions(dir / "Data" / "Test" / "Match.dat", fs::perms::none);
+        });
+        const fs::path here = f->dir.Path() / "Data" / "Test" / "Match.dat";
+        const std::string& notice = f->scene().ui->Lobby->Notice->text;
+        if (f->gm().m_Resume_Match) return 1;
+        if (notice.find("The stage in progress cannot be read") == std::string::npos) return 2;
+        if (notice.find("Permission denied") == std::string::npos) return 3;
+        if (fs::exists(here.string() + ".damaged")) return 4;
+        f->gm().GameStart(); // gives the stage up, as a new game does: but nothing is removed
+        Settle(*f);
+        if (f->gm().m_Match.State != State::Game_Playing_BlockSelect) return 7;
+        Step(*f, Choose(f->gm().m_Match));
+        f->gm().Writer().Flush();
+        fs::permissions(here, fs::perms::owner_read);
+        if (Bytes_Of(here) != newest) return 5;
+        if (Bytes_Of(here.string() + ".bak") != older) return 6;
+        return 0;
+    });
+    EXPECT_EQ(played, 0);
 }
 
 TEST(Resume, ADamagedLastTurnResumesFromTheTurnBefore) {

@@ -5,13 +5,13 @@
 // Each trial forks a child that saves again and again, as the game does (the record, the games service's
 // state and the match in progress through the game's writer of files off the frame), numbering what it
 // saves: value n of every kind of saved data (the player record, the games service's state, the player's
-// settings, the match in progress, the games server's outbox), then an acknowledgement of n to the parent
-// through a pipe. The parent
-// kills it (SIGKILL) after a random delay, then loads each kind as the game loads it at start-up. What
-// loads must be the last acknowledged value or the one after it (the one being written when the kill
-// came): never an older one, never nothing, never a damaged file. The trials share one data directory, as
-// the crashes of one player's game would, and each child goes on from what the previous load found. Exit 0
-// when nothing was lost, 1 otherwise, 2 for a bad command line.
+// settings, the match in progress, a stage won (its match kept, then its end with the record's win and
+// the match's removal), the games server's outbox), then an acknowledgement of n to the parent through a
+// pipe. The parent kills it (SIGKILL) after a random delay, then loads each kind as the game loads it at
+// start-up. What loads must be the last acknowledged value or the one after it (the one being written when
+// the kill came): never an older one, never nothing, never a damaged file. The trials share one data
+// directory, as the crashes of one player's game would, and each child goes on from what the previous load
+// found. Exit 0 when nothing was lost, 1 otherwise, 2 for a bad command line.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,12 +108,14 @@ Match Match_Of(int n) {
     m.Monster_Count = 1 + n % 3;
     m.Monsters[0] = {1 + n % 3,
                      50 + n,
-                     n,
+                     1 + n,
                      std::vector<int>(1 + n % 5, 2),
                      std::vector<int>(1 + n % 5, 3),
                      std::vector<int>(1 + n % 5, 4),
                      0,
                      n % 4};
+    for (int k = 1; k < m.Monster_Count; ++k)
+        m.Monsters[static_cast<std::size_t>(k)] = {1 + k, 10 + k, 10, {-1}, {0}, {0}, 0, 0};
     m.Stage_Score = n;
     m.Total_Score = 3 * n;
     m.Stage = n % 200;
@@ -217,6 +219,45 @@ std::vector<Saved_Kind> Saved_Kinds() {
                          }
                          return load.match->Stage_Score;
                      }};
+    // Value 2k - 1: stage k in progress, its match kept (Match_Of(k)); value 2k: the end of stage k, won,
+    // as the game ends it (Submit_Stage_End: the record of k wins, Record_Of(k), written, then the match
+    // removed). What loads counts 2k for the record of k wins, or 2m - 1 for the match of a stage m not
+    // yet won, whichever is more (a match of a stage won already is what a removal cut short left): a
+    // win whose record is not there while its stage cannot be resumed either counts less than both.
+    Saved_Kind won{"stage won",
+                   [](const fs::path& dir, int n) {
+                       const fs::path won_dir = dir / "won";
+                       bool ok = false;
+                       auto heard = [&ok](const host::File_Result& r) { ok = r.ok; };
+                       if (n % 2 == 1)
+                           Submit_Match_File(Writer(), Match_Path(won_dir), Match_Of((n + 1) / 2),
+                                             Kill_Tables, heard);
+                       else
+                           Submit_Stage_End(Writer(), Record_Path(won_dir), Record_Of(n / 2),
+                                            Match_Path(won_dir), heard);
+                       Writer().Flush();
+                       return ok;
+                   },
+                   [](const fs::path& dir, std::string& why) -> std::optional<int> {
+                       const fs::path won_dir = dir / "won";
+                       const Player_File_Load record = Restore_Player_File(Record_Path(won_dir));
+                       const Match_File_Load match = Restore_Match_File(Match_Path(won_dir), Kill_Tables);
+                       if (record.notice || match.notice) {
+                           why = "start-up found a damaged file: " + record.notice.value_or(*match.notice);
+                           return std::nullopt;
+                       }
+                       const int wins = record.record.Level_Max;
+                       if (record.record != Record_Of(wins)) {
+                           why = "the record loaded is torn";
+                           return std::nullopt;
+                       }
+                       if (!match.match || match.match->Stage_Score <= wins) return 2 * wins;
+                       if (*match.match != Match_Of(match.match->Stage_Score)) {
+                           why = "the match loaded is torn";
+                           return std::nullopt;
+                       }
+                       return 2 * match.match->Stage_Score - 1;
+                   }};
     // The outbox keeps report n (an event named "k<n>") and lets the ones before it go, as the server
     // answering them would: the new item is written before the old ones are removed, so a kill leaves n,
     // or n with the ones before it, never fewer.
@@ -249,7 +290,7 @@ std::vector<Saved_Kind> Saved_Kinds() {
             }
             return std::stoi(events.back().event.token.substr(1));
         }};
-    return {record, games, settings, match, outbox};
+    return {record, games, settings, match, won, outbox};
 }
 
 struct Options {

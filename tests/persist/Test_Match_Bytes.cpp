@@ -28,10 +28,13 @@ Match Sample() {
     m.Pivot = 4;
     m.Guides.Push({1, 84, 3});
     m.Guides.Push({4, 83, 4});
-    m.Monsters[0] = {1, 30, 20, {1, 5}, {3, 2}, {2, 3}, 1, 1};
-    m.Monsters[2] = {3, 900, 0, {-1}, {0}, {0}, 0, 0};
+    // Three monsters, the last one dead; every value one step off (as Nudge makes it) is still a match
+    // play can go on from.
+    m.Monsters[0] = {2, 30, 20, {1, 5}, {3, 2}, {2, 3}, 1, 1};
+    m.Monsters[1] = {3, 900, 500, {-1}, {0}, {0}, 0, 0};
+    m.Monsters[2] = {2, 10, 0, {}, {}, {}, 0, 0};
     m.Monster_Count = 3;
-    m.Target = 2;
+    m.Target = 1;
     m.Account = {1, 2, 3};
     m.Turn_Damage = {4, 5, 6};
     m.Check_Combo = 2;
@@ -56,7 +59,10 @@ TEST(Match_Bytes, AMatchComesBackWhole) {
     Match a = m, b = back;
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(a.Random.Range(0, 1000), b.Random.Range(0, 1000));
-    const Match fresh;
+    // The fewest a stage has: one monster, the defaults elsewhere.
+    Match fresh;
+    fresh.Monster_Count = 1;
+    fresh.Monsters[0] = {1, 1, 1, {-1}, {0}, {0}, 0, 0};
     EXPECT_EQ(Match_From_Bytes(Match_To_Bytes(fresh, Tables), Expect), fresh);
 }
 
@@ -190,9 +196,11 @@ TEST(Match_Bytes, AnotherVersionOrOtherTablesIsSaidSo) {
     using Kind = Match_Bytes_Error::Kind;
     const std::string good = Match_To_Bytes(Sample(), Tables);
     EXPECT_EQ(Refusal(Match_To_Bytes(Sample(), Tables + 1)), Kind::Other_Tables);
-    std::string later = good;
-    later[8] = static_cast<char>(Match_Bytes_Version + 1);
-    EXPECT_EQ(Refusal(later), Kind::Other_Version);
+    for (const std::uint32_t version : {Match_Bytes_Version + 1, Match_Bytes_Version - 1}) {
+        std::string other = good;
+        other[8] = static_cast<char>(version);
+        EXPECT_EQ(Refusal(other), Kind::Other_Version) << "format " << version;
+    }
     // A stage beyond the table the game has now is no stage to play.
     EXPECT_EQ(Refusal(good, {Tables, 200}), Kind::Damaged);
     EXPECT_EQ(Refusal("not a match at all"), Kind::Damaged);
@@ -207,6 +215,40 @@ TEST(Match_Bytes, ValuesNoGameHoldsAreRefusedThoughTheChecksumAgrees) {
         {"a negative life", [](Match& m) { m.Monsters[1].Life = -1; }},
         {"a state that does not exist", [](Match& m) { m.State = static_cast<Game_State>(7); }},
         {"time counted that is not a number", [](Match& m) { m.Drop_Count = std::nanf(""); }},
+        // Values each in its own range, that play cannot go on from.
+        {"the target beyond the slots", [](Match& m) { m.Target = 3; }},
+        {"the target in an empty slot",
+         [](Match& m) {
+             m.Monster_Count = 2;
+             m.Monsters[2] = {};
+             m.Target = 2;
+         }},
+        {"the target dead", [](Match& m) { m.Target = 2; }},
+        {"no monster", [](Match& m) { m.Monster_Count = 0; }},
+        {"a monster of no shape taking part", [](Match& m) { m.Monsters[0].Type = 0; }},
+        {"a living monster beyond those taking part",
+         [](Match& m) {
+             m.Monster_Count = 2;
+             m.Monsters[2].Life = 5;
+         }},
+        {"a life above the monster's start", [](Match& m) { m.Monsters[0].Life = 31; }},
+        {"a life beyond any table's", [](Match& m) { m.Monsters[1].Life_Max = 2'000'001; }},
+        {"a skill no monster knows", [](Match& m) { m.Monsters[0].Skill[0] = 9; }},
+        {"a skill 6 stacking beyond a column",
+         [](Match& m) {
+             m.Monsters[0].Skill[0] = 6;
+             m.Monsters[0].Skill_Power[0] = 14;
+         }},
+        {"a heal beyond any table's", [](Match& m) { m.Monsters[0].Skill_Power[1] = 2'147'483'647; }},
+        {"a skill's turns beyond any table's", [](Match& m) { m.Monsters[0].Skill_Turn[0] = 101; }},
+        {"more skills than a table's",
+         [](Match& m) {
+             m.Monsters[1].Skill.assign(9, -1);
+             m.Monsters[1].Skill_Power.assign(9, 0);
+             m.Monsters[1].Skill_Turn.assign(9, 0);
+         }},
+        {"a count beyond any skill's turns", [](Match& m) { m.Monsters[0].CoolTime = 101; }},
+        {"a score beyond what the sums reach", [](Match& m) { m.Total_Score = Rules::Max_Score + 1; }},
     };
     for (const auto& [what, change] : cases) {
         Match m = Sample();

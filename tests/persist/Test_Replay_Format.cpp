@@ -148,8 +148,9 @@ TEST(Replay_Store, KeepsTheNewestAndLeavesOtherFilesAlone) {
     std::vector<std::filesystem::path> made;
     for (int k = 0; k < 7; ++k) {
         h.stage = k;
-        Replay::Writer w = Replay::Writer::Create(replays, h, 5);
+        Replay::Writer w = Replay::Writer::Create(replays, h);
         ASSERT_TRUE(w.Open()) << w.Error();
+        Replay::Prune(replays, 5);
         Record r;
         r.frame = k;
         w.Append(r);
@@ -170,6 +171,62 @@ TEST(Replay_Store, KeepsTheNewestAndLeavesOtherFilesAlone) {
     EXPECT_EQ(f.header.stage, 6);
     ASSERT_EQ(f.records.size(), 1u);
     EXPECT_EQ(f.records[0].frame, 6);
+}
+
+// Only the game's own replays are touched: a symbolic link named like one is neither counted, nor
+// trimmed, nor followed by an append or by the cut of a resumed replay, so that the file it names stays
+// whole.
+TEST(Replay_Store, ALinkNamedLikeAReplayIsNeverFollowedNorRemoved) {
+    Temp_Dir dir;
+    const std::filesystem::path replays = Replay::Directory(dir.Path());
+    std::filesystem::create_directories(replays);
+    const std::string outside =
+        Replay::Header_Text(Sample_Header()) + "k 5 000000000000aaaa\ni 6 1 Left key\n";
+    std::ofstream(dir / "outside.replay") << outside;
+    const std::filesystem::path link = replays / "000900-stage-001.replay";
+    std::filesystem::create_symlink(dir / "outside.replay", link);
+    std::filesystem::create_directory(replays / "000001-stage-001.replay"); // nor is a directory one
+    Replay::Writer w = Replay::Writer::Create(replays, Sample_Header());
+    ASSERT_TRUE(w.Open()) << w.Error();
+    EXPECT_EQ(w.Path().filename(), "000001-stage-018.replay") << "numbered after the game's own only";
+    EXPECT_EQ(Replay::Kept(replays), std::vector<std::filesystem::path>{w.Path()});
+    EXPECT_EQ(Replay::Last(replays), w.Path());
+    EXPECT_EQ(Replay::Prune(replays, 0), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+    const Replay::Writer resumed = Replay::Writer::Resume(link, 0xaaaa);
+    EXPECT_FALSE(resumed.Open());
+    EXPECT_NE(resumed.Error().find("a symbolic link"), std::string::npos) << resumed.Error();
+    // A replay replaced by a link while its stage is played: the next line is refused.
+    Replay::Writer playing = Replay::Writer::Create(replays, Sample_Header());
+    ASSERT_TRUE(playing.Open());
+    std::filesystem::remove(playing.Path());
+    std::filesystem::create_symlink(dir / "outside.replay", playing.Path());
+    playing.Append(Record{});
+    EXPECT_FALSE(playing.Open());
+    std::ifstream in(dir / "outside.replay");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), outside);
+}
+
+// The running number goes on past six digits, so the newest stays the highest: trimming keeps it and
+// "Copy last replay" names it.
+TEST(Replay_Store, TheNumberNeverWraps) {
+    Temp_Dir dir;
+    std::ofstream(dir / "999999-stage-004.replay") << Replay::Header_Text(Sample_Header());
+    std::ofstream(dir / "999998-stage-003.replay") << Replay::Header_Text(Sample_Header());
+    Replay::Header h = Sample_Header();
+    h.stage = 4;
+    Replay::Writer w = Replay::Writer::Create(dir.Path(), h);
+    ASSERT_TRUE(w.Open()) << w.Error();
+    EXPECT_EQ(w.Path().filename(), "1000000-stage-005.replay");
+    EXPECT_EQ(w.Number(), 1'000'000);
+    EXPECT_EQ(Replay::Prune(dir.Path(), 2), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "999998-stage-003.replay"));
+    EXPECT_EQ(Replay::Last(dir.Path()), w.Path());
+    EXPECT_EQ(Replay::Number_Of("12345678-stage-201.replay"), 12'345'678);
+    for (const char* other : {"12345-stage-001.replay", "1234567-stage-.replay", "x00001-stage-001.replay",
+                              "000001-stage-001.replay.bak", "0000000000000001-stage-001.replay"})
+        EXPECT_EQ(Replay::Number_Of(other), -1) << other;
 }
 
 TEST(Replay_Store, AReplayThatIsNoLongerAFileStopsItsWriterWithASentence) {

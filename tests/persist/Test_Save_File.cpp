@@ -2,13 +2,11 @@
 // leave the last good file, damaged files are set aside (never overwritten) and the backup is used.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "persist/GeneralClass_Save.h"
 #include "persist/Player_Stream.h"
 #include "persist/Save_File.h"
+#include "support/File_Size_Limit.h"
 
 namespace fs = std::filesystem;
 
@@ -103,15 +102,8 @@ TEST_F(Save_File, AWriteThatFailsHalfWayLeavesTheLastGoodFile) {
     ASSERT_TRUE(Write_Player_File(file, Record(5)).ok);
     // A file-size limit makes the write stop part-way, as a full disk does.
     const std::string big_name(8000, 'n');
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    host::File_Result written = Write_Player_File(file, Record(6, big_name));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    const host::File_Result written =
+        With_File_Size_Limit(4096, [&] { return Write_Player_File(file, Record(6, big_name)); });
 
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.error.find("cannot write"), std::string::npos) << written.error;
@@ -124,10 +116,10 @@ TEST_F(Save_File, AWriteThatFailsHalfWayLeavesTheLastGoodFile) {
 TEST_F(Save_File, AFailedSaveIsReportedAndNotTakenForSuccess) {
     const Save_Location where = Save_Location::Desktop(dir.string());
     ASSERT_TRUE(GeneralClass::Data_Save(where, "PlayerData.dat", Record(7)));
-    const fs::path saved = GeneralClass::AndroidPath(where, "PlayerData.dat");
-    // The temporary file's name is taken by a directory: the new file cannot even be created.
-    fs::create_directory(saved.string() + ".tmp." + std::to_string(::getpid()));
-    EXPECT_FALSE(GeneralClass::Data_Save(where, "PlayerData.dat", Record(8)));
+    // A file-size limit of one byte stops the write at once, as a full disk would.
+    EXPECT_FALSE(
+        With_File_Size_Limit(1, [&] { return GeneralClass::Data_Save(where, "PlayerData.dat", Record(8)); }));
+    ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().back().level, host::Log::Level::Warning);
     EXPECT_NE(log.Lines().back().text.find("the player record was not saved"), std::string::npos);
     EXPECT_EQ(GeneralClass::Data_Load(where, "PlayerData.dat"), Record(7));
@@ -290,6 +282,31 @@ TEST_F(Save_File, ALinkedSaveStaysALinkAndItsTargetIsSaved) {
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(Read_Player_File(dir / "synced" / "PlayerData.dat"), Record(2));
     EXPECT_EQ(Restore_Player_File(file).record, Record(2));
+}
+
+// Whatever the target holds, the link stays a link: a target that is not a record is copied aside, and
+// the next save goes through the link to the synced folder again.
+TEST_F(Save_File, ALinkedSaveWhoseTargetIsNoRecordStaysALink) {
+    fs::create_directory(dir / "synced");
+    const fs::path target = dir / "synced" / "PlayerData.dat";
+    fs::create_symlink(target, file);
+    ASSERT_TRUE(Write_Player_File(file, Record(1)).ok);
+    ASSERT_TRUE(Write_Player_File(file, Record(2)).ok);
+    Put(target, "a conflicted copy");
+    const Player_File_Load load = Restore_Player_File(file);
+    EXPECT_EQ(load.source, Player_File_Load::Source::Backup);
+    EXPECT_EQ(load.record, Record(1));
+    EXPECT_EQ(load.damaged_copies, std::vector<fs::path>{dir / "PlayerData.dat.damaged"});
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Get(dir / "PlayerData.dat.damaged"), "a conflicted copy");
+
+    ASSERT_TRUE(Write_Player_File(file, Record(3)).ok);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Read_Player_File(target), Record(3));
+    EXPECT_FALSE(fs::exists(dir / "PlayerData.dat.damaged.1")); // the same bytes, copied once
+    ASSERT_TRUE(Write_Player_File(file, Record(4)).ok);
+    EXPECT_EQ(Read_Player_File(target), Record(4));
+    EXPECT_EQ(Read_Player_File(Backup_Path(file)), Record(3));
 }
 
 } // namespace

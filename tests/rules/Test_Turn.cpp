@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/Match_Rules.h"
 #include "rules/Turn.h"
 #include "support/Board_Text.h"
 
@@ -342,6 +343,29 @@ TEST(Match_Turn, TheChainsRunsCountOnAndEveryCheckListsAfresh) {
     EXPECT_TRUE(turn.Check().Disturb.Empty());
     EXPECT_EQ(m.Check_Combo, 2); // the bonus of two runs
     EXPECT_EQ(m.Account, (Rules::Shape_Damage{3 + 3 + 2, 0, 0}));
+}
+
+// A stage played for ever: the scores stop at their most instead of running past an int, and a heal
+// near the most life adds what fits, however great its power.
+TEST(Match_Turn, ScoresStopAtTheirMostAndAHealAddsWhatFits) {
+    Match m;
+    m.Monster_Count = 1;
+    m.Monsters[0] = {1, 2'000'000, 1'999'990, {5}, {0}, {0}, 0, 0};
+    m.Stage_Score = Rules::Max_Score - 3;
+    m.Total_Score = Rules::Max_Score - 1;
+    m.Account = {4, 4, 4};
+    const Rules::Target_Hit hit = Match_Rules::Stage_Tile_Check(m);
+    EXPECT_EQ(hit.Damage, 16);
+    EXPECT_EQ(m.Stage_Score, Rules::Max_Score);
+    Match_Rules::Stage_End(m, false, Match_Rules::Setup{});
+    EXPECT_EQ(m.Total_Score, Rules::Max_Score);
+    EXPECT_EQ(Rules::Capped_Sum(Rules::Max_Score, Rules::Max_Score), Rules::Max_Score);
+    EXPECT_EQ(Rules::Capped_Sum(3, 4), 7);
+
+    const Match_Rules::Skill_Effect heal = Match_Rules::Plan_Skill(m, 0, 5, 2'147'483'647);
+    EXPECT_EQ(heal.Heal, 26);
+    Match_Rules::Apply_Skill(m, 0, heal);
+    EXPECT_EQ(m.Monsters[0].Life, 2'000'000);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // A table of gestures, each a touch a player makes and what it must do to the game, checked through the
 // page's test hook (Module.shapefall_state(): the scenario runner's report of the running game); then a
 // reload keeps the record (IndexedDB) and Continue then resumes the stage in progress, Save and Quit
-// goes back to the lobby with both saved, an offline reload
+// goes back to the lobby with both saved, a save made just before the page is closed or the browser
+// killed is kept, a second tab waits for the first, an offline reload
 // still starts the game (the service worker), the console shows no error, and the lobby drawn by WebGL
 // agrees with the desktop's software picture; the picture fills two phones' screens, a notch and a home
 // bar too. The figures of the note are printed as they are measured.
@@ -380,6 +381,139 @@ function countBytes(context) {
   await firstFrame(page);
   if (!(await until(page, (s) => s.mode === 'Game_Menu'))) await fail(page, 'an offline reload starts the game');
   else console.log('ok: an offline reload starts the game');
+  await context.close();
+}
+
+// ---- A save made just before the page goes: kept, whether the page is closed or the browser killed -----
+// Each round plays a drop, and as soon as the piece is the player's again (the game keeps the match at
+// that turn boundary) the page is closed, or the whole browser killed (SIGKILL, on a profile of its own),
+// within 40 ms; the next page must find the match after the drop in IndexedDB. Then Save and Quit, the
+// page closed the moment the lobby shows.
+{
+  const profile = fs.mkdtempSync(path.join(out, 'profile-'));
+  const launch = () => chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+    args: ['--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox'], ...phone,
+  });
+  // The profile's browser process (not its renderers and helpers, which carry --type=), killed at once.
+  const killBrowser = () => {
+    for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+      let cmd = '';
+      try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch (e) { continue; }
+      if (cmd.includes(`--user-data-dir=${profile}`) && !cmd.includes('--type=')) process.kill(Number(pid), 'SIGKILL');
+    }
+  };
+  let context = await launch();
+  const open = async () => {
+    const page = await context.newPage();
+    watch(page, 'closed early');
+    await page.goto(base + 'index.html');
+    await firstFrame(page);
+    return page;
+  };
+  let page = await open();
+  await playGestures(page, 4); // the lobby, Start, the lesson, stage 1
+  const rounds = 16;
+  let lost = 0, played = 0;
+  for (let round = 0; round < rounds; round++) {
+    const kill = round % 2 === 1;
+    if (await until(page, (s) => s.mode === 'Game_Menu', 3000)) await tapButton(page, 'Game_Continue_Button');
+    if (!(await until(page, (s) => s.mode === 'Game_Ingame' && s.state === 'Game_Playing_BlockSelect', 15000))) {
+      await fail(page, `round ${round}: the stage resumes`);
+      break;
+    }
+    const before = await state(page);
+    await touch(page, [[X, 420], [X, 460], [X, 500], [X, 540], [X, 580]]);
+    await until(page, (s) => s.state === 'Game_Playing_BlockSelect' && JSON.stringify(s.board) !== JSON.stringify(before.board), 15000);
+    const after = await state(page);
+    if (after.mode !== 'Game_Ingame' || after.state !== 'Game_Playing_BlockSelect') {
+      // The drop ended the stage: a fresh one for the rounds that follow.
+      await tapButton(page, 'Fail_Retry_Button').catch(() => tapButton(page, 'Clear').catch(() => {}));
+      continue;
+    }
+    await page.waitForTimeout((round * 7) % 40);
+    if (kill) {
+      killBrowser();
+      await context.close().catch(() => {});
+      context = await launch();
+    } else {
+      await page.close();
+    }
+    page = await open();
+    ++played;
+    if (JSON.stringify(await savedMatchBoard(page)) !== JSON.stringify(after.board)) lost++;
+  }
+  console.log(`figure: a drop's save, the page closed or the browser killed within 40 ms of it: ${lost} of ` +
+              `${played} lost (${Math.ceil(played / 2)} closed, ${Math.floor(played / 2)} killed)`);
+  if (lost > 0 || played < rounds / 2)
+    await fail(page, 'a save made just before the page is closed or the browser killed is kept', `${lost} of ${played} lost`);
+  else console.log('ok: a save made just before the page is closed or the browser killed is kept');
+
+  if (await until(page, (s) => s.mode === 'Game_Menu', 3000)) await tapButton(page, 'Game_Continue_Button');
+  await until(page, (s) => s.mode === 'Game_Ingame' && s.state === 'Game_Playing_BlockSelect', 15000);
+  await touch(page, [[X, Y], [X + 8, Y], [X + 16, Y], [X + 24, Y]]); // the piece moved: the quit keeps it
+  await until(page, (s) => s.state === 'Game_Playing_BlockSelect');
+  await tapButton(page, 'Option_Button');
+  for (let i = 0; i < 100 && !(await shown(page, 'Option_Page/Quit')); i++) await page.waitForTimeout(30);
+  const leftAt = await state(page);
+  await tapButton(page, 'Option_Page/Quit');
+  if (!(await until(page, (s) => s.mode === 'Game_Menu'))) await fail(page, 'Save and Quit lands on the lobby');
+  killBrowser(); // at once: the lobby said it was saved
+  await context.close().catch(() => {});
+  context = await launch();
+  page = await open();
+  const quitKept = (await savedRecord(page)) &&
+    JSON.stringify(await savedMatchBoard(page)) === JSON.stringify(leftAt.board);
+  await tapButton(page, 'Game_Continue_Button');
+  const resumed = await until(page, (s) => s.mode === 'Game_Ingame' && s.pivot === leftAt.pivot &&
+                              JSON.stringify(s.board) === JSON.stringify(leftAt.board), 15000);
+  if (!quitKept || !resumed) await fail(page, 'Save and Quit, the browser killed as the lobby shows, keeps the stage');
+  else console.log('ok: Save and Quit, the browser killed as the lobby shows, keeps the stage and the piece where it was');
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// ---- Two tabs of the game: the second says so and saves nothing until the first is closed -------------
+{
+  const context = await browser.newContext(phone);
+  const first = await context.newPage();
+  watch(first, 'first tab');
+  await first.goto(base + 'index.html');
+  await firstFrame(first);
+  await playGestures(first, 4);
+  await until(first, (s) => s.state === 'Game_Playing_BlockSelect');
+  const record = (await state(first)).record;
+  const second = await context.newPage();
+  watch(second, 'second tab');
+  await second.goto(base + 'index.html');
+  const says = async () => second.evaluate(() => {
+    const m = document.getElementById('message');
+    return document.body.classList.contains('waiting') && getComputedStyle(m).display !== 'none' ? m.textContent : '';
+  });
+  let text = '';
+  for (let i = 0; i < 100 && !text; i++) {
+    text = await says();
+    if (!text) await second.waitForTimeout(50);
+  }
+  await second.screenshot({ path: path.join(out, 'phone-second-tab.png') });
+  const started = await second.evaluate(() => performance.getEntriesByName('shapefall-first-frame').length > 0);
+  const loaded = await second.evaluate(() => Module.shapefallStorage && Module.shapefallStorage.ok);
+  if (!text.includes('open in another tab') || started || loaded !== null)
+    await fail(second, 'a second tab says the game is open in another tab, and neither starts nor loads',
+               JSON.stringify({ text, started, loaded }));
+  else console.log(`ok: a second tab says "${text}" and loads nothing`);
+  // The first tab plays on and saves; then it is closed, and the second starts on what it saved.
+  const dropped = (await state(first)).board;
+  await touch(first, [[X, 420], [X, 460], [X, 500], [X, 540], [X, 580]]);
+  await until(first, (s) => s.state === 'Game_Playing_BlockSelect' && JSON.stringify(s.board) !== JSON.stringify(dropped), 15000);
+  const leftAt = await state(first);
+  await first.close();
+  await firstFrame(second);
+  await tapButton(second, 'Game_Continue_Button');
+  if (!(await until(second, (s) => s.mode === 'Game_Ingame' && JSON.stringify(s.record) === JSON.stringify(record) &&
+                    JSON.stringify(s.board) === JSON.stringify(leftAt.board), 15000)))
+    await fail(second, 'once the first tab is closed the second starts on its saves');
+  else console.log('ok: once the first tab is closed the second starts on its saves');
   await context.close();
 }
 

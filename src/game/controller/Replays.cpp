@@ -19,13 +19,21 @@
 
 namespace {
 
-// The stage's replay in its file: a new one at every stage's start.
+// The stage's replay in its file: a new one at every stage's start. The folder is trimmed to the newest
+// `keep` by the game's writer of files, off the frame (a folder of thousands takes a long while), and the
+// newest number is remembered, so that a stage's start lists the folder at most once.
 class File_Sink : public GM_ControlCenter::Replay_Sink {
 public:
-    File_Sink(std::filesystem::path dir, int keep) : m_Dir(std::move(dir)), m_Keep(keep) {}
+    File_Sink(std::filesystem::path dir, int keep, File_Writer& files)
+        : m_Dir(std::move(dir)), m_Keep(keep), m_Files(files) {}
     void Begin(const Replay::Header& header) override {
-        m_Writer = Replay::Writer::Create(m_Dir, header, m_Keep);
+        m_Writer = Replay::Writer::Create(m_Dir, header, m_Newest);
+        if (m_Writer.Open()) m_Newest = m_Writer.Number();
         Note_Failure();
+        m_Files.Submit("trimming of " + m_Dir.string(), [dir = m_Dir, keep = m_Keep]() -> host::File_Result {
+            Replay::Prune(dir, keep);
+            return {true, {}};
+        });
     }
     void Record(const Replay::Record& record) override {
         if (!m_Writer.Open()) return;
@@ -35,6 +43,7 @@ public:
     bool Resume(std::uint64_t kept, std::int64_t* frame) override {
         const std::optional<std::filesystem::path> last = Replay::Last(m_Dir);
         if (!last) return false;
+        m_Newest = Replay::Number_Of(*last);
         m_Writer = Replay::Writer::Resume(*last, kept, frame);
         Note_Failure();
         return m_Writer.Open();
@@ -52,6 +61,8 @@ private:
     }
     std::filesystem::path m_Dir;
     int m_Keep;
+    File_Writer& m_Files;
+    std::optional<long long> m_Newest; // the number of the newest replay, once known
     Replay::Writer m_Writer;
 };
 
@@ -59,7 +70,7 @@ private:
 
 void GM_ControlCenter::Replay_Keep_Files(const std::filesystem::path& dir, int keep) {
     m_Replay_Files = std::make_unique<File_Sink>(
-        dir.empty() ? Replay::Directory(m_Save_Location.data_directory) : dir, keep);
+        dir.empty() ? Replay::Directory(m_Save_Location.data_directory) : dir, keep, m_Writer);
     m_Replay = m_Replay_Files.get();
 }
 

@@ -35,14 +35,16 @@ Match_Expect Expect_Of(const GM_DataLoad& data) {
 void GM_ControlCenter::Match_Load() {
     m_Resume_Match.reset();
     Match_Notice.reset();
+    Match_Unreadable.reset();
     if (!Match_Keep || !Release_Version_Game) return;
     Match_File_Load loaded = Restore_Match_File(Match_Path(), Expect_Of(m_DataLoad));
     m_Resume_Match = std::move(loaded.match);
     Match_Notice = std::move(loaded.notice);
+    Match_Unreadable = std::move(loaded.unreadable);
 }
 
 void GM_ControlCenter::Match_Save(GameState state) {
-    if (!Match_Keep || !Release_Version_Game) return;
+    if (!Match_Keep || !Release_Version_Game || Match_Unreadable) return;
     Match snapshot = m_Match;
     snapshot.State = state;
     Replay_Kept(snapshot);
@@ -64,12 +66,16 @@ void GM_ControlCenter::Match_Keep_As_Left() {
     }
 }
 
-void GM_ControlCenter::Match_Remove() {
+bool GM_ControlCenter::Match_Removal_Due() {
     const bool kept = m_Resume_Match.has_value();
     m_Resume_Match.reset();
-    if (!Match_Keep || !Release_Version_Game) return;
-    if (kept || std::filesystem::symlink_status(Match_Path()).type() != std::filesystem::file_type::not_found)
-        Submit_Match_Removal(m_Writer, Match_Path());
+    if (!Match_Keep || !Release_Version_Game || Match_Unreadable) return false;
+    return kept ||
+           std::filesystem::symlink_status(Match_Path()).type() != std::filesystem::file_type::not_found;
+}
+
+void GM_ControlCenter::Match_Remove() {
+    if (Match_Removal_Due()) Submit_Match_Removal(m_Writer, Match_Path());
 }
 
 void GM_ControlCenter::Match_Resume() {

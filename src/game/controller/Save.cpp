@@ -94,7 +94,33 @@ host::Routine GM_ControlCenter::Save_Routine(bool quit, std::string dataName) {
         Ask_Save_Failed((*outcome)->error);
         co_return;
     }
+    // Where the files are kept elsewhere too (the browser's storage), the quit says saved once they are.
+    if (const auto& keep = m_Engine.Services().keep_written) {
+        auto kept = std::make_shared<std::optional<bool>>();
+        keep([kept](bool ok) { *kept = ok; });
+        while (!*kept)
+            co_await host::Next_Frame();
+        if (!**kept) {
+            Ask_Save_Failed("the browser refused to keep it (is its storage full?)");
+            co_return;
+        }
+    }
     Quit_Done();
+}
+
+void GM_ControlCenter::Stage_End_Save() {
+    const bool remove_match = Match_Removal_Due();
+    if (!Release_Version_Game) return;
+    if (PlayerData_Unreadable) {
+        // The match stays too: the stage's end cannot be kept, so the stage can still be resumed.
+        host::Log::Warning("the player record is not saved: " + *PlayerData_Unreadable);
+        return;
+    }
+    Submit_Stage_End(m_Writer, GeneralClass::AndroidPath(m_Save_Location, Player_File_Name), m_PlayerProperty,
+                     remove_match ? std::optional(std::filesystem::path(Match_Path())) : std::nullopt,
+                     [](const host::File_Result& r) {
+                         if (!r.ok) host::Log::Warning("the player record was not saved: " + r.error);
+                     });
 }
 
 bool GM_ControlCenter::Close_Window() {

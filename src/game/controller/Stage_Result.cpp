@@ -81,15 +81,16 @@ void GM_ControlCenter::Game_Result(const Match_Rules::Stage_Outcome& outcome) {
     } else {
         Result_Lose_Fill(continue_offered);
     }
-    // The stage in progress: gone with a win or a loss past its continue; a loss with the continue on
-    // offer is kept as lost, so that the continue stays and the loss stays.
+    // The stage in progress: gone with a win or a loss past its continue, once the record that holds
+    // its end is on disk; a loss with the continue on offer is kept as lost, so that the continue stays
+    // and the loss stays.
     if (!win && continue_offered) {
         Match_Save(m_Match.State);
         Stage_Turns_Keep();
+        host::Let_Run(DataSave(false, ""));
     } else {
-        Match_Remove();
+        Stage_End_Save();
     }
-    host::Let_Run(DataSave(false, ""));
     // After a loss the player sees first what lost it: the cells above the line are ringed, and the
     // result screen follows a moment later.
     const int serial = ++m_Result_Serial;

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -564,10 +565,12 @@ void Sdl_Backend::Impl::Screenshot() {
     Redraw();
     Image img = Read_Pixels(renderer);
     std::filesystem::path dir = options.data_dir.empty() ? Default_Data_Directory() : options.data_dir;
-    std::filesystem::path file = Free_Path(dir, "screenshot-" + Timestamp(), ".png");
-    File_Result r = Write_Png(file, img);
+    std::string error;
+    const std::optional<std::filesystem::path> file =
+        Free_Path(dir, "screenshot-" + Timestamp(), ".png", &error);
+    const File_Result r = file ? Write_Png(*file, img) : File_Result{false, error};
     if (r.ok)
-        Log::Info("screenshot: " + file.string());
+        Log::Info("screenshot: " + file->string());
     else
         Log::Warning("screenshot failed: " + r.error);
 }

@@ -352,6 +352,7 @@ void Web_Backend::Impl::Frame() {
     before_frame_ms = emscripten_performance_now() - before;
     engine.Frame(dt);
     Feed_Audio();
+    if (owner.after_frame) owner.after_frame();
     frame_ms = emscripten_performance_now() - now;
     if (!drawn) {
         drawn = true;

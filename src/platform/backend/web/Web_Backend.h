@@ -22,6 +22,9 @@ public:
 
     // Called at the start of every frame, before the engine's (the bot of the page plays here).
     std::function<void()> before_frame;
+    // Called at the end of every frame, once it is drawn (the writes the frame asked for are made here,
+    // so that they reach the page's storage in the same task as the frame).
+    std::function<void()> after_frame;
     // Called when the page goes to the background or is being left (the saves are written back then).
     std::function<void()> on_hide;
 
