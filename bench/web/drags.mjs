@@ -1,7 +1,8 @@
 // The hand a player brings, measured in the browser build (make bench-web-drags): Debian's headless
-// Chromium on a phone's screen (390 × 844 CSS pixels at 3 ×, touch, mobile), touches sent with real
-// timing through the DevTools protocol (Input.dispatchTouchEvent): each event goes when its time comes,
-// whatever the page's frames, as a phone's touch events do.
+// Chromium on a phone's screen (390 × 844 CSS pixels at 3 ×, touch, mobile; browser.mjs, compositing as
+// the other web benchmarks do), touches sent with real timing through the DevTools protocol
+// (Input.dispatchTouchEvent): each event goes when its time comes, whatever the page's frames, as a
+// phone's touch events do.
 //
 //   node bench/web/drags.mjs http://127.0.0.1:PORT/ [--reach PX] [--count N] [--seed S] [--shots DIR]
 //
@@ -26,9 +27,8 @@
 // so a drag one column too far shows); a flick when it dropped the piece, a tap when it turned it.
 // The figures: exact drags, drops and turns out of COUNT, what the lesson said and offered, and the
 // page's frame interval (the touches of one frame are read together, so it shapes every gesture).
-import { chromium } from 'playwright-core';
-import os from 'node:os';
 import path from 'node:path';
+import { launch, load, phone } from './browser.mjs';
 
 const args = process.argv.slice(2);
 const opt = { reach: 54, count: 30, seed: 1, shots: null, pace: true };
@@ -48,7 +48,6 @@ if (!base) {
   console.error('usage: node bench/web/drags.mjs URL [--reach PX] [--count N] [--seed S] [--shots DIR]');
   process.exit(2);
 }
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
 // A small seeded generator (mulberry32), so that a seed gives the same hand every time.
 function generator(seed) {
@@ -67,12 +66,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
 const smooth = (f) => f * f * (3 - 2 * f);
 const paces = []; // every stretch a gesture was sent with
 
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: ['--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--no-first-run'],
-});
+const browser = await launch();
 
 // In the touch area (the middle half of the width, 5 % to 60 % of the height from the bottom).
 const X = 150, Y = 600;
@@ -206,12 +200,18 @@ async function ready(s) {
   }
   throw new Error('the game never handed the piece over');
 }
-// The piece brought to `pivot` with the arrow keys.
+// The piece brought to `pivot` with the arrow keys, and left there: a key let go late repeats, so the
+// piece must stand still a moment before a gesture is measured from it.
 async function place(s, pivot) {
-  for (let i = 0; i < 10; i++) {
+  for (let i = 0; i < 20; i++) {
     const st = await ready(s);
-    if (st.pivot === pivot) return st;
-    await s.page.keyboard.press(st.pivot < pivot ? 'ArrowRight' : 'ArrowLeft');
+    if (st.pivot !== pivot) {
+      await s.page.keyboard.press(st.pivot < pivot ? 'ArrowRight' : 'ArrowLeft');
+      continue;
+    }
+    await sleep(250);
+    const still = await ready(s);
+    if (still.pivot === pivot) return still;
   }
   return ready(s);
 }
@@ -272,7 +272,7 @@ function pace_note() {
 }
 const spread = (moved) => [0, 1, 2, 3, 4].map((n) => `${n}: ${moved.filter((m) => m === n).length}`).join(', ');
 
-console.log(`load average: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')} on ${os.cpus().length} processors`);
+console.log(load());
 console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, ${opt.count} of each gesture`);
 
 // ---- 1. the game's own step ------------------------------------------------------------------------
@@ -343,5 +343,5 @@ console.log(`player: two-column drags of ${opt.reach} CSS px, seed ${opt.seed}, 
               `taps turned it (${pace_note()})`);
   await s.close();
 }
-console.log(`load average: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+console.log(load());
 await browser.close();

@@ -100,15 +100,25 @@ TEST(Checkers, AStalledCheckerIsGivenUpOnAndTheQueueRefusesWhatItCannotHold) {
     o.wall_seconds = 0.5;
     o.queue = 1;
     Server::Check_Pool pool(o, Tables());
+    // The first check's answer holds its worker until the test lets it go: the queue is then known to
+    // be empty, with nobody to take from it.
     std::promise<Server::Verdict> a_done, b_done;
-    ASSERT_TRUE(pool.Submit("a", First_Stage_Run(), [&](Server::Verdict v) { a_done.set_value(v); }));
-    // The worker has taken the first; the second waits; a third finds the queue full.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(pool.Submit("b", First_Stage_Run(), [&](Server::Verdict v) { b_done.set_value(v); }));
+    std::promise<void> let_go;
+    std::shared_future<void> let_go_seen = let_go.get_future().share();
+    ASSERT_TRUE(pool.Submit("a", First_Stage_Run(), [&, let_go_seen](Server::Verdict v) {
+        a_done.set_value(v);
+        let_go_seen.wait();
+    }));
+    EXPECT_EQ(a_done.get_future().get().error, "this replay took too long to check");
+    // The second waits; a third finds the queue full.
+    const bool b_taken = pool.Submit("b", First_Stage_Run(), [&](Server::Verdict v) { b_done.set_value(v); });
+    EXPECT_TRUE(b_taken);
     EXPECT_FALSE(
         pool.Submit("c", First_Stage_Run(), [](Server::Verdict) { ADD_FAILURE() << "c was taken"; }));
-    EXPECT_EQ(a_done.get_future().get().error, "this replay took too long to check");
-    EXPECT_EQ(b_done.get_future().get().error, "this replay took too long to check");
+    let_go.set_value();
+    if (b_taken) {
+        EXPECT_EQ(b_done.get_future().get().error, "this replay took too long to check");
+    }
 }
 
 } // namespace

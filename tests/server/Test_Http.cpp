@@ -129,46 +129,50 @@ TEST_P(Http, BadRequestsAreRefusedWithASentenceAndAFittingStatus) {
 
 TEST_P(Http, ASlowClientIsCutOffWhileTheOthersAreServed) {
     Server_Process server(db.Url());
-    // A byte a second: the request has 10 s to arrive whole.
+    // A byte a second: the request has 10 s to arrive whole, and it is 80 bytes long. Between its bytes
+    // the client watches for the server's close, so that it knows at once when it was cut off.
+    const std::string request = "POST /v1/players HTTP/1.1\r\nHost: x\r\nContent-Length: 20\r\n\r\n"
+                                "{\"name\": \"Slowpoke\"}";
     const auto began = std::chrono::steady_clock::now();
+    std::atomic<bool> cut{false};
     double cut_after = -1;
+    std::size_t sent = 0, answered = 0;
     std::thread slow([&] {
         boost::asio::io_context io;
-        boost::beast::tcp_stream s(io);
+        boost::asio::ip::tcp::socket s(io);
         s.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server.port));
-        const std::string request = "POST /v1/players HTTP/1.1\r\nHost: x\r\nContent-Length: 20\r\n\r\n"
-                                    "{\"name\": \"Slowpoke\"}";
         boost::beast::error_code ec;
-        for (char ch : request) {
-            boost::asio::write(s.socket(), boost::asio::buffer(&ch, 1), ec);
-            if (ec) break;
-            char buf[64];
-            s.socket().non_blocking(true);
-            const std::size_t n = s.socket().read_some(boost::asio::buffer(buf), ec);
-            s.socket().non_blocking(false);
-            if (n == 0 && ec && ec != boost::asio::error::would_block) break; // closed
-            ec = {};
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (; sent < request.size() && !cut; ++sent) {
+            boost::asio::write(s, boost::asio::buffer(&request[sent], 1), ec);
+            for (int k = 0; k < 20 && !cut; ++k) {
+                pollfd p{s.native_handle(), POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0) continue;
+                char buf[256];
+                const std::size_t n = s.read_some(boost::asio::buffer(buf), ec);
+                answered += n;
+                cut = n == 0;
+            }
         }
         cut_after = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        cut = true;
     });
-    // Meanwhile everyone else is served at once.
-    int served = 0;
-    double slowest = 0;
-    while (std::chrono::steady_clock::now() - began < std::chrono::seconds(8)) {
-        const auto t = std::chrono::steady_clock::now();
+    // Meanwhile everyone else is served: each exchange answered, and answered while the slow client still
+    // waits (a server it held would answer none of them before cutting it off).
+    int exchanges = 0, served_meanwhile = 0, failed = 0;
+    while (!cut) {
         Http_Client c(server.port);
-        served += c.Send("GET", "/v1/leaderboards/reached_stage").status == 200;
-        served += c.Send("POST", "/v1/players", R"({"name": "Quick"})").status == 201;
-        slowest =
-            std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
+        failed += c.Send("GET", "/v1/leaderboards/reached_stage").status != 200;
+        failed += c.Send("POST", "/v1/players", R"({"name": "Quick"})").status != 201;
+        ++exchanges;
+        served_meanwhile += !cut;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     slow.join();
-    EXPECT_GT(served, 20);
-    EXPECT_LT(slowest, 1.0);
-    EXPECT_GE(cut_after, 9.0);  // not before its time
-    EXPECT_LT(cut_after, 13.0); // and not long after: it never got to send its 80 bytes
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(served_meanwhile, 5) << exchanges << " exchanges";
+    EXPECT_GE(cut_after, 9.0);       // not before its time
+    EXPECT_LT(sent, request.size()); // and cut off: it never got to send its whole request
+    EXPECT_EQ(answered, 0u);         // with no answer
     EXPECT_EQ(server.Log().find("Slowpoke"), std::string::npos);
 }
 

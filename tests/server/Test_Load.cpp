@@ -1,4 +1,5 @@
-// A load on the loopback, bounded in count and time, on both backends: many clients at once make
+// A load on the loopback, bounded in count (and in time by the test's timeout: how long it takes is the
+// benchmark's to say, bench/bench_server, not a test's), on both backends: many clients at once make
 // accounts and runs, send genuine stages, read the boards and send events. No request fails, nothing
 // accepted is lost (the boards and the dashboard count every stage and event), and the server's memory
 // stays flat from the end of a warm-up to the end of the load.
@@ -80,7 +81,6 @@ TEST_P(Load, ManyClientsAtOnceLoseNothingAndTheMemoryStaysFlat) {
     RecordProperty("seconds", std::to_string(seconds));
     RecordProperty("resident_kib_warm", std::to_string(warm));
     RecordProperty("resident_kib_after", std::to_string(after));
-    EXPECT_LT(seconds, 60);
     // A server built with AddressSanitizer keeps freed memory in quarantine (a quarter of a gigabyte): its
     // memory grows by design there, and is held to nothing.
 #if !defined(__SANITIZE_ADDRESS__)

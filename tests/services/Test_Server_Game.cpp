@@ -19,6 +19,7 @@
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite.h"
+#include "services/Outbox.h"
 #include "services/Server_Games_Service.h"
 #include "support/Live_Server.h"
 #include "views/GM_UI.h"
@@ -103,11 +104,17 @@ TEST_F(Server_Game, TheOutboxIsKeptOverAKillAndDeliveredOnceWhenTheServerComesBa
                                  &fd);
     ASSERT_GT(bot, 0);
     const std::filesystem::path outbox = Server_Folder(player.Path(), server.Url()) / "outbox";
+    // Kept means an item's own file (0000000002.json), renamed into place whole. Its temporary
+    // (0000000002.json.tmp.PID) holds the same text while it is synced, and a kill then leaves nothing:
+    // the next start removes it, and the stage is lost as it would be for a player.
     auto stage_kept = [&] {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(outbox, ec)) {
+            if (e.path().extension() != ".json") continue;
             std::optional<std::string> text = host::Read_File(e.path(), 1 << 20);
-            if (text && text->find("\"kind\":\"stage\"") != std::string::npos) return true;
+            std::string problem;
+            std::optional<Outbox_Item> item = text ? Parse_Item(*text, problem) : std::nullopt;
+            if (item && item->kind == Outbox_Item::Kind::Stage) return true;
         }
         return false;
     };

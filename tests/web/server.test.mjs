@@ -3,7 +3,9 @@
 //
 //   node tests/web/server.test.mjs SERVER_BINARY SITE_DIR NATIVE_BINARY OUTPUT_DIR
 //
-// The server starts on a free port of the loopback with an SQLite file in OUTPUT_DIR and serves the site.
+// The server starts on a free port of the loopback with an SQLite file in OUTPUT_DIR and serves the site;
+// the page's first visit comes from the site's compressed copies (their bytes are what travels: gzip,
+// or brotli for the requests where Chromium asks for it).
 // The phone plays with the page's own bot (?bot=1) until it has won two stages, its stages sent by the
 // page's fetch(); the desktop's bot plays a run of four stages against the same server. The phone's
 // Ranking then shows both, its own row marked; the server is stopped and started again (same port, same
@@ -89,8 +91,49 @@ async function openRanking(lookFor) {
   return ranking();
 }
 
+// ---- The page loads from the site's compressed copies ------------------------------------------------
+// Its first visit, file by file: the copy of the best encoding the request asked for, sent as it is (its
+// bytes are what travels), with the file's own size beside it. Chromium asks for brotli on a page of
+// 127.0.0.1; a phone on a plain http address of the network gets gzip, which a page asking for gzip alone
+// stands for.
+async function checkLoad(p, target, what) {
+  const answers = new Map(); // path -> the first answer's headers and whether its request took brotli
+  p.on('response', async (r) => {
+    const at = new URL(r.url()).pathname;
+    if (answers.has(at)) return;
+    answers.set(at, null);
+    const accepted = (await r.request().allHeaders())['accept-encoding'] || '';
+    answers.set(at, { headers: r.headers(), br: /(^|,)\s*br\s*(,|$)/.test(accepted) });
+  });
+  await p.goto(target);
+  await p.waitForFunction(() => typeof Module !== 'undefined' && Module.shapefall_state, null, { timeout: 60000 });
+  const loaded = await p.evaluate(() => [performance.getEntriesByType('navigation')[0],
+    ...performance.getEntriesByType('resource')].map((e) => ({ path: new URL(e.name).pathname, transfer: e.transferSize,
+    encoded: e.encodedBodySize, decoded: e.decodedBodySize })));
+  let transfer = 0, decoded = 0;
+  for (const e of loaded) { transfer += e.transfer; decoded += e.decoded; }
+  for (const file of ['/', '/shapefall.js', '/shapefall.wasm', '/shapefall.data']) {
+    const a = answers.get(file);
+    const h = a ? a.headers : {};
+    const sizes = loaded.filter((e) => e.path === file && e.encoded > 0)[0];
+    const name = path.join(site, file === '/' ? 'index.html' : file);
+    const encoding = a && a.br ? 'br' : 'gzip';
+    const own = fs.statSync(name).size, copy = fs.statSync(name + (encoding === 'br' ? '.br' : '.gz')).size;
+    if (h['content-encoding'] !== encoding || h['vary'] !== 'Accept-Encoding' || h['x-decoded-length'] !== String(own) ||
+        !sizes || sizes.encoded !== copy || sizes.decoded !== own)
+      fail(`${what}: ${file} from its ${encoding} copy: ${JSON.stringify(h)} ${JSON.stringify(sizes)}`);
+    else ok(`${what}: ${file}: ${copy} bytes of ${encoding} for ${own}`);
+  }
+  ok(`${what}: the first visit took ${transfer} bytes for ${decoded} decoded (${loaded.length} files)`);
+}
+{
+  const gzipOnly = await browser.newContext({ ...phone, extraHTTPHeaders: { 'Accept-Encoding': 'gzip, deflate' } });
+  await checkLoad(await gzipOnly.newPage(), `${url}/`, 'gzip alone');
+  await gzipOnly.close();
+}
+await checkLoad(page, `${url}/?bot=1`, 'as Chromium asks');
+
 // ---- The phone plays two stages ------------------------------------------------------------------
-await page.goto(`${url}/?bot=1`);
 if (!(await until(async () => (await state()).record?.Level_Max >= 2, 240000))) fail('the phone won two stages');
 else ok('the phone\'s bot won two stages in the page');
 // Its reports go out as the stages end; a moment for the last one.

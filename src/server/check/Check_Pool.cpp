@@ -62,6 +62,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, to[0], 0);
         posix_spawn_file_actions_adddup2(&actions, from[1], 1);
+        // The checker starts with no signal blocked (the worker's thread blocks SIGPIPE: Work).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
         const std::string program = o.checker.string(), assets = o.assets.string(),
                           cpu = std::to_string(o.cpu_ms);
         std::vector<char*> argv{const_cast<char*>(program.c_str()),
@@ -72,8 +79,9 @@ public:
                                 const_cast<char*>(cpu.c_str()),
                                 nullptr};
         pid_t pid = 0;
-        const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        const int err = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         close(to[0]);
         close(from[1]);
         if (err != 0) {
@@ -196,6 +204,13 @@ int Check_Pool::Checkers_Started() const {
 }
 
 void Check_Pool::Work(Worker& w) {
+    // A checker may die at any moment, before it has read the request written to it: the write then
+    // raises SIGPIPE in this thread, which ends any program that has not set the signal aside. Blocked
+    // here, the write fails with EPIPE instead, and the worker says why the checker went.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     for (;;) {
         Job job;
         {

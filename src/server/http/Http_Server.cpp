@@ -199,13 +199,9 @@ private:
         const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
         const bool api = target->path.rfind("/v1/", 0) == 0 || target->path.rfind("/dashboard", 0) == 0;
         if (get && !api && m_Shared->site) // the page takes its own query (?bot=1, ?stage=N)
-            if (std::optional<Site::File> f = m_Shared->site->Get(target->path)) {
-                Answer a;
-                a.content_type = f->content_type;
-                a.body = std::move(f->body);
-                a.headers.emplace_back("Cache-Control", "no-cache");
-                return Send(std::move(a));
-            }
+            if (std::optional<Answer> a = m_Shared->site->Get(
+                    target->path, {req[http::field::accept_encoding], req[http::field::if_modified_since]}))
+                return Send(std::move(*a));
         Request r;
         r.method = m_Method == "HEAD" ? "GET" : m_Method;
         r.path = target->path;
@@ -248,7 +244,8 @@ private:
         const bool keep = m_Keep && !m_Shared->stopping;
         res->keep_alive(keep);
         const std::size_t size = a.body.size();
-        if (m_Method == "HEAD") {
+        if (a.status == 304) { // no body, and no length of one
+        } else if (m_Method == "HEAD") {
             res->content_length(size);
         } else {
             res->body() = std::move(a.body);

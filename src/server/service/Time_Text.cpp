@@ -94,6 +94,37 @@ std::optional<Millis> Parse_Time(std::string_view s) {
     return days * Day + ((h * 60 + mi) * 60 + se) * Millis{1000} + ms;
 }
 
+namespace {
+
+constexpr const char* Week_Days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+} // namespace
+
+std::string Http_Date(Millis t) {
+    const std::string iso = Time_Text(t); // 2026-01-05T10:11:12Z
+    const int month = std::stoi(iso.substr(5, 2));
+    const std::int64_t day = (Floor_Div(t, Day) * Day - Week_Start(t)) / Day; // 0 on a Monday
+    return std::string(Week_Days[day]) + ", " + iso.substr(8, 2) + " " + Months[month - 1] + " " +
+           iso.substr(0, 4) + " " + iso.substr(11, 8) + " GMT";
+}
+
+std::optional<Millis> Parse_Http_Date(std::string_view s) {
+    // Www, DD Mon YYYY HH:MM:SS GMT
+    if (s.size() != 29 || s.substr(3, 2) != ", " || s.substr(25) != " GMT") return std::nullopt;
+    int month = 0;
+    while (month < 12 && s.substr(8, 3) != Months[month])
+        ++month;
+    if (month == 12 || s[7] != ' ' || s[11] != ' ' || s[16] != ' ') return std::nullopt;
+    char iso[24];
+    std::snprintf(iso, sizeof iso, "%.4s-%02d-%.2sT%.8sZ", s.data() + 12, month + 1, s.data() + 5,
+                  s.data() + 17);
+    const std::optional<Millis> t = Parse_Time(iso);
+    if (!t || Http_Date(*t) != s) return std::nullopt; // the day of the week, the digits: as written
+    return t;
+}
+
 Millis Week_Start(Millis t) {
     const std::int64_t days = Floor_Div(t, Day);
     // 1970-01-01 was a Thursday: Monday is three days on from it.

@@ -21,6 +21,11 @@ Millis Week_Start(Millis t);
 // 2026-01-05: the date of `t`.
 std::string Date_Text(Millis t);
 
+// HTTP's form of a time, whole seconds: Mon, 05 Jan 2026 10:11:12 GMT. A client's If-Modified-Since echoes
+// the Last-Modified it was sent, so that form alone is read back (nothing for another).
+std::string Http_Date(Millis t);
+std::optional<Millis> Parse_Http_Date(std::string_view text);
+
 // The wall clock, for the one place that reads it (the HTTP layer, once per request).
 Millis Now();
 
