@@ -336,10 +336,14 @@ private:
 
 public:
     // ---- Progress kept and told: game/controller/Progress.cpp -----------------------------------------
-    // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option"
-    // and "Back_Stage_Result". Confirm_Answer closes it and, with Yes, takes the step.
+    // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option",
+    // "Back_Stage_Result" and "Delete_Account" (the settings' "Delete my account"). Confirm_Answer closes
+    // it and, with Yes, takes the step.
     void Ask_Confirm(const std::string& step);
     void Confirm_Answer(bool yes);
+    static constexpr const char* Delete_Account_Question =
+        "Delete your account on the\ngames server? Your name, runs\nand trophies there go for good.\nYour "
+        "game on this device stays.";
     // From the option page in play back to the lobby, the record saved.
     void Back_Lobby();
     // The lobby's start and continue controls for the record, and its furthest stage.
@@ -608,6 +612,8 @@ public:
     void Google_SendMessageToGoogle(const std::string& name, const std::string& id, int score);
     void Google_ShowToGoogleBoard(const std::string& name);
     void Google_LogOut();
+    // The account on the games server deleted (asked first: Ask_Confirm); a toast says how it went.
+    void Delete_Account();
     // The seed the match's generator was last started from: the engine's, or a run's (the replays'
     // header names it; the bot sets it as it seeds each stage's run).
     std::uint64_t m_Run_Seed = 0;
