@@ -49,7 +49,9 @@ std::vector<std::string> Segments(const std::string& path) {
 Answer Json_Answer(int status, const json& body) {
     Answer a;
     a.status = status;
-    a.body = body.dump();
+    // A sentence may quote the request (its path, a query's name), whose bytes need not be UTF-8: such a
+    // byte is sent as U+FFFD, where the dump would otherwise throw and turn a 404 into a 500.
+    a.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
     return a;
 }
 
