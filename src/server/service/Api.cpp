@@ -153,16 +153,26 @@ void Service::Write(const Request& r, const Answer_Done& done,
         }
     }
     if (c.key.empty()) return write(c, done);
-    // A claimed key that ends in anything but a kept answer is given up, so that the request may run again.
+    // A claimed key that ends in anything but a kept answer is given up, so that the request may run again:
+    // an answer that is no success, and a failure that leaves the write without one (Handle answers it),
+    // which would otherwise hold the key "still running" until its claim is stale.
     Connection_Pool& pool = m_Setup.db;
-    write(c, [done, c, &pool](Answer a) {
-        if (a.status < 200 || a.status >= 300) try {
-                Connection_Pool::Lease db = pool.Take();
-                Db::Release_Key(*db, c.player, c.key);
-            } catch (const Sql_Error&) { // the claim is taken over once it is stale
-            }
-        done(std::move(a));
-    });
+    const auto give_up = [c, &pool] {
+        try {
+            Connection_Pool::Lease db = pool.Take();
+            Db::Release_Key(*db, c.player, c.key);
+        } catch (const Sql_Error&) { // the claim is taken over once it is stale
+        }
+    };
+    try {
+        write(c, [done, give_up](Answer a) {
+            if (a.status < 200 || a.status >= 300) give_up();
+            done(std::move(a));
+        });
+    } catch (...) {
+        give_up();
+        throw;
+    }
 }
 
 void Service::Route(const Request& r, const Answer_Done& done) {
