@@ -39,6 +39,8 @@ std::optional<std::uint64_t> Number_Of(const std::string& name) {
     return n;
 }
 
+constexpr std::uint64_t Max_Number = 9999999999ULL; // ten digits
+
 bool Key_Text(const std::string& k) {
     if (k.size() < 16 || k.size() > 64) return false;
     return std::all_of(k.begin(), k.end(),
@@ -77,6 +79,10 @@ std::string Item_Text(const Outbox_Item& item) {
         j["token"] = item.event.token;
         j["time"] = item.event.time;
         j["stage"] = item.event.stage;
+        if (!item.batch_key.empty()) {
+            j["batch_key"] = item.batch_key;
+            j["batch_last"] = item.batch_last;
+        }
         break;
     case Outbox_Item::Kind::Name:
         j["name"] = item.name;
@@ -143,6 +149,16 @@ std::optional<Outbox_Item> Parse_Item(std::string_view text, std::string& proble
             !whole("stage", 100000, n))
             return std::nullopt;
         item.event.stage = static_cast<int>(n);
+        // The first item of a batch sent already (both fields or neither).
+        if (j.contains("batch_key") || j.contains("batch_last")) {
+            if (!text_of("batch_key", 64, item.batch_key) ||
+                !whole("batch_last", Max_Number, item.batch_last))
+                return std::nullopt;
+            if (!Key_Text(item.batch_key)) {
+                problem = "batch_key: must be 16 to 64 hex digits";
+                return std::nullopt;
+            }
+        }
     } else if (kind == "name") {
         item.kind = Outbox_Item::Kind::Name;
         if (!text_of("name", 200, item.name)) return std::nullopt;
@@ -178,7 +194,7 @@ void Outbox::Load() {
 }
 
 bool Outbox::Add(Outbox_Item item) {
-    if (m_Items.size() >= Max_Items || m_Next > 9999999999ULL) {
+    if (m_Items.size() >= Max_Items || m_Next > Max_Number) {
         host::Log::Warning("games server: the outbox is full; this report is not kept");
         return false;
     }
@@ -220,23 +236,47 @@ const Outbox_Item* Outbox::Front() {
     return nullptr;
 }
 
-std::vector<Outbox_Item> Outbox::Front_Events(std::size_t n) {
-    std::vector<Outbox_Item> out;
-    for (std::size_t i = 0; i < m_Items.size() && out.size() < n;) {
+Outbox::Event_Batch Outbox::Front_Batch(std::size_t n) {
+    Event_Batch batch;
+    const Outbox_Item* front = Front();
+    if (!front || front->kind != Outbox_Item::Kind::Event) return batch;
+    const bool fixed = !front->batch_key.empty();
+    if (fixed) {
+        batch.key = front->batch_key;
+        batch.last = front->batch_last;
+    }
+    for (std::size_t i = 0; i < m_Items.size() && batch.events.size() < n;) {
+        if (fixed && m_Items[i].number > batch.last) break; // joined after it was sent
         if (!Read(m_Items[i])) {
             m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         if (m_Items[i].item->kind != Outbox_Item::Kind::Event) break;
-        out.push_back(*m_Items[i].item);
+        batch.events.push_back(*m_Items[i].item);
+        if (!fixed) batch.last = m_Items[i].number;
         ++i;
     }
-    return out;
+    return batch;
+}
+
+void Outbox::Fix_Batch(const Event_Batch& batch, const std::string& key, std::function<void(bool)> done) {
+    Outbox_Item& first = *m_Items.front().item;
+    first.batch_key = key;
+    first.batch_last = batch.last;
+    auto kept = [done = std::move(done)](const host::File_Result& r) {
+        if (!r.ok) host::Log::Warning("games server: a batch of events was not fixed on disk: " + r.error);
+        done(r.ok);
+    };
+    const std::filesystem::path path = Path_Of(m_Items.front().number);
+    if (m_Writer)
+        m_Writer->Write_File(path, Item_Text(first), kept);
+    else
+        kept(host::Write_File_Atomic(path, Item_Text(first)));
 }
 
 void Outbox::Pop(std::size_t n) {
     n = std::min(n, m_Items.size());
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = n; i-- > 0;) {
         const std::filesystem::path path = Path_Of(m_Items[i].number);
         auto remove = [path] {
             std::string error;

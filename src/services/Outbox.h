@@ -9,8 +9,15 @@
 // The items go in the order they were made: a run before its stages, a stage before the next. A file
 // that is not an item (damaged from outside) is moved aside to .damaged when it comes to the front, and
 // passed over.
+//
+// Events go together, up to a hundred in one request, under one key; so a batch is fixed before it is
+// first sent: its key and its last item are written into its first item's file, and from then on it
+// holds those events and no others, however often it is sent (events that join the outbox meanwhile
+// wait for the next batch, after a relaunch too). Its files are removed last to first, so that a kill
+// in the middle leaves the first item, and with it the batch's key, to the items still there.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +37,9 @@ struct Outbox_Item {
     std::string replay;      // Stage: the replay's text
     Server_Api::Event event; // Event
     std::string name;        // Name: the player's new name
+    // Event, the first of a batch that was sent: the batch's key and the number of its last item.
+    std::string batch_key;
+    std::uint64_t batch_last = 0;
 
     bool operator==(const Outbox_Item&) const = default;
 };
@@ -52,9 +62,18 @@ public:
     bool Empty() const { return m_Items.empty(); }
     // The front item, read from its file when it was not made in this run; nothing when empty.
     const Outbox_Item* Front();
-    // The items from the front while they are events, at most `n` (read as Front reads them).
-    std::vector<Outbox_Item> Front_Events(std::size_t n);
-    // Removes the first `n` items, their files through the writer.
+    struct Event_Batch {
+        std::vector<Outbox_Item> events;
+        std::string key; // "" until the batch is fixed
+        std::uint64_t last = 0;
+    };
+    // The events at the front as one batch (read as Front reads them): the batch fixed when it was first
+    // sent, else the events from the front, at most `n`, not fixed yet.
+    Event_Batch Front_Batch(std::size_t n);
+    // Fixes the front batch under `key` (see above); `done` hears whether that reached the disk, once it
+    // has (through the writer, on the game's thread; in the call without one).
+    void Fix_Batch(const Event_Batch& batch, const std::string& key, std::function<void(bool)> done);
+    // Removes the first `n` items, their files through the writer, the last one first.
     void Pop(std::size_t n = 1);
     const std::filesystem::path& Directory() const { return m_Dir; }
 

@@ -207,12 +207,13 @@ void Server_Games_Service::Queue_Event(const std::string& token, int stage) {
 }
 
 bool Server_Games_Service::Idle() const {
-    if (m_Busy || m_Board_Reads > 0 || m_Achievement_Reads > 0) return false;
+    if (m_Busy || m_Fixing || m_Board_Reads > 0 || m_Achievement_Reads > 0) return false;
     // Signed in, the account is still to be made before anything can go.
     return !m_Signed_In || m_Unreadable || (!m_State.token.empty() && (!m_Outbox || m_Outbox->Empty()));
 }
 
 void Server_Games_Service::Wait(double seconds) {
+    if (m_Fixing && m_Writer) m_Writer->Flush(); // the batch on disk, then sent below
     if (m_Busy) m_Options.http_send->Wait(seconds);
     if (m_Board_Reads + m_Achievement_Reads > 0) m_Options.http_read->Wait(m_Busy ? 0 : seconds);
     Poll();
@@ -225,7 +226,7 @@ void Server_Games_Service::Poll() {
 }
 
 void Server_Games_Service::Pump() {
-    if (m_Busy || !m_Signed_In || m_Unreadable || !m_Outbox) return;
+    if (m_Busy || m_Fixing || !m_Signed_In || m_Unreadable || !m_Outbox) return;
     if (m_Options.clock() < m_Next_Try) return;
     if (m_State.token.empty()) return Make_Account();
     if (const Outbox_Item* front = m_Outbox->Front()) return Send_Front(*front);
@@ -347,26 +348,28 @@ void Server_Games_Service::Send_Front(const Outbox_Item& item) {
     const std::string& token = m_State.token;
     switch (item.kind) {
     case Outbox_Item::Kind::Event: {
-        // A batch keeps its events while it is sent again in this run (events that join the outbox
-        // meanwhile wait for the next batch), so that its key always names the same events. After a
-        // relaunch a batch whose answer was lost may go again with later events joined to it, under
-        // another key: its events then count twice on the server (events alone are batched).
-        const std::size_t most = m_Event_Batch.first == item.key ? m_Event_Batch.second : Events_Per_Request;
-        std::vector<Outbox_Item> events = m_Outbox->Front_Events(most);
-        m_Event_Batch = {item.key, events.size()};
-        std::string key = events.front().key.substr(0, 24);
-        key.append("-").append(std::to_string(events.size()));
+        // A batch is fixed before it is first sent (Outbox.h): its key then stands for exactly its
+        // events, whatever joins the outbox before it is answered, after a relaunch too.
+        Outbox::Event_Batch batch = m_Outbox->Front_Batch(Events_Per_Request);
+        if (batch.key.empty()) {
+            batch.key = Random_Key();
+            m_Fixing = true;
+            std::weak_ptr<int> alive = m_Alive;
+            m_Outbox->Fix_Batch(batch, batch.key, [this, alive](bool) {
+                if (alive.lock()) m_Fixing = false;
+            });
+            if (m_Fixing) return; // sent by a Pump once it is on disk (at once without a writer)
+        }
         std::vector<Server_Api::Event> list;
-        for (const Outbox_Item& e : events)
+        for (const Outbox_Item& e : batch.events)
             list.push_back(e.event);
         m_Busy = true;
-        const std::size_t n = events.size();
-        m_Options.http_send->Send(Server_Api::Post_Events(m_Base, token, key, list),
+        const std::size_t n = batch.events.size();
+        m_Options.http_send->Send(Server_Api::Post_Events(m_Base, token, batch.key, list),
                                   [this, n](host::Http_Response r) {
                                       Sent(
-                                          n, r, [this] { m_Event_Batch = {}; },
-                                          [this](const std::string& why) {
-                                              m_Event_Batch = {};
+                                          n, r, [] {},
+                                          [](const std::string& why) {
                                               host::Log::Warning("games server: events were refused: " + why);
                                           });
                                   });

@@ -136,13 +136,14 @@ private:
     bool m_Debug = false;
     bool m_Signed_In = false;
     bool m_Busy = false;          // a request of the outbox or the account is on its way
+    bool m_Fixing = false;        // a batch of events is being written down before it first goes
     int m_Failures = 0;           // exchanges in a row that got no answer
     double m_Next_Try = 0;        // the clock's time before which nothing is sent
     int m_Board_Reads = 0;        // requests of the boards on their way
     int m_Achievement_Reads = 0;  // the request of the achievements on its way
     std::optional<Screen> m_Open; // the screen whose answers are awaited
-    // The batch of events being sent: its first item's key and its size (empty between batches).
-    std::pair<std::string, std::size_t> m_Event_Batch;
+    // Held weakly by the writer's callbacks, which may come after the service has gone.
+    std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
     host::Random m_Jitter; // spreads the back-off of many players (never the game's generator)
 };
 

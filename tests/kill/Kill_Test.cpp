@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Files.h"
 #include "base/Log.h"
 #include "persist/File_Writer.h"
 #include "persist/Match_File.h"
@@ -258,38 +259,69 @@ std::vector<Saved_Kind> Saved_Kinds() {
                        }
                        return 2 * match.match->Stage_Score - 1;
                    }};
-    // The outbox keeps report n (an event named "k<n>") and lets the ones before it go, as the server
-    // answering them would: the new item is written before the old ones are removed, so a kill leaves n,
-    // or n with the ones before it, never fewer.
-    Saved_Kind outbox{
-        "games server outbox",
-        [](const fs::path& dir, int n) {
-            Outbox box(dir / "outbox", &Writer());
-            box.Load();
-            Outbox_Item item;
-            item.kind = Outbox_Item::Kind::Event;
-            item.key = Random_Key();
-            item.event = {std::string("k").append(std::to_string(n)), "2026-12-24T00:00:00Z", 0};
-            if (!box.Add(std::move(item))) return false;
-            box.Pop(box.Size() - 1);
-            Writer().Flush();
-            return true;
-        },
-        [](const fs::path& dir, std::string& why) -> std::optional<int> {
-            Outbox box(dir / "outbox", nullptr);
-            box.Load();
-            const std::size_t kept = box.Size();
-            const std::vector<Outbox_Item> events = box.Front_Events(Outbox::Max_Items);
-            if (events.size() != kept) {
-                why = "an item of the outbox is damaged";
-                return std::nullopt;
-            }
-            if (events.empty()) {
-                why = "the outbox is empty";
-                return std::nullopt;
-            }
-            return std::stoi(events.back().event.token.substr(1));
-        }};
+    // The outbox keeps report n (three events: "k<n>a", "k<n>b", "k<n>") and lets the ones before it go as
+    // the server answering them would: they are fixed as one batch (its key written into its first
+    // item's file), then removed. The new items are written before the old ones are removed, so a kill
+    // leaves n, or n with the ones before it, never fewer. And the first item of a batch goes last: a kill
+    // in the middle of the removal leaves the batch's first item, with its key, at the front, never a
+    // later item that a relaunch would send again in a new batch under a new key.
+    Saved_Kind outbox{"games server outbox",
+                      [](const fs::path& dir, int n) {
+                          Outbox box(dir / "outbox", &Writer());
+                          box.Load();
+                          const std::size_t before = box.Size();
+                          for (const char* part : {"a", "b", ""}) {
+                              Outbox_Item item;
+                              item.kind = Outbox_Item::Kind::Event;
+                              item.key = Random_Key();
+                              item.event = {"k" + std::to_string(n) + part, "2026-12-24T00:00:00Z", 0};
+                              if (!box.Add(std::move(item))) return false;
+                          }
+                          const Outbox::Event_Batch batch = box.Front_Batch(before);
+                          bool ok = true;
+                          if (!batch.events.empty() && batch.key.empty()) {
+                              box.Fix_Batch(batch, Random_Key(), [&ok](bool kept) { ok = kept; });
+                              Writer().Flush();
+                          }
+                          box.Pop(batch.events.size());
+                          Writer().Flush();
+                          return ok;
+                      },
+                      [](const fs::path& dir, std::string& why) -> std::optional<int> {
+                          // Every item as the next start reads it, in its order.
+                          std::vector<fs::path> files;
+                          std::error_code ec;
+                          for (const auto& e : fs::directory_iterator(dir / "outbox", ec))
+                              if (e.path().extension() == ".json") files.push_back(e.path());
+                          std::sort(files.begin(), files.end());
+                          std::optional<int> last;
+                          for (const fs::path& file : files) {
+                              std::string problem;
+                              const std::optional<std::string> text =
+                                  host::Read_File(file, Outbox::Max_Item_Bytes);
+                              const std::optional<Outbox_Item> item =
+                                  text ? Parse_Item(*text, problem) : std::nullopt;
+                              if (!item) {
+                                  why = "an item of the outbox is damaged: " + file.string() + ": " + problem;
+                                  return std::nullopt;
+                              }
+                              const std::string& token = item->event.token;
+                              if (token.back() >= '0' && token.back() <= '9')
+                                  last = std::stoi(token.substr(1));
+                          }
+                          if (!last) {
+                              why = "the outbox holds no report";
+                              return std::nullopt;
+                          }
+                          Outbox box(dir / "outbox", nullptr);
+                          box.Load();
+                          const Outbox::Event_Batch batch = box.Front_Batch(Outbox::Max_Items);
+                          if (batch.events.empty() || batch.events.front().event.token.back() != 'a') {
+                              why = "the outbox's front is a later item of a batch whose first item is gone";
+                              return std::nullopt;
+                          }
+                          return *last;
+                      }};
     return {record, games, settings, match, won, outbox};
 }
 

@@ -148,7 +148,7 @@ TEST_F(Server_Client, TheOutboxOutlivesAKillAndIsDeliveredOnceWhenTheServerComes
     EXPECT_EQ(client->Outbox_Size(), 0u);
 }
 
-TEST_F(Server_Client, ABatchOfEventsSentAgainHoldsTheSameEventsSoItsKeyCountsThemOnce) {
+TEST_F(Server_Client, ABatchOfEventsSentAgainHoldsTheSameEventsSoItsKeyCountsThemOnceAcrossAKillToo) {
     Launch();
     ASSERT_TRUE(Sign_In());
     Settle();
@@ -164,6 +164,23 @@ TEST_F(Server_Client, ABatchOfEventsSentAgainHoldsTheSameEventsSoItsKeyCountsThe
     Settle();
     EXPECT_EQ(server.events, 3);
     EXPECT_EQ(client->Outbox_Size(), 0u);
+
+    // The same across a kill: the batch's key and its last event are on disk before it goes, so the
+    // relaunched game sends those two events again under that key, and the one that joined after.
+    client->Queue_Event("r7k2qa", 0);
+    client->Queue_Event("lb3f6u", 0);
+    server.lose_answers = true;
+    client->Poll(); // the batch is fixed and sent: the server takes it, the answer is lost
+    EXPECT_EQ(server.events, 5);
+    Launch();
+    ASSERT_TRUE(Sign_In());
+    client->Queue_Event("m10x4d", 10);
+    server.lose_answers = false;
+    now += 400;
+    Settle();
+    EXPECT_EQ(server.events, 6);
+    EXPECT_EQ(client->Outbox_Size(), 0u);
+    EXPECT_EQ(Outbox_Files(), 0u);
 }
 
 TEST_F(Server_Client, TheBackOffDoublesUpToFiveMinutesAndTakesTheServersRetryAfter) {
