@@ -480,7 +480,9 @@ public:
 private:
     void Settings_Load();
     // True when the file was written; a failure is logged and the settings stay in force for this run.
+    // Nothing is written over a file that could not be read at the start (Settings_Unreadable).
     bool Settings_Save();
+    std::optional<std::string> Settings_Unreadable;
     // The preview and the option control on the side the player's hand asks for.
     void Settings_Layout();
     // One setting put in force where it acts.
