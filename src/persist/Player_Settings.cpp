@@ -155,17 +155,18 @@ std::string Settings_To_Json(const Player_Settings& s) {
     return j.dump(2) + "\n";
 }
 
-Player_Settings Read_Settings_File(const std::filesystem::path& path) {
+Player_Settings Read_Settings_File(const std::filesystem::path& path, std::string* unreadable) {
     host::Remove_Stale_Temporaries(path); // what writes cut short left behind
-    std::string error;
-    std::optional<std::string> text = host::Read_File(path, Max_Settings_Bytes, &error);
-    if (!text) {
-        if (!error.empty())
-            host::Log::Warning("the settings cannot be read (" + error + "); the game uses its defaults");
+    const host::File_Read read = host::Read_Regular_File(path, Max_Settings_Bytes);
+    if (read.status == host::Read_Status::Cannot_Read && unreadable) *unreadable = read.error;
+    if (read.status != host::Read_Status::Ok) {
+        if (read.status != host::Read_Status::Missing)
+            host::Log::Warning("the settings cannot be read (" + read.error +
+                               "); the game uses its defaults");
         return {};
     }
     std::string problem;
-    Player_Settings s = Settings_From_Json(*text, &problem);
+    Player_Settings s = Settings_From_Json(read.bytes, &problem);
     if (!problem.empty())
         host::Log::Warning(path.string() + ": " + problem + "; the defaults stand for what is wrong");
     return s;

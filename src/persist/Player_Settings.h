@@ -66,6 +66,9 @@ std::string Settings_To_Json(const Player_Settings& settings);
 inline constexpr std::string_view Settings_File_Name = "Settings.json";
 
 // The settings in the file; the defaults when there is none or it cannot be read (logged as a warning).
-Player_Settings Read_Settings_File(const std::filesystem::path& path);
+// A file that is there but merely cannot be read (no permission, an input/output error) is no damaged
+// one: it may hold the stars won and the hints seen, so `*unreadable`, when given, says why, and nothing
+// may write over it while that holds.
+Player_Settings Read_Settings_File(const std::filesystem::path& path, std::string* unreadable = nullptr);
 // Written whole, crash-safely: the old file stays until the new one is complete.
 host::File_Result Write_Settings_File(const std::filesystem::path& path, const Player_Settings& settings);

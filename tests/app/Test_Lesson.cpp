@@ -5,9 +5,11 @@
 // behind it, and "How to play" opens it again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/clip/Clip_Player.h"
 #include "platform/text/Label.h"
@@ -101,6 +103,23 @@ void Do_Step(Game_Fixture& f, Step step) {
     case Step::Goal:
         break;
     }
+}
+
+// Where the move step's finger goes down and where it lifts, in the panel's units.
+std::pair<float, float> Finger_Drag(Game_Fixture& f) {
+    const auto* player = f.scene().ui->Ingame->Tutorial->Get<host::Clip_Player>();
+    for (const host::Node_Clip& clip : player->clips)
+        for (const host::Clip_Track& t : clip.tracks)
+            if (clip.name == Controller_Tutorial::Clip_Name(0) && t.path == Controller_Tutorial::Hand_Path &&
+                t.property == host::Clip_Property::Position_X) {
+                const float from = t.keys.front().value;
+                float to = from;
+                for (const host::Clip_Key& k : t.keys)
+                    if (std::abs(k.value - from) > std::abs(to - from)) to = k.value;
+                return {from, to};
+            }
+    ADD_FAILURE() << "no finger in the move step's clip";
+    return {0, 0};
 }
 
 // The first game's lesson, done by hand up to the beginning of `step`.
@@ -264,6 +283,11 @@ TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
             Drag(f, c.drags[k]);
             if (k == 0 && !c.after_first.empty()) {
                 EXPECT_EQ(Line(f), c.after_first);
+                // The finger shows the drag that mends it: from the piece, towards the outline.
+                const auto [from, to] = Finger_Drag(f);
+                EXPECT_TRUE(view.Hand->Active_In_Hierarchy());
+                EXPECT_EQ(from, Controller_Tutorial::Piece_Position(4, gm.m_Lesson.Pivot()).x);
+                EXPECT_EQ(to > from, gm.m_Lesson.Mark() > gm.m_Lesson.Pivot());
             }
         }
         ASSERT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot);
@@ -279,6 +303,7 @@ TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
         EXPECT_EQ(gm.m_Lesson.Current(), Step::Move) << "the question waits for its answer";
         Drag(f, -74);
         EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot) << "the board takes no touch meanwhile";
+        EXPECT_FALSE(view.Area->Area->Active_In_Hierarchy()) << "nor shows where gestures begin";
         const std::vector<Drag_Fit::Drag> drags = gm.m_Lesson.Drags();
         const int offered = gm.m_Lesson_Offer;
         Tap(f, c.yes ? *f.scene().tutorial.yes : *f.scene().tutorial.no);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Files.h"
+#include "support/System_Call_Log.h"
 #include "support/Temp_Dir.h"
 #include "support/Unprivileged.h"
 
@@ -179,15 +180,28 @@ TEST(Write_File_Atomic, NeverUsesAnythingThatStandsAtTheTemporarysName) {
     }
 }
 
-// The steps of a write come in the order that makes it crash-safe: the bytes are on the disk before the
-// rename makes them the file, and the rename before the write is reported.
+// A write is crash-safe by the order of its system calls: the temporary's bytes synced before the
+// rename makes them the file, the directory synced after it. The calls are the ones the system was
+// asked for; the steps told to the seam that the stop-after-each-step tests use come in that order too.
 TEST(Write_File_Atomic, SyncsTheBytesBeforeTheRenameAndTheDirectoryAfterIt) {
     Temp_Dir dir;
+    const fs::path here = fs::canonical(dir.Path()); // as the system names the files it syncs
+    const fs::path file = here / "PlayerData.dat";
+    const std::string tmp = file.string() + ".tmp." + std::to_string(::getpid());
     std::vector<host::File_Step> steps;
     host::Set_Step_Observer([&steps](host::File_Step s, const fs::path&) { steps.push_back(s); });
-    const bool ok = host::Write_File_Atomic(dir / "file", "bytes").ok;
+    std::vector<System_Call> calls;
+    bool ok = false;
+    {
+        const System_Call_Log log;
+        ok = host::Write_File_Atomic(file, "bytes").ok;
+        calls = log.Calls(here.string());
+    }
     host::Set_Step_Observer({});
     ASSERT_TRUE(ok);
+    const std::vector<System_Call> expected_calls{
+        {"fsync", tmp}, {"rename", tmp + " -> " + file.string()}, {"fsync", here.string()}};
+    EXPECT_EQ(calls, expected_calls);
     using S = host::File_Step;
     const std::vector<S> expected{S::Temporary_Created, S::Temporary_Written, S::Temporary_Synced, S::Renamed,
                                   S::Directory_Synced};

@@ -13,6 +13,7 @@
 #include "services/Local_Services.h"
 #include "support/Play_Setup.h"
 #include "support/Relaunch.h"
+#include "support/Unprivileged.h"
 #include "views/Controller_Settings.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,34 @@ struct Setting_Case {
     // Holds in a game with the setting, fails in one without it.
     std::function<bool(Game_Fixture&)> in_force;
 };
+
+// A settings file that merely cannot be read (no permission) holds the stars won and the hints seen:
+// the game plays on the defaults, and a hint shown, a setting changed or a star won writes nothing over
+// it in that run.
+TEST(Settings, AFileThatCannotBeReadIsNotWrittenOver) {
+    Player_Settings won;
+    won.Keep_Stars(4, 3);
+    won.Set_Flag("hint.obstacles");
+    const std::string kept = Settings_To_Json(won);
+    // The game runs as a user who cannot read the file (its own data directory, the file's mode none).
+    const int played = Run_Unprivileged({}, [&] {
+        fs::path file;
+        Game_Fixture f(1, false, [&](const fs::path& dir) {
+            file = GeneralClass::AndroidPath(Save_Location::Desktop(dir.string()), Settings_File_Name);
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << kept;
+            fs::permissions(file, fs::perms::none);
+        });
+        if (!(f.gm().m_Settings == Player_Settings{})) return 1;
+        f.gm().Settings_Mark("hint.second_monster");
+        f.gm().Setting_Change("Relaxed", 0);
+        if (!f.gm().m_Settings.Relaxed) return 2; // in force for this run all the same
+        fs::permissions(file, fs::perms::owner_read);
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {}) == kept ? 0 : 3;
+    });
+    EXPECT_EQ(played, 0);
+}
 
 TEST(Settings, EachSettingIsInForceAtOnceAndAfterARelaunch) {
     int buzzes = 0;

@@ -91,14 +91,16 @@ void GM_ControlCenter::Lesson_Show() {
     for (int i = 0; i < Rules::Piece::Size; ++i)
         view->Show_Outline_Cell(i, step == Step::Move ? Block_SpriteName(outline[i]) : "", m_Lesson.Mark());
     view->Show_Aim(m_Lesson.Target());
-    // The finger drags from the piece towards its outline as far as two columns take at the player's drag
-    // step, on this screen.
+    // The finger drags from the piece towards its outline as far as the columns between them take at the
+    // player's drag step, on this screen (half a column more, short of the next step): two at the start of
+    // each way, the one or two left after a drag that missed.
     const auto* camera = m_UICamera ? m_UICamera->Get<host::Ui_Camera>() : nullptr;
     const float scale = camera ? camera->View().scale : 1.0f;
     const float column = static_cast<float>(m_Settings.Drag_Step) / 1000.0f *
                          static_cast<float>(m_Engine.Input().screen_width) / scale;
-    const float toward = m_Lesson.Mark() < m_Lesson.Pivot() ? -1.0f : 1.0f;
-    view->Set_Drag_Demo(Controller_Tutorial::Piece_Position(4, m_Lesson.Pivot()).x, toward * 2.5f * column);
+    const int columns = m_Lesson.Mark() - m_Lesson.Pivot();
+    view->Set_Drag_Demo(Controller_Tutorial::Piece_Position(4, m_Lesson.Pivot()).x,
+                        (static_cast<float>(columns) + (columns < 0 ? -0.5f : 0.5f)) * column);
 }
 
 void GM_ControlCenter::Lesson_Piece_Show() {
@@ -115,9 +117,11 @@ void GM_ControlCenter::Lesson_Piece_Show() {
 void GM_ControlCenter::Lesson_Input() {
     Controller_Tutorial* view = Lesson_View();
     if (!view || !m_UI->Ingame->Tutorial->Active_Self()) return;
-    // Where the board's gestures begin, while a step teaches one.
+    // Where the board's gestures begin, while a step teaches one and the board takes them (not while the
+    // question of the drag step waits for its answer).
     const Step step = m_Lesson.Current();
-    const bool gestures = step == Step::Move || step == Step::Turn || step == Step::Drop;
+    const bool gestures =
+        (step == Step::Move || step == Step::Turn || step == Step::Drop) && !view->Offer_Open();
     if (view->Area) {
         Touch_Area_Place(*view->Area);
         view->Area->Show(gestures);
@@ -134,6 +138,8 @@ void GM_ControlCenter::Lesson_Input() {
         Lesson_Piece_Show();
         break;
     case Lesson::Event::Off_Mark:
+        // The finger starts again from where the piece is, towards the outline.
+        Lesson_Show();
         view->Show_Line(m_Lesson.Off_Mark() > 0 ? "Too far: drag it back" : "Not far enough: drag on");
         break;
     case Lesson::Event::Way_Done:

@@ -1,5 +1,7 @@
 // The player's settings: read at start-up from their own file next to the record, kept at once on every
-// change. A settings file that is missing or damaged gives the defaults and never touches the record.
+// change. A settings file that is missing or damaged gives the defaults and never touches the record; one
+// that merely cannot be read (no permission) gives them too, but is not written over in that run, since
+// it holds the stars won.
 // They are kept also when the record is not (a game started at a test stage): they are the player's
 // choices, not the run's.
 #include "base/Log.h"
@@ -12,10 +14,19 @@
 #include "views/GM_UI.h"
 
 void GM_ControlCenter::Settings_Load() {
-    m_Settings = Read_Settings_File(GeneralClass::AndroidPath(m_Save_Location, Settings_File_Name));
+    std::string unreadable;
+    m_Settings =
+        Read_Settings_File(GeneralClass::AndroidPath(m_Save_Location, Settings_File_Name), &unreadable);
+    Settings_Unreadable.reset();
+    if (!unreadable.empty()) Settings_Unreadable = unreadable;
 }
 
 bool GM_ControlCenter::Settings_Save() {
+    if (Settings_Unreadable) {
+        host::Log::Warning("the settings were not kept: " + *Settings_Unreadable +
+                           ", and it may hold the stars won, so nothing is written over it");
+        return false;
+    }
     host::File_Result written =
         Write_Settings_File(GeneralClass::AndroidPath(m_Save_Location, Settings_File_Name), m_Settings);
     if (!written.ok) host::Log::Warning("the settings were not kept: " + written.error);
