@@ -86,6 +86,7 @@ export NODE_PATH ?= /usr/share/nodejs
 
 web: build
 	@scripts/bootstrap web
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
 	@emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release -DSHAPEFALL_WERROR=ON \
 		"-DSHAPEFALL_WEB_OPT=$(WEB_OPT)" >/dev/null
 	@cmake --build $(WEB)/cmake -j $(JOBS)

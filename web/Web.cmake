@@ -2,7 +2,9 @@
 #
 #   shapefall.js / .wasm / .data   the game for the page (the data package holds the assets, the settings
 #                                  and the two fonts, under /game as the install tree has them; the fonts
-#                                  cut down to the characters the game can show, web/subset_fonts.py)
+#                                  cut down to the characters the game can show, web/subset_fonts.py);
+#                                  the code instrumented (-sSPLIT_MODULE), shapefall.wasm.orig as it is,
+#                                  for web/split_code.mjs to cut in two
 #   shapefall-sound.js / .wasm     the synthesiser for the page's sound worker (web/sound-worker.js)
 #   shapefall-node.js / .wasm      the command-line tools under node, on the real file system (the
 #                                  scenario runner's output is compared with the native build's)
@@ -94,6 +96,8 @@ set(WEB_LINK
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,allocateUTF8
     -sEXPORTED_FUNCTIONS=_main,_free,_malloc
     -sMINIFY_HTML=0
+    -sSPLIT_MODULE=1
+    -Wno-experimental
     -lidbfs.js
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/server_probe.js"

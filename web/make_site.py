@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Puts the browser build's site together: the page, the game's code and data package from the emscripten
-build, the information pages, the icons (drawn by the desktop binary from the game's vector art), the web
+"""Puts the browser build's site together: the page, the game's code (cut in two: what the lobby needs
+first, the rest after its first frame) and data package from the emscripten build, the information pages, the icons (drawn by the desktop binary from the game's vector art), the web
 app manifest and the service worker, whose cache is named after a hash of everything it keeps. Every file a
 browser fetches as text or code is also kept compressed beside it, FILE.br (brotli at its best) and FILE.gz
 (gzip -9), for a server to send as they are to a browser that accepts them (web/serve.py does)."""
@@ -33,6 +33,30 @@ def precompress(path):
         pathlib.Path(str(br) + ".tmp").replace(br)
     elif br.exists():
         br.unlink()  # an old one would not match the file
+
+
+def split_code(src, build, out):
+    """The game's code cut in two along what the lobby runs (web/split_code.mjs): true when it was. The build
+    leaves the code instrumented to count the functions that run, and the same code plain beside it
+    (shapefall.wasm.orig); where the cut cannot be made (no Chromium, no playwright-core) the plain code is
+    the site's, whole."""
+    deferred = out / "shapefall.deferred.wasm"
+    if deferred.exists():
+        deferred.unlink()
+    original = build / "shapefall.wasm.orig"
+    if not original.exists():
+        return False
+    if (out / "sw.js").exists():
+        (out / "sw.js").unlink()  # an older build's worker would serve the visits that count
+    try:
+        subprocess.run(["node", str(src / "web" / "split_code.mjs"), str(out), str(original)], check=True)
+        return True
+    except (OSError, subprocess.CalledProcessError) as e:
+        print("web: the code is not split (%s): shapefall.wasm holds all of it" % e)
+        shutil.copyfile(original, out / "shapefall.wasm")
+        if deferred.exists():
+            deferred.unlink()
+        return False
 
 
 def main():
@@ -83,6 +107,8 @@ def main():
     (out / "v1").mkdir(exist_ok=True)
     (out / "v1" / "info").write_text(json.dumps({"service": "none"}) + "\n")
     files.append("v1/info")
+    if split_code(src, build, out):
+        files.append("shapefall.deferred.wasm")
 
     digest = hashlib.sha256()
     for name in files:

@@ -29,9 +29,11 @@ export function load() {
 }
 
 // The CPU seconds (user and system) that the browser's processes have spent so far: the browser, the
-// page's renderer, the GPU process (SwiftShader's drawing: a phone's GPU work) and the rest of its tree.
-export function cpuSeconds(browser) {
-  const root = browser.process().pid;
+// page's renderer, the GPU process (SwiftShader's drawing: a phone's GPU work) and the rest of its tree,
+// which is every process under this one (playwright starts the browser as a child; a Browser object has
+// no handle on its process), this one's own left out.
+export function cpuSeconds() {
+  const root = process.pid;
   const parent = new Map(), spent = new Map();
   for (const name of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
@@ -50,6 +52,6 @@ export function cpuSeconds(browser) {
     return false;
   };
   let ticks = 0;
-  for (const [pid, t] of spent) if (inTree(pid)) ticks += t;
+  for (const [pid, t] of spent) if (pid !== root && inTree(pid)) ticks += t;
   return ticks / 100; // USER_HZ
 }

@@ -49,10 +49,10 @@ async function over(page, cdp, ms) {
     const m = Object.fromEntries(metrics.map((x) => [x.name, x.value]));
     return { task: m.TaskDuration, script: m.ScriptDuration };
   };
-  const a = await metric(), cpu = cpuSeconds(browser);
+  const a = await metric(), cpu = cpuSeconds();
   await page.waitForTimeout(ms);
   const b = await metric();
-  return { task: b.task - a.task, script: b.script - a.script, cpu: cpuSeconds(browser) - cpu };
+  return { task: b.task - a.task, script: b.script - a.script, cpu: cpuSeconds() - cpu };
 }
 
 async function Measure(site) {

@@ -28,6 +28,8 @@
 //                                  first visit has fetched 10 s after it (the sound worker's code and the
 //                                  service worker's copies too)
 //   sounds ready   every sound loaded (made by the sound worker on a first visit)
+//   rest-joined    the rest of the code joined (web/split_code.mjs): on a reload before main, on a first
+//                  visit after its first frame ("rest of the code joined")
 //   the lobby's frames in the 10 s after the first: the times between the browser's animation frames
 //   (its 95th percentile, the worst, how many took over 33 ms and over 50 ms), while the sounds load
 //   and the service worker installs. An animation frame comes every 16.7 ms on this display; one that
@@ -60,7 +62,7 @@ const Profiles = {
 };
 const profiles = (process.env.PROFILES || 'loopback,9mbps,mobile').split(',').filter((p) => p);
 for (const p of profiles) if (!(p in Profiles)) throw new Error('no such profile: ' + p);
-const steps = ['wasm-compiled', 'loaded', 'main', 'engine', 'storage', 'game', 'first-frame'];
+const steps = ['wasm-compiled', 'rest-joined', 'loaded', 'main', 'engine', 'storage', 'game', 'first-frame'];
 
 const browser = await launch();
 
@@ -96,12 +98,17 @@ function frames() {
     const tick = (now) => {
       gaps.push(now - last);
       last = now;
-      if (sounds === null && Module.shapefall_sounds_ready && Module.shapefall_sounds_ready()) sounds = now;
+      // The page's mark; a page of an older build without it is asked (a build whose code is split would
+      // fetch the rest of its code to answer, before it has come).
+      const mark = performance.getEntriesByName('shapefall-sounds-ready')[0];
+      if (mark) sounds = mark.startTime;
+      else if (sounds === null && !Module.loadSplitModule && Module.shapefall_sounds_ready()) sounds = now;
       if (now < until) {
         requestAnimationFrame(tick);
         return;
       }
       const first = performance.getEntriesByName('shapefall-first-frame')[0].startTime;
+      const at = (name) => (performance.getEntriesByName(name)[0] || { startTime: null }).startTime;
       const entries = [performance.getEntriesByType('navigation')[0], ...performance.getEntriesByType('resource')];
       const bytes = (list) => list.reduce((s, e) => s + (e.transferSize || 0), 0);
       const sorted = [...gaps].sort((a, b) => a - b);
@@ -109,7 +116,7 @@ function frames() {
              'frames over 33 ms': gaps.filter((g) => g > 33).length,
              'frames over 50 ms': gaps.filter((g) => g > 50).length,
              'bytes before the first frame': bytes(entries.filter((e) => e.responseEnd <= first)),
-             'sounds ready': sounds, gaps });
+             'sounds ready': sounds, 'rest of the code joined': at('shapefall-rest-joined'), gaps });
     };
     requestAnimationFrame(tick);
   });
@@ -186,7 +193,7 @@ for (const profile of profiles) {
     for (const step of ['page', ...files, ...steps])
       console.log(`  ${step.padEnd(30)}${summary(first, step)}  ${summary(cached, step)}`);
     console.log('first visit: the lobby\'s frames in the 10 s after the first (ms between animation frames), bytes');
-    for (const step of ['sounds ready', 'frame p95', 'frame worst', 'frames over 33 ms', 'frames over 50 ms',
+    for (const step of ['rest of the code joined', 'sounds ready', 'frame p95', 'frame worst', 'frames over 33 ms', 'frames over 50 ms',
                         'bytes before the first frame', 'bytes in 10 s'])
       console.log(`  ${step.padEnd(30)}${summary(first, step)}`);
   }

@@ -8,8 +8,8 @@
 // Words that mean something else here:
 //   Block     a cell (Block_Init, Block_SpriteName), the piece (Block_Current, Block_Make, Block_Down), the
 //             board (Block_All, Block_Check) or a monster slot (Block_Stage_GameObjectList) by the name
-//   Tile      a monster (Tile_Setting, Change_Tile_Pivot: aim at a monster; Stage_Tile_Check: the turn's
-//             damage step); "Disturb" an obstacle cell, "Box" an empty one
+//   Tile      a monster (Stage_Block_Init_Setting: a stage's monsters; Change_Tile_Pivot: aim at one;
+//             Stage_Tile_Check: the turn's damage step); "Disturb" an obstacle cell, "Box" an empty one
 //   Pivot     the board column under the piece's column 0 (m_Match.Pivot); Tile_Pivot the target
 //   Arrow     a landing guide (Arrow_Indicate); Combo a run, or the turn's run count and its bonus
 //   Match     the stage's state (rules/Match.h); its rules step by step are Match_Rules
@@ -707,14 +707,11 @@ private:
 
 public:
     // ---- Monster tiles: game/monsters/Monster_Tiles.cpp --------------------------------------------------
+    // The stage's fresh monsters drawn (Match_Rules::Draw_Monsters) and shown.
     void Stage_Block_Init_Setting();
-    // The monster kind for a draw r (0 to 99999): the first kind whose cumulative threshold is at least r,
-    // kind 0 when none is.
-    static int Tile_Kind(const std::vector<int>& thresholds, int r);
     void Change_Tile_Pivot(int idx);
 
 private:
-    void Tile_Setting(int Tileidx);
     // The turn's Stage_Tile_Check shown: the target's new life, the "-D" text, its death; and the mark
     // passed to the next living monster.
     void Show_Hit(const Match_Rules::Step& step);

@@ -539,6 +539,35 @@ function countBytes(context) {
   await context.close();
 }
 
+// ---- The rest of the code late: the lobby played before the code cut off it has come -------------------
+// The page fetches the rest of the code after the first frame (web/split_code.mjs); here that fetch is
+// held, so that the first calls into it (the test's hook, the first touches) find functions that are not
+// there yet: the rest is fetched then, and the page waits for it.
+{
+  const context = await browser.newContext(phone);
+  const held = [];
+  await context.route('**/shapefall.deferred.wasm', (route) => {
+    // The page's own after the first frame, and the service worker's copy for offline play.
+    if (route.request().resourceType() === 'fetch') held.push(route);
+    else route.continue(); // asked for at the moment it is needed
+  });
+  const page = await context.newPage();
+  watch(page, 'late code');
+  await page.goto(base + 'index.html');
+  await firstFrame(page);
+  if (!(await until(page, (s) => s.mode === 'Game_Menu'))) await fail(page, 'with the rest of the code late the lobby appears');
+  await playGestures(page, 4); // the lobby, Start, the lesson to Play!, stage 1
+  const joined = await page.evaluate(() => performance.getEntriesByName('shapefall-rest-joined').length);
+  if (!(await until(page, (s) => s.mode === 'Game_Ingame')) || joined !== 1 || held.length < 1)
+    await fail(page, 'with the rest of the code late the game plays', `joined ${joined}, held ${held.length}`);
+  else console.log('ok: with the rest of the code late the game plays (it came when first called)');
+  for (const route of held) await route.continue().catch(() => {});
+  await page.waitForTimeout(300);
+  if (await page.evaluate(() => performance.getEntriesByName('shapefall-rest-joined').length) !== 1)
+    await fail(page, 'the rest of the code joins once');
+  await context.close();
+}
+
 // ---- A browser whose storage is full: every write-back is refused --------------------------------------
 // The saves load (there are none), then each write to IndexedDB fails as a full quota does. The game plays
 // on, the lobby says once that progress may not be kept, and nothing tells of a kept save: the database

@@ -50,11 +50,13 @@ EM_JS(void, web_sounds_post, (int id, const char* name, const char* text, const 
                    clips : UTF8ToString(clips).split("\n")});
 });
 
+// Every score is in: the worker goes, and the start-up benchmark's mark says when.
 EM_JS(void, web_sounds_end, (), {
     if (Module.shapefallSoundWorker) {
         Module.shapefallSoundWorker.terminate();
         delete Module.shapefallSoundWorker;
     }
+    if (Module.mark) Module.mark("sounds-ready");
 });
 // clang-format on
 
