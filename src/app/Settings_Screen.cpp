@@ -16,6 +16,7 @@ constexpr Color Panel_Color{0.20f, 0.22f, 0.40f, 0.97f};
 constexpr Color Calm{0.30f, 0.56f, 0.95f, 1};
 constexpr Color Go{0.30f, 0.80f, 0.50f, 1};
 constexpr Color Neutral{0.42f, 0.45f, 0.66f, 1};
+constexpr Color Warn{0.93f, 0.42f, 0.36f, 1};
 
 } // namespace
 
@@ -51,7 +52,14 @@ Settings_Controls Build_Settings_Screen(Node& ui_root, Node& option_panel) {
             out.controls.push_back({&toggle, row, 0});
         }
     }
-    out.close = &Make_Button(panel, "Close", {0, -450}, 440, 96, "Close", Go, 34);
+    // The foot of the panel: the way out, and left of it the account's deletion (asked first) while there
+    // is an account on a server; Close stands alone in the middle without one (Controller_Settings).
+    out.close = &Make_Button(panel, "Close", {0, -450}, 280, 96, "Close", Go, 34);
+    out.delete_account =
+        &Make_Button(panel, "Delete_Account", {-150, -450}, 280, 96, "Delete my account", Warn, 26);
+    out.delete_account->Set_Active(false);
+    c.Close = out.close;
+    c.Delete_Account = out.delete_account;
     page.Set_Active(false);
 
     // The way in: a cog in the option page's title row, right of the title.

@@ -9,9 +9,10 @@
 #include "views/Controller_Settings.h"
 
 struct Settings_Controls {
-    host::Node* page = nullptr;  // carries the Controller_Settings
-    host::Node* open = nullptr;  // on the option page
-    host::Node* close = nullptr; // on the settings page
+    host::Node* page = nullptr;           // carries the Controller_Settings
+    host::Node* open = nullptr;           // on the option page
+    host::Node* close = nullptr;          // on the settings page
+    host::Node* delete_account = nullptr; // beside it, shown while there is an account on a server
     // Per row: the controls and the step each passes to Setting_Change (-1, +1; 0 for a switch).
     struct Control {
         host::Node* node;

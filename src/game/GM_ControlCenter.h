@@ -8,8 +8,8 @@
 // Words that mean something else here:
 //   Block     a cell (Block_Init, Block_SpriteName), the piece (Block_Current, Block_Make, Block_Down), the
 //             board (Block_All, Block_Check) or a monster slot (Block_Stage_GameObjectList) by the name
-//   Tile      a monster (Tile_Setting, Change_Tile_Pivot: aim at a monster; Stage_Tile_Check: the turn's
-//             damage step); "Disturb" an obstacle cell, "Box" an empty one
+//   Tile      a monster (Stage_Block_Init_Setting: a stage's monsters; Change_Tile_Pivot: aim at one;
+//             Stage_Tile_Check: the turn's damage step); "Disturb" an obstacle cell, "Box" an empty one
 //   Pivot     the board column under the piece's column 0 (m_Match.Pivot); Tile_Pivot the target
 //   Arrow     a landing guide (Arrow_Indicate); Combo a run, or the turn's run count and its bonus
 //   Match     the stage's state (rules/Match.h); its rules step by step are Match_Rules
@@ -336,10 +336,14 @@ private:
 
 public:
     // ---- Progress kept and told: game/controller/Progress.cpp -----------------------------------------
-    // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option"
-    // and "Back_Stage_Result". Confirm_Answer closes it and, with Yes, takes the step.
+    // A question before a step: "GameStart" (asked once a further stage is reached), "Back_Stage_Option",
+    // "Back_Stage_Result" and "Delete_Account" (the settings' "Delete my account"). Confirm_Answer closes
+    // it and, with Yes, takes the step.
     void Ask_Confirm(const std::string& step);
     void Confirm_Answer(bool yes);
+    static constexpr const char* Delete_Account_Question =
+        "Delete your account on the\ngames server? Your name, runs\nand trophies there go for good.\nYour "
+        "game on this device stays.";
     // From the option page in play back to the lobby, the record saved.
     void Back_Lobby();
     // The lobby's start and continue controls for the record, and its furthest stage.
@@ -610,6 +614,8 @@ public:
     void Google_SendMessageToGoogle(const std::string& name, const std::string& id, int score);
     void Google_ShowToGoogleBoard(const std::string& name);
     void Google_LogOut();
+    // The account on the games server deleted (asked first: Ask_Confirm); a toast says how it went.
+    void Delete_Account();
     // The seed the match's generator was last started from: the engine's, or a run's (the replays'
     // header names it; the bot sets it as it seeds each stage's run).
     std::uint64_t m_Run_Seed = 0;
@@ -707,14 +713,11 @@ private:
 
 public:
     // ---- Monster tiles: game/monsters/Monster_Tiles.cpp --------------------------------------------------
+    // The stage's fresh monsters drawn (Match_Rules::Draw_Monsters) and shown.
     void Stage_Block_Init_Setting();
-    // The monster kind for a draw r (0 to 99999): the first kind whose cumulative threshold is at least r,
-    // kind 0 when none is.
-    static int Tile_Kind(const std::vector<int>& thresholds, int r);
     void Change_Tile_Pivot(int idx);
 
 private:
-    void Tile_Setting(int Tileidx);
     // The turn's Stage_Tile_Check shown: the target's new life, the "-D" text, its death; and the mark
     // passed to the next living monster.
     void Show_Hit(const Match_Rules::Step& step);

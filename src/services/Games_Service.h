@@ -52,6 +52,13 @@ public:
                                      const std::string& /*end_match*/, int /*next_stage*/, bool /*win*/) {
         return {};
     }
+    // The player's account on a server, for the settings' "Delete my account": whether there is one (the
+    // local service keeps everything on the device and has none), and its deletion with everything of
+    // it there. The answer comes later, on the main thread: whether the account is gone (the service is
+    // then signed out), and a sentence for the player.
+    using Deleted = std::function<void(bool deleted, const std::string& sentence)>;
+    virtual bool Has_Account() const { return false; }
+    virtual void Delete_Account(Deleted answer) { answer(false, "There is no account to delete."); }
     // Once a frame, on the main thread: the answers that came.
     virtual void Poll() {}
 };

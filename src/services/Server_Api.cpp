@@ -150,6 +150,10 @@ host::Http_Request Patch_Name(const std::string& base, const std::string& token,
     return With_Json(Request("PATCH", base + "/v1/players/me", token), key, {{"name", name}});
 }
 
+host::Http_Request Delete_Player(const std::string& base, const std::string& token) {
+    return Request("DELETE", base + "/v1/players/me", token);
+}
+
 namespace {
 std::string Board_Path(const std::string& base, bool weekly) {
     return base + (weekly ? "/v1/leaderboards/reached_stage_weekly" : "/v1/leaderboards/reached_stage");

@@ -85,6 +85,8 @@ host::Http_Request Post_Events(const std::string& base, const std::string& token
                                const std::vector<Event>& events);
 host::Http_Request Patch_Name(const std::string& base, const std::string& token, const std::string& key,
                               const std::string& name);
+// The account and everything of it (a repeat, the first answer lost, is 401: the token is gone).
+host::Http_Request Delete_Player(const std::string& base, const std::string& token);
 // The board of reached stages, or the week's (`weekly`: the stages accepted since Monday 00:00 UTC).
 host::Http_Request Get_Top(const std::string& base, const std::string& token, int limit, bool weekly = false);
 host::Http_Request Get_Around(const std::string& base, const std::string& token, int limit,

@@ -121,6 +121,33 @@ void Server_Games_Service::Sign_Out() {
     if (m_Debug) host::Log::Info("games service: signed out; nothing is reported until the next sign-in");
 }
 
+void Server_Games_Service::Delete_Account(Deleted answer) {
+    if (!Has_Account() || m_Deleting) return answer(false, "There is no account to delete.");
+    m_Deleting = true;
+    // After whatever the outbox has on its way (the requests go one at a time, in order).
+    m_Options.http_send->Send(
+        Server_Api::Delete_Player(m_Base, m_State.token),
+        [this, answer = std::move(answer)](host::Http_Response r) {
+            m_Deleting = false;
+            if (r.Ok() || r.status == 401) { // 401: an earlier request deleted it, its answer lost
+                host::Log::Info("games server: the account was deleted");
+                if (m_Outbox) m_Outbox->Pop(m_Outbox->Size());
+                Forget_Account();
+                m_State.account_key.clear();
+                m_Copy = Server_Copy{};
+                Save_Copy();
+                Sign_Out();
+                return answer(true, "Your account on the games server\nis deleted, with all of its play.");
+            }
+            const std::string why = Server_Api::Refusal(r);
+            host::Log::Warning("games server: the account was not deleted: " + why);
+            if (r.status == 0 || r.status >= 500 || r.status == 408 || r.status == 429)
+                return answer(false,
+                              "The games server cannot be reached:\nnothing was deleted. Try again later.");
+            answer(false, "The games server did not delete\nthe account: " + why);
+        });
+}
+
 std::optional<std::string> Server_Games_Service::Take_Notice() {
     std::optional<std::string> notice = std::move(m_Notice);
     m_Notice.reset();
@@ -207,14 +234,14 @@ void Server_Games_Service::Queue_Event(const std::string& token, int stage) {
 }
 
 bool Server_Games_Service::Idle() const {
-    if (m_Busy || m_Fixing || m_Board_Reads > 0 || m_Achievement_Reads > 0) return false;
+    if (m_Busy || m_Fixing || m_Deleting || m_Board_Reads > 0 || m_Achievement_Reads > 0) return false;
     // Signed in, the account is still to be made before anything can go.
     return !m_Signed_In || m_Unreadable || (!m_State.token.empty() && (!m_Outbox || m_Outbox->Empty()));
 }
 
 void Server_Games_Service::Wait(double seconds) {
     if (m_Fixing && m_Writer) m_Writer->Flush(); // the batch on disk, then sent below
-    if (m_Busy) m_Options.http_send->Wait(seconds);
+    if (m_Busy || m_Deleting) m_Options.http_send->Wait(seconds);
     if (m_Board_Reads + m_Achievement_Reads > 0) m_Options.http_read->Wait(m_Busy ? 0 : seconds);
     Poll();
 }
@@ -226,7 +253,7 @@ void Server_Games_Service::Poll() {
 }
 
 void Server_Games_Service::Pump() {
-    if (m_Busy || m_Fixing || !m_Signed_In || m_Unreadable || !m_Outbox) return;
+    if (m_Busy || m_Fixing || m_Deleting || !m_Signed_In || m_Unreadable || !m_Outbox) return;
     if (m_Options.clock() < m_Next_Try) return;
     if (m_State.token.empty()) return Make_Account();
     if (const Outbox_Item* front = m_Outbox->Front()) return Send_Front(*front);

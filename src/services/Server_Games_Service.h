@@ -22,6 +22,12 @@
 // last copy of the boards at once and the server's answer when it comes; while the server cannot be
 // reached they say that what they show is the last copy, and from when.
 //
+// "Delete my account" goes straight to the server, not through the outbox: the player waits for its
+// answer, and nothing may be sent under the account meanwhile. Once the server has deleted it, what the
+// device kept for it goes too (the token, the runs, the outbox, the copy of the boards) and the game is
+// signed out, so that no new account is made until the player signs in again. Without an answer nothing
+// is deleted, and the player is told so.
+//
 // Everything here runs on the game's thread: the answers arrive in Poll(), once a frame.
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +90,8 @@ public:
     void Show_Leaderboard_UI() override;
     void Show_Achievements_UI() override;
     void Sign_Out() override;
+    bool Has_Account() const override { return !m_Unreadable && !m_State.token.empty(); }
+    void Delete_Account(Deleted answer) override;
     bool Signed_Out_By_Player() const override { return m_State.signed_out; }
     std::optional<std::string> Take_Notice() override;
 
@@ -136,6 +144,7 @@ private:
     bool m_Debug = false;
     bool m_Signed_In = false;
     bool m_Busy = false;          // a request of the outbox or the account is on its way
+    bool m_Deleting = false;      // the account's deletion is on its way
     bool m_Fixing = false;        // a batch of events is being written down before it first goes
     int m_Failures = 0;           // exchanges in a row that got no answer
     double m_Next_Try = 0;        // the clock's time before which nothing is sent

@@ -14,4 +14,8 @@ class Controller_Settings : public host::Component {
 public:
     // Each row's value ("80%", "On", "Normal"), in the order of Setting_Rows.
     std::array<host::Label*, Setting_Rows.size()> Values{};
+    // "Delete my account": shown while the games service has an account on a server, Close then moved
+    // aside to make room for it.
+    host::Node* Delete_Account = nullptr;
+    host::Node* Close = nullptr;
 };

@@ -303,6 +303,7 @@ TEST(Lesson, ItMeasuresThePlayersDragsAndOffersTheStepThatWouldHaveHit) {
         EXPECT_EQ(gm.m_Lesson.Current(), Step::Move) << "the question waits for its answer";
         Drag(f, -74);
         EXPECT_EQ(gm.m_Lesson.Pivot(), Lesson::Drop_Pivot) << "the board takes no touch meanwhile";
+        EXPECT_FALSE(view.Area->Area->Active_In_Hierarchy()) << "nor shows where gestures begin";
         const std::vector<Drag_Fit::Drag> drags = gm.m_Lesson.Drags();
         const int offered = gm.m_Lesson_Offer;
         Tap(f, c.yes ? *f.scene().tutorial.yes : *f.scene().tutorial.no);

@@ -123,6 +123,27 @@ host::Node& Ui(Game_Fixture& f, const char* name) {
     return *f.scene().root->Find(std::string("UI/") + name);
 }
 
+// The screens of an account on the games server (the game here has none, so they are brought up as the
+// game shows them): the settings with "Delete my account", its question and an answer.
+const Screen_Case Account_Screens[] = {
+    {"the settings with an account on a server",
+     [](Game_Fixture& f, std::optional<Play_Setup>&) -> std::vector<host::Node*> {
+         f.gm().Option_Page(true);
+         f.gm().Settings_Page(true);
+         Ui(f, "Settings_Page/Panel/Delete_Account").Set_Active(true);
+         return {&Ui(f, "Settings_Page")};
+     }},
+    {"the question before the account's deletion, and an answer",
+     [](Game_Fixture& f, std::optional<Play_Setup>&) -> std::vector<host::Node*> {
+         Controller_Confirm& c = *f.gm().m_UI->Confirm;
+         c.Text->text = GM_ControlCenter::Delete_Account_Question;
+         c.Yes_Label->text = "Delete";
+         c.Owner().Set_Active(true);
+         f.gm().Show_Toast("The games server cannot be reached:\nnothing was deleted. Try again later.");
+         return {&c.Owner(), f.gm().m_UI->Toast};
+     }},
+};
+
 TEST(Text_Rules, EveryTextOnEveryScreenIsLargeEnoughAndStandsOut) {
     const Screen_Case screens[] = {
         {"the lobby with a notice",
@@ -220,8 +241,10 @@ TEST(Text_Rules, EveryTextOnEveryScreenIsLargeEnoughAndStandsOut) {
              return {&f.gm().m_UI->Result->Owner()};
          }},
     };
+    std::vector<Screen_Case> all(std::begin(screens), std::end(screens));
+    all.insert(all.end(), std::begin(Account_Screens), std::end(Account_Screens));
     Text_Seen smallest{"", "", 1e9f, 0}, faintest{"", "", 0, 1e9};
-    for (const Screen_Case& s : screens) {
+    for (const Screen_Case& s : all) {
         SCOPED_TRACE(s.name);
         Game_Fixture f{1, true};
         std::optional<Play_Setup> play;

@@ -1,4 +1,4 @@
-// The monster slots on the real scene: the kind and life draws, the markers, the target change and the
+// The monster slots on the real scene: the life draws, the markers, the target change and the
 // damage step with its texts and death effect.
 #include <gtest/gtest.h>
 
@@ -34,20 +34,6 @@ void Set_Stage(GM_ControlCenter& gm, int monsters, std::vector<int> chances, int
     gm.m_Match.Monster_Count = monsters;
     gm.m_Stage_Property.Tile_Probability = std::move(chances);
     gm.m_Stage_Property.StageTile_BasicLife = basic_life;
-}
-
-TEST(Monster_Tiles, TheKindIsTheFirstThresholdReachedByTheDraw) {
-    struct Case {
-        std::vector<int> thresholds;
-        int draw;
-        int kind;
-    } cases[] = {
-        {{30000, 100000}, 0, 0},     {{30000, 100000}, 30000, 0}, {{30000, 100000}, 30001, 1},
-        {{30000, 100000}, 99999, 1}, {{50000}, 50000, 0},         {{50000}, 50001, 0},
-        {{10, 20, 30}, 25, 2},       {{10, 20, 30}, 31, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(GM_ControlCenter::Tile_Kind(c.thresholds, c.draw), c.kind) << "draw " << c.draw;
 }
 
 TEST(Monster_Tiles, LivesRunFromTheBasicLifeOverTheKindsWidth) {

@@ -85,10 +85,20 @@ TEST_P(Http, BadRequestsAreRefusedWithASentenceAndAFittingStatus) {
          "",
          {},
          400},
+        {"a cursor whose rank no board reaches",
+         "GET",
+         "/v1/leaderboards/reached_stage?after=0.0.0123456789abcdef.9223372036854775807",
+         "",
+         {},
+         400},
         {"a query name given twice", "GET", "/v1/leaderboards/reached_stage?limit=1&limit=2", "", {}, 400},
         {"a query the path does not take", "GET", "/v1/info?debug=1", "", {}, 400},
         {"a NUL in the path", "GET", "/v1/info%00", "", {}, 400},
         {"a bad escape", "GET", "/v1/info%zz", "", {}, 400},
+        // A sentence that quotes a byte that is no UTF-8 is still an answer of its status, not a 500.
+        {"a path with a byte that is no text", "GET", "/v1/%FF", "", {}, 404},
+        {"a query name with a byte that is no text", "GET", "/v1/info?%FF=1", "", {}, 400},
+        {"a line break in the path", "GET", "/v1/x%0A2026-01-05T09:00:00Z%20GET%20/forged", "", {}, 404},
         {"an Idempotency-Key of the wrong form",
          "POST",
          "/v1/runs",
@@ -125,6 +135,10 @@ TEST_P(Http, BadRequestsAreRefusedWithASentenceAndAFittingStatus) {
     EXPECT_EQ(server.Stop(), 0);
     EXPECT_NE(server.Log().find("GET /v1/nothing 404 "), std::string::npos);
     EXPECT_EQ(server.Log().find(token), std::string::npos); // no token in the log
+    // A path's line break and spaces stay in its one field of its one line.
+    EXPECT_NE(server.Log().find(" GET /v1/x%0A2026-01-05T09:00:00Z%20GET%20/forged 404 "), std::string::npos)
+        << server.Log();
+    EXPECT_EQ(server.Log().find("\n2026-01-05T09:00:00Z GET /forged"), std::string::npos);
 }
 
 TEST_P(Http, ASlowClientIsCutOffWhileTheOthersAreServed) {

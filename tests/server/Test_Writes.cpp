@@ -47,6 +47,27 @@ TEST_P(Writes, AKeyedWriteSentAgainGetsItsFirstAnswerAndChangesNothing) {
     EXPECT_EQ(Call("POST", "/v1/runs", "{}", {p.token, "UPPERCASE-IS-NOT-HEX-0123456789"}).status, 400);
 }
 
+// A keyed stage whose write failed part way (here the stages' table out of reach after the key was
+// claimed) holds nothing under its key: sent again, it is checked and taken, not "still running".
+TEST_P(Writes, AKeyedWriteThatFailedPartWayRunsWhenSentAgain) {
+    const Player p = New_Player("Pat");
+    const std::string run = Run_For(p, "lost-then-continued");
+    ASSERT_EQ(Send_Stage(p, run, Regression_Replay("lost-then-continued")).status, 200);
+    const auto rename = [this](const char* from, const char* to) {
+        Connection_Pool::Lease c = m_Pool.Take();
+        c->Execute(std::string("ALTER TABLE ") + from + " RENAME TO " + to);
+    };
+    const std::string key = "aaaa1111bbbb2222cccc3333dddd4444";
+    rename("stages", "stages_away");
+    const Reply failed = Send_Stage(p, run, Regression_Replay("lost-then-continued-continue"), key);
+    rename("stages_away", "stages");
+    EXPECT_GE(failed.status, 500) << failed.text;
+    const Reply again = Send_Stage(p, run, Regression_Replay("lost-then-continued-continue"), key);
+    EXPECT_EQ(again.status, 200) << again.text;
+    EXPECT_EQ(again.body["start"], "continue");
+    EXPECT_EQ(Call("GET", "/v1/runs/" + run, "", {p.token}).body["stages"], 2);
+}
+
 TEST_P(Writes, EventsAreTakenOrRefusedWholeAndCountedOnceUnderAKey) {
     const Player p = New_Player("Pat");
     json batch = {{"events", json::array()}};

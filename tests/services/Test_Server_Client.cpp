@@ -183,6 +183,60 @@ TEST_F(Server_Client, ABatchOfEventsSentAgainHoldsTheSameEventsSoItsKeyCountsThe
     EXPECT_EQ(Outbox_Files(), 0u);
 }
 
+TEST_F(Server_Client, DeletingTheAccountWaitsForTheServersAnswerAndOnlyThenForgetsEverythingOfIt) {
+    Launch();
+    ASSERT_TRUE(Sign_In());
+    Settle();
+    ASSERT_TRUE(client->Has_Account());
+    server.down = true;
+    ASSERT_TRUE(client->Begin_Run(0));
+    client->Queue_Event("m10x4d", 10);
+    std::vector<std::pair<bool, std::string>> answers;
+    auto ask = [&] {
+        client->Delete_Account([&](bool deleted, const std::string& sentence) {
+            answers.push_back({deleted, sentence});
+        });
+        Settle();
+    };
+    // No answer, or the server's lost on its way: nothing is deleted here, and the player is told so.
+    ask();
+    server.down = false;
+    server.lose_answers = true;
+    ask();
+    server.lose_answers = false;
+    ASSERT_EQ(answers.size(), 2u);
+    for (const auto& [deleted, sentence] : answers) {
+        EXPECT_FALSE(deleted);
+        EXPECT_EQ(sentence, "The games server cannot be reached:\nnothing was deleted. Try again later.");
+    }
+    EXPECT_EQ(server.deleted, 1); // the second reached it
+    EXPECT_TRUE(client->Has_Account());
+    EXPECT_EQ(client->Outbox_Size(), 2u);
+
+    // Asked again: the token is gone there already (401), which is the deletion done.
+    now += 400;
+    ask();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(answers.back().first);
+    EXPECT_EQ(answers.back().second, "Your account on the games server\nis deleted, with all of its play.");
+    EXPECT_FALSE(client->Has_Account());
+    EXPECT_TRUE(client->State().token.empty());
+    EXPECT_TRUE(client->State().runs.empty());
+    EXPECT_EQ(Outbox_Files(), 0u);
+    EXPECT_FALSE(client->Signed_In());
+    EXPECT_EQ(server.Count("POST", "/v1/runs"), 0); // the outbox went with it, unsent
+    EXPECT_EQ(server.events, 0);
+
+    Launch(); // signed out across a relaunch: no new account until the player signs in
+    Settle();
+    EXPECT_TRUE(client->Signed_Out_By_Player());
+    EXPECT_EQ(server.players, 1);
+    ASSERT_TRUE(Sign_In());
+    Settle();
+    EXPECT_EQ(server.players, 2);
+    EXPECT_TRUE(client->Has_Account());
+}
+
 TEST_F(Server_Client, TheBackOffDoublesUpToFiveMinutesAndTakesTheServersRetryAfter) {
     Launch();
     ASSERT_TRUE(Sign_In());

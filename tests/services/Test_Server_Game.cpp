@@ -206,6 +206,46 @@ TEST_F(Server_Game, TheRankingShowsTheServersBoardAndItsLastCopyOfflineAndSaysSo
         << trophies.achievements_status->text;
 }
 
+TEST_F(Server_Game, DeleteMyAccountAsksFirstThenTakesThePlayerOffTheBoardAndSignsOut) {
+    ASSERT_EQ(Run_Game({"bot", "--server", server.Url(), "--name", "Gone", "--stages", "1-1", "--seed", "4",
+                        "--data-dir", player.Path().string()})
+                  .status,
+              0);
+    ASSERT_EQ(Board(server.Url()), std::vector<std::string>{"Gone 1"});
+    Headless_Game game(player.Path(), server.Url());
+    GM_ControlCenter& gm = game.app->Controller();
+    ASSERT_TRUE(gm.googleLogin);
+    const Settings_Controls& settings = game.app->Settings_Screen();
+    const Controller_Confirm& confirm = *gm.m_UI->Confirm;
+    gm.Option_Page(true);
+    gm.Settings_Page(true);
+    ASSERT_TRUE(settings.delete_account->Active_Self());
+    auto click = [&](host::Node* button) {
+        button->Get<host::Button>()->Click();
+        game.Settle();
+    };
+
+    click(settings.delete_account);
+    ASSERT_TRUE(confirm.Owner().Active_Self());
+    EXPECT_EQ(confirm.Text->text, GM_ControlCenter::Delete_Account_Question);
+    EXPECT_EQ(confirm.Yes_Label->text, "Delete");
+    click(confirm.No); // nothing asked of the server
+    EXPECT_FALSE(confirm.Owner().Active_Self());
+    EXPECT_EQ(Board(server.Url()), std::vector<std::string>{"Gone 1"});
+
+    click(settings.delete_account);
+    click(confirm.Yes);
+    EXPECT_EQ(gm.m_UI->Toast_Text->text,
+              "Your account on the games server\nis deleted, with all of its play.");
+    EXPECT_EQ(Board(server.Url()), std::vector<std::string>{});
+    EXPECT_FALSE(gm.googleLogin);
+    EXPECT_TRUE(gm.m_UI->Lobby->Goolge_LogOut->Active_Self()); // the lobby offers the sign-in
+    EXPECT_FALSE(settings.delete_account->Active_Self());
+    EXPECT_EQ(settings.close->local_position.x, 0.0f);
+    gm.Writer().Flush(); // the account's file as the game's writer leaves it
+    EXPECT_TRUE(Account(player.Path(), server.Url()).token.empty());
+}
+
 TEST_F(Server_Game, SignOutStopsAllReportingAndAWinIsSaidNotToBeReported) {
     const Bot::Client_Setup setup{server.Url(), "Leaver", player.Path()};
     Bot::Player bot(SHAPEFALL_SOURCE_DIR "/assets", 12, Bot::Weights{}, Bot::Skill::Expert, &setup);

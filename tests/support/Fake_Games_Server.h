@@ -35,6 +35,7 @@ public:
     std::map<std::string, std::vector<int>> stages; // run -> the stages it accepted, in order
     int events = 0;
     std::vector<std::string> names;
+    int deleted = 0; // accounts deleted
 
     host::Http_Response Answer(const host::Http_Request& r) {
         ++attempts;
@@ -113,6 +114,11 @@ private:
             const int n = static_cast<int>(nlohmann::json::parse(r.body).at("events").size());
             events += n;
             return Json(200, {{"accepted", n}});
+        }
+        if (r.method == "DELETE" && path == "/v1/players/me") {
+            ++deleted;
+            m_Tokens.erase(Header(r, "Authorization").substr(7));
+            return Json(200, {{"deleted", true}});
         }
         if (r.method == "PATCH" && path == "/v1/players/me") {
             names.push_back(nlohmann::json::parse(r.body).at("name"));

@@ -117,9 +117,11 @@ void GM_ControlCenter::Lesson_Piece_Show() {
 void GM_ControlCenter::Lesson_Input() {
     Controller_Tutorial* view = Lesson_View();
     if (!view || !m_UI->Ingame->Tutorial->Active_Self()) return;
-    // Where the board's gestures begin, while a step teaches one.
+    // Where the board's gestures begin, while a step teaches one and the board takes them (not while the
+    // question of the drag step waits for its answer).
     const Step step = m_Lesson.Current();
-    const bool gestures = step == Step::Move || step == Step::Turn || step == Step::Drop;
+    const bool gestures =
+        (step == Step::Move || step == Step::Turn || step == Step::Drop) && !view->Offer_Open();
     if (view->Area) {
         Touch_Area_Place(*view->Area);
         view->Area->Show(gestures);

@@ -93,6 +93,10 @@ void GM_ControlCenter::Ask_Confirm(const std::string& step) {
         c.Yes_Label->text = "Stage 1";
         // Under the result screen the stack is empty: closing the question keeps the result's state.
         if (from_result && BackSpace_List.empty()) option_State = m_Match.State;
+    } else if (step == "Delete_Account") {
+        if (!m_GamesService || !m_GamesService->Has_Account()) return;
+        c.Text->text = Delete_Account_Question;
+        c.Yes_Label->text = "Delete";
     } else {
         return;
     }
@@ -118,6 +122,7 @@ void GM_ControlCenter::Confirm_Answer(bool yes) {
     if (step == "GameStart") GameStart();
     if (step == "Back_Stage_Option") Back_Stage(false);
     if (step == "Back_Stage_Result") Back_Stage(true);
+    if (step == "Delete_Account") Delete_Account();
 }
 
 void GM_ControlCenter::Back_Lobby() {

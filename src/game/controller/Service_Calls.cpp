@@ -133,3 +133,16 @@ void GM_ControlCenter::Google_LogOut() {
     m_GamesService->Sign_Out();
     Google_Show_Signed_In(false);
 }
+
+void GM_ControlCenter::Delete_Account() {
+    if (!m_GamesService) return;
+    Show_Toast("Deleting your account...");
+    host::Weak<GM_ControlCenter> self(this);
+    m_GamesService->Delete_Account([self](bool deleted, const std::string& sentence) {
+        GM_ControlCenter* gm = self.Get();
+        if (!gm) return;
+        if (deleted) gm->Google_Show_Signed_In(false); // signed out with it
+        gm->Settings_Show();
+        gm->Show_Toast(sentence);
+    });
+}

@@ -137,4 +137,7 @@ void GM_ControlCenter::Settings_Show() {
     if (!view) return;
     for (std::size_t i = 0; i < Setting_Rows.size(); ++i)
         if (view->Values[i]) view->Values[i]->text = Setting_Text(Setting_Rows[i], m_Settings);
+    const bool account = m_GamesService && m_GamesService->Has_Account();
+    if (view->Delete_Account) view->Delete_Account->Set_Active(account);
+    if (view->Close) view->Close->local_position.x = account ? 150.0f : 0.0f;
 }

@@ -1,23 +1,22 @@
 // The monster slots above the board: their set-up at the start of a stage, the target, and the damage
 // step at the end of a turn.
 //
-// A stage fills slots 0 .. Monster_Count - 1, each with a kind drawn from the stage's cumulative
-// thresholds, a life drawn above the stage's basic life, and its own copies of the kind's skill lists.
-// Every slot has a marker under it: violet under the target, yellow under a living monster, grey under an
-// empty slot or a dead one; the bobbing arrow shows only over the target. Each slot's view is a button
+// A stage fills slots 0 .. Monster_Count - 1 with monsters drawn by the rules (rules/Monster_Draw.h,
+// whose order of draws a seed depends on; the server's check of a replay draws there too). Every slot
+// has a marker under it: violet under the target, yellow under a living monster, grey under an empty
+// slot or a dead one; the bobbing arrow shows only over the target. Each slot's view is a button
 // that aims at it (bound once, when the slots are made: Game_Init); Change_Tile_Pivot refuses a slot
 // without a living monster.
 //
 // The damage step is the turn's (Match_Rules::Stage_Tile_Check, Rules::Hit_Target on the account); what is
 // shown follows from its answer: the new life, the "-D" text in the colour of the monster's shape and,
-// when the target dies, its death effect, its node hidden and its marker grey. The subtle point is the order
-// of the draws in Tile_Setting (kind, life, then the skill in preparation): a seed replays the same monsters
-// only in that order.
+// when the target dies, its death effect, its node hidden and its marker grey.
 #include "game/GM_ControlCenter.h"
 #include "platform/Engine.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Sprite.h"
 #include "rules/Damage.h"
+#include "rules/Monster_Draw.h"
 #include "util/GeneralClass.h"
 #include "views/Controller_Block.h"
 #include "views/Controller_Tile.h"
@@ -52,19 +51,9 @@ void Mark_Slot(Controller_Ingame& ingame, int slot, host::Color color, bool targ
 } // namespace
 
 void GM_ControlCenter::Stage_Block_Init_Setting() {
-    m_Match.Target = 0;
-    for (Monster_Slot& s : m_Match.Monsters)
-        s.Life = 0;
-    for (int t = 0; t < m_Match.Monster_Count; ++t)
-        Tile_Setting(t);
+    Match_Rules::Draw_Monsters(m_Match, m_Stage_Property, m_DataLoad);
     for (int k = 0; k < Monster_Slots; ++k)
         Monster_Show(k);
-}
-
-int GM_ControlCenter::Tile_Kind(const std::vector<int>& thresholds, int r) {
-    for (std::size_t i = 0; i < thresholds.size(); ++i)
-        if (thresholds[i] >= r) return static_cast<int>(i);
-    return 0;
 }
 
 void GM_ControlCenter::Monster_Show(int slot) {
@@ -91,29 +80,6 @@ void GM_ControlCenter::Monster_Show(int slot) {
     const std::string name = Block_SpriteName(s.Type);
     tile->Background_Effect_Switch(name);
     tile->m_character->ReplaceSkel(name);
-}
-
-void GM_ControlCenter::Tile_Setting(int Tileidx) {
-    Monster_Slot& s = m_Match.Monsters.at(static_cast<std::size_t>(Tileidx));
-    host::Random& rng = m_Match.Random;
-
-    const auto kind =
-        static_cast<std::size_t>(Tile_Kind(m_Stage_Property.Tile_Probability, rng.Range(0, 100000)));
-    const GM_DataLoad::Tile_Property& K = m_DataLoad.Tile_PropertyList.at(kind);
-
-    const int basic = m_Stage_Property.StageTile_BasicLife;
-    s.Life = rng.Range(basic, basic + K.Life_Max);
-    s.Life_Max = s.Life;
-
-    s.Skill = GeneralClass::CopyList(&K.Skill_Idx);
-    s.Skill_Power = GeneralClass::CopyList(&K.Skill_Power);
-    s.Skill_Turn = GeneralClass::CopyList(&K.Skill_Turn_Max);
-    s.Type = static_cast<int>(kind) + 1;
-
-    if (!s.Skill.empty() && s.Skill[0] != -1) {
-        s.Select_Number = rng.Range(0, static_cast<int>(s.Skill.size()));
-        s.CoolTime = 0;
-    }
 }
 
 void GM_ControlCenter::Change_Tile_Pivot(int idx) {

@@ -1,40 +1,16 @@
 // A stage's start on the rules alone (see Stage_Start.h). The order is the game's Stage_Prepare: the
 // stage score from 0, the row taken (its index, its monster count, the time for a piece), the monsters
-// drawn when they are fresh (every slot emptied, the target on slot 0, then each slot of the stage: its
-// kind, its life, the skill it prepares), the board filled, a fresh preview, and the first piece made
-// from it (the guides found anew).
+// drawn when they are fresh (by the rules the game's stage draws them with: rules/Monster_Draw.h), the
+// board filled, a fresh preview, and the first piece made from it (the guides found anew).
 #include "server/check/Stage_Start.h"
-
-#include <cmath>
 
 #include "rules/Fill.h"
 #include "rules/Match_Fields.h"
+#include "rules/Monster_Draw.h"
 
 namespace Server {
 
 namespace {
-
-int Tile_Kind(const std::vector<int>& thresholds, int r) {
-    for (std::size_t i = 0; i < thresholds.size(); ++i)
-        if (thresholds[i] >= r) return static_cast<int>(i);
-    return 0;
-}
-
-void Draw_Monster(Monster_Slot& s, const Game_Tables::Stage_Property& row, const Game_Tables& data,
-                  host::Random& rng) {
-    const auto kind = static_cast<std::size_t>(Tile_Kind(row.Tile_Probability, rng.Range(0, 100000)));
-    const Game_Tables::Tile_Property& k = data.Tile_PropertyList.at(kind);
-    s.Life = rng.Range(row.StageTile_BasicLife, row.StageTile_BasicLife + k.Life_Max);
-    s.Life_Max = s.Life;
-    s.Skill = k.Skill_Idx;
-    s.Skill_Power = k.Skill_Power;
-    s.Skill_Turn = k.Skill_Turn_Max;
-    s.Type = static_cast<int>(kind) + 1;
-    if (!s.Skill.empty() && s.Skill[0] != -1) {
-        s.Select_Number = rng.Range(0, static_cast<int>(s.Skill.size()));
-        s.CoolTime = 0;
-    }
-}
 
 // The fields of a match in the order of its walk, each as a name and its value in words.
 class Field_List {
@@ -114,13 +90,7 @@ Match Prepare_Stage(Match m, int index, bool fresh, const Stage_Tables& tables) 
     m.Stage = index;
     m.Monster_Count = row.Tile_Monster_Number;
     m.Drop_Limit = static_cast<float>(row.Limit_ControlTime);
-    if (fresh) {
-        m.Target = 0;
-        for (Monster_Slot& s : m.Monsters)
-            s.Life = 0;
-        for (int t = 0; t < m.Monster_Count; ++t)
-            Draw_Monster(m.Monsters[static_cast<std::size_t>(t)], row, tables.data, m.Random);
-    }
+    if (fresh) Match_Rules::Draw_Monsters(m, row, tables.data);
     Rules::Fill_Board(m.Board, row.Map_Property, m.Random, tables.setup.Type_Number);
     Match_Rules::Next_Preview(m, tables.setup);
     m.Guides.Clear();

@@ -73,6 +73,25 @@ std::optional<std::string> Decode(std::string_view s, bool plus_is_space) {
     return out;
 }
 
+// The path as the log shows it: one field of one line, whatever the request held. A byte that is no
+// printable ASCII, a space or a '%' is written as %XX, so a decoded line break or space cannot begin a
+// line or a field of its own (a forged request in the log).
+std::string Log_Field(std::string_view s) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 0x20 && c < 0x7f && c != '%') {
+            out += ch;
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        }
+    }
+    return out;
+}
+
 bool Is_Stage_Post(http::verb method, std::string_view target) {
     const std::string_view path = target.substr(0, target.find('?'));
     return method == http::verb::post && path.size() > 7 && path.substr(path.size() - 7) == "/stages";
@@ -271,7 +290,7 @@ private:
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_Began).count();
         const std::lock_guard lock(m_Shared->log_mutex);
         std::fprintf(stderr, "%s %s %s %d %.1fms\n", Time_Text(Now()).c_str(), m_Method.c_str(),
-                     m_Path.c_str(), status, ms);
+                     Log_Field(m_Path).c_str(), status, ms);
     }
 
     void Close() {

@@ -49,7 +49,9 @@ std::vector<std::string> Segments(const std::string& path) {
 Answer Json_Answer(int status, const json& body) {
     Answer a;
     a.status = status;
-    a.body = body.dump();
+    // A sentence may quote the request (its path, a query's name), whose bytes need not be UTF-8: such a
+    // byte is sent as U+FFFD, where the dump would otherwise throw and turn a 404 into a 500.
+    a.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
     return a;
 }
 
@@ -151,16 +153,26 @@ void Service::Write(const Request& r, const Answer_Done& done,
         }
     }
     if (c.key.empty()) return write(c, done);
-    // A claimed key that ends in anything but a kept answer is given up, so that the request may run again.
+    // A claimed key that ends in anything but a kept answer is given up, so that the request may run again:
+    // an answer that is no success, and a failure that leaves the write without one (Handle answers it),
+    // which would otherwise hold the key "still running" until its claim is stale.
     Connection_Pool& pool = m_Setup.db;
-    write(c, [done, c, &pool](Answer a) {
-        if (a.status < 200 || a.status >= 300) try {
-                Connection_Pool::Lease db = pool.Take();
-                Db::Release_Key(*db, c.player, c.key);
-            } catch (const Sql_Error&) { // the claim is taken over once it is stale
-            }
-        done(std::move(a));
-    });
+    const auto give_up = [c, &pool] {
+        try {
+            Connection_Pool::Lease db = pool.Take();
+            Db::Release_Key(*db, c.player, c.key);
+        } catch (const Sql_Error&) { // the claim is taken over once it is stale
+        }
+    };
+    try {
+        write(c, [done, give_up](Answer a) {
+            if (a.status < 200 || a.status >= 300) give_up();
+            done(std::move(a));
+        });
+    } catch (...) {
+        give_up();
+        throw;
+    }
 }
 
 void Service::Route(const Request& r, const Answer_Done& done) {

@@ -30,7 +30,10 @@ std::optional<int> Limit(const Request& r, int fallback, std::string& error) {
     return v;
 }
 
-// A cursor: behind.reached.player.rank, the place of the page's last entry and the rank after it.
+// A cursor: behind.reached.player.rank, the place of the page's last entry and the rank after it. No
+// board holds more players than this: a rank beyond it is no cursor the server gave, and counting on
+// from it would overflow.
+constexpr std::int64_t Rank_Most = std::int64_t{1} << 53;
 struct Cursor {
     int behind = -1;
     std::int64_t reached = 0, player = 0, rank = 1;
@@ -59,7 +62,7 @@ std::optional<Cursor> Read_Cursor(const std::string& s) {
         at = dot + 1;
     }
     if (!Whole(parts[0], c.behind) || !Whole(parts[1], c.reached) || !Parse_Id(parts[2], c.player) ||
-        !Whole(parts[3], c.rank) || c.rank < 1)
+        !Whole(parts[3], c.rank) || c.rank < 1 || c.rank > Rank_Most)
         return std::nullopt;
     return c;
 }
