@@ -294,6 +294,7 @@ void Extras(Node& root, host::Engine& engine) {
     // The effect stage, its caption below it.
     auto& caption = Add_Label(extras, "", {132, -50, 0}, 16, Caption);
     Node& stage = Place(extras, "Effects", {132, 8, 0});
+    if (!res.Get_Object<host::Effect_Library>("Effect/Settings")) host::Load_Effects(res, res.Asset_Root());
     auto effects = res.Get_Object<host::Effect_Library>("Effect/Settings");
     for (const auto& kind : effects->kinds)
         for (const auto& entry : kind.entries) {

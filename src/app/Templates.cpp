@@ -131,10 +131,11 @@ void Register_Block_Templates(Resources& resources) {
 
 // An effect set: every entry of every kind on its own hidden node, in the settings' order, so that
 // number n of a kind is element n - 1 of its array. The set's own node flies with a position tween.
+// The settings are read when the first set is made, after the lobby's first frame.
 void Register_Effect_Template(Resources& resources, Mixer& mixer) {
-    if (!resources.Get_Object<Effect_Library>("Effect/Settings"))
-        Load_Effects(resources, resources.Asset_Root());
     resources.Register_Template("Effect/Effect", [&resources, &mixer] {
+        if (!resources.Get_Object<Effect_Library>("Effect/Settings"))
+            Load_Effects(resources, resources.Asset_Root());
         auto library = resources.Get_Object<Effect_Library>("Effect/Settings");
         auto root = std::make_unique<Node>("Effect");
         auto& set = root->Add<Controller_Effect>();

@@ -8,8 +8,8 @@ class Resources;
 } // namespace host
 
 void Register_Text_Template(host::Resources& resources);
-// "Effect/Effect", from the effect settings (resource "Effect/Settings", read from the assets when
-// missing); the effects' sounds play on `mixer`.
+// "Effect/Effect", from the effect settings (resource "Effect/Settings", read from the assets when the
+// first set is made if missing); the effects' sounds play on `mixer`.
 void Register_Effect_Template(host::Resources& resources, host::Mixer& mixer);
 // "Block/Cell" then "Block/Monster".
 void Register_Block_Templates(host::Resources& resources);

@@ -161,8 +161,9 @@ public:
     Board_View m_Board;
     std::vector<host::Node*> Block_Stage_GameObjectList; // the monster slots' views (each a
                                                          // Controller_Tile) in slot order; 3 after Game_Init
-    std::vector<host::Node*> EffectLists;    // the effect pool, in creation order; 100 after Game_Init;
-                                             // a set is free while its node is hidden; never shrinks
+    std::vector<host::Node*> EffectLists;    // the effect pool, in creation order; 100 from the second
+                                             // frame or the first effect (Effect_Pool_Fill); a set is
+                                             // free while its node is hidden; never shrinks
     std::vector<host::Node*> TextLists;      // the floating-text pool, likewise; 20 after Game_Init
     int test_Stage = -1;                     // where a new game starts when Release_Version_Game is false
     std::vector<host::Node*> BackSpace_List; // open panels in opening order; the last closes first
@@ -641,6 +642,12 @@ public:
     // under GM_PoolManager.Effect); a Tail flies to next_pos.
     void Effect_Play(Effect_Kind effecttype, int effectNum, host::Vec3 pos, host::Vec3 next_pos,
                      bool sound) override;
+    // The pool's first Effect_Pool_Size sets: made after the first frame is shown, a tenth a frame
+    // (Effect_Pool_After_First_Frame, started by Game_Init), or the rest at once by the first effect played
+    // if that comes sooner. Effect_Pool_Fill(count) makes sets until the pool holds count.
+    static constexpr std::size_t Effect_Pool_Size = 100;
+    void Effect_Pool_Fill(std::size_t count);
+    host::Routine Effect_Pool_After_First_Frame();
 
     // ---- Floating texts: game/controller/Floating_Texts.cpp --------------------------------------------
     // color (0, 0, 0, 0) keeps the label's colour, Text_Alignment::Kept its alignment.

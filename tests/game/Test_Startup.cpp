@@ -99,7 +99,6 @@ TEST(Startup, BuildsEveryCellSlotAndPoolMemberInItsPlace) {
     ASSERT_EQ(gm.m_Board.Block_Next.size(), 6u);
     ASSERT_EQ(gm.m_Board.Block_Current.size(), 9u);
     ASSERT_EQ(gm.Block_Stage_GameObjectList.size(), 3u);
-    EXPECT_EQ(gm.EffectLists.size(), 100u);
     EXPECT_EQ(gm.TextLists.size(), 20u);
     EXPECT_EQ(gm.m_Board.Block_All[0].Block_GameObject->local_position, host::Vec3(-150, 67, 0));
     EXPECT_EQ(gm.m_Board.Block_All[90].Block_GameObject->local_position, host::Vec3(150, -533, 0));
@@ -126,6 +125,13 @@ TEST(Startup, BuildsEveryCellSlotAndPoolMemberInItsPlace) {
         EXPECT_FALSE(slot->Active_Self());
     }
     EXPECT_EQ(gm.m_Match.Pivot, 2);
+    // The effect sets come after the lobby's first frame, over the next frames, every one hidden (an
+    // effect played sooner makes them at once: Test_Cells_And_Pools).
+    EXPECT_TRUE(gm.EffectLists.empty());
+    f.backend.Run_Frames(12);
+    ASSERT_EQ(gm.EffectLists.size(), 100u);
+    for (const host::Node* set : gm.EffectLists)
+        EXPECT_FALSE(set->Active_Self());
 }
 
 TEST(Startup, TheBackKeyShowsAndHidesTheRecordPanelInTheLobby) {

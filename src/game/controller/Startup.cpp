@@ -5,11 +5,11 @@
 // start with its message rather than run a stage from a broken row.
 //
 // Game_Init then builds, once for the whole run, every view that play reuses: the 91 board cells, the
-// 6 preview cells, the 9 piece cells, the 3 monster slots, 100 effect sets and 20 floating texts, in
-// that order, each list in the order of its indices. The subtle point is the positions: the board, the
-// piece and the preview share one frame, in which board cell (r, c) stands at (-150 + 50c, 67 - 50r),
-// piece cell (r, c) at (50c, 17 - 50r) under its moving parent, preview cell (r, c) at
-// (-291 + 50c, 84 - 50r).
+// 6 preview cells, the 9 piece cells, the 3 monster slots and 20 floating texts, in that order, each
+// list in the order of its indices; the 100 effect sets follow once the first frame is shown. The
+// subtle point is the positions: the board, the piece and the preview share one frame, in which board
+// cell (r, c) stands at (-150 + 50c, 67 - 50r), piece cell (r, c) at (50c, 17 - 50r) under its moving
+// parent, preview cell (r, c) at (-291 + 50c, 84 - 50r).
 #include <algorithm>
 
 #include "game/GM_ControlCenter.h"
@@ -146,15 +146,9 @@ void GM_ControlCenter::Game_Init() {
         Block_Stage_GameObjectList.push_back(&slot);
     }
 
-    // The pools.
+    // The pools. The effect sets wait until the lobby is on screen (Effect_Pool.cpp): the lobby plays none.
+    m_Own_Routines.Run([this] { return Effect_Pool_After_First_Frame(); });
     const host::Vec3 here = Owner().World_Position();
-    for (int i = 0; i < 100; ++i) {
-        host::Node& set = m_Engine.Instantiate(m_DataLoad.EffectList, *m_PoolManager->Effect,
-                                               m_PoolManager->Effect->World_To_Local(here));
-        set.local_scale = {1, 1, 1};
-        set.Set_Active(false);
-        EffectLists.push_back(&set);
-    }
     for (int i = 0; i < 20; ++i) {
         host::Node& text = m_Engine.Instantiate(m_DataLoad.Text_All, *m_PoolManager->Text,
                                                 m_PoolManager->Text->World_To_Local(here));
