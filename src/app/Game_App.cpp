@@ -1,5 +1,7 @@
 #include "app/Game_App.h"
 
+#include <optional>
+
 #include "app/Templates.h"
 #include "game/GM_ControlCenter.h"
 #include "persist/Save_Location.h"
@@ -157,6 +159,13 @@ Game_App::Game_App(host::Engine& engine, Game_Options options) : m_Engine(engine
                    !ui->Start->Owner().Active_Self() &&
                    !(ui->Lobby->Owner().Active_Self() && ui->Lobby->Lobby_Title_Tween->Playing());
         };
+        // The option page's shade covers the paused game or the lobby: what idles under it holds still
+        // on the screen until the page closes, so that a resting page draws a frame only when the page
+        // itself changes (a tap on it).
+        engine.Services().rest_cover = [ui = m_Scene.ui]() -> std::optional<int> {
+            if (ui->Option_Page->Active_Self()) return Layer::Option;
+            return std::nullopt;
+        };
     }
     if (options.replays) gm.Replay_Keep_Files();
     Wire_Controls();
@@ -167,6 +176,7 @@ Game_App::~Game_App() {
     m_Engine.Services().frame_text = {};
     m_Engine.Services().on_close = {};
     m_Engine.Services().at_rest = {};
+    m_Engine.Services().rest_cover = {};
     if (m_Games) m_Games->show = {};
     if (m_Server) m_Server->show = {};
 }

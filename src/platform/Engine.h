@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Random.h"
@@ -52,6 +53,10 @@ struct App_Services {
     // Whether the game rests (paused, a panel open: nothing moves but idle loops), so that a backend may
     // run fewer frames (Frame_Pace); unset: never.
     std::function<bool()> at_rest;
+    // While the game rests, the drawing order from which up a panel covers the screen over a shade (the
+    // option page): what moves under it then holds still on the screen, and a frame is drawn only when
+    // something from that order up changes (Repeat_Check). Unset, or no value: nothing covers it.
+    std::function<std::optional<int>()> rest_cover;
     // Renders a score's clips away from the game's thread, for a program that has no thread to render
     // them on (the browser's sound worker; platform/audio/Sound_Loader.h); unset: the sound loader's own
     // thread.

@@ -1,5 +1,6 @@
 // Frames left out: at rest a backend runs Frame_Pace::Rest_Rate frames a second and at the full rate
-// again once input comes; a frame whose draw list repeats the last one shown is not drawn at all.
+// again once input comes; a frame whose draw list repeats the last one shown is not drawn at all, nor,
+// under a panel that covers the screen at rest, one where only what lies under the panel changed.
 #include <gtest/gtest.h>
 
 #include "platform/Frame_Pace.h"
@@ -51,6 +52,49 @@ TEST(Repeat_Check, AFrameIsLeftOutOnlyWhenItsDrawListAndAtlasRepeatTheLastShown)
     EXPECT_FALSE(repeat.Repeats(canvas, atlas)) << "the atlas changed under the same list";
     repeat.Forget();
     EXPECT_FALSE(repeat.Repeats(canvas, atlas)) << "the screen was lost";
+}
+
+// A screen at rest under a panel: idling art under the cover's order (it moves, and a second piece comes
+// and goes, which shifts where the panel's vertices lie in the list), the panel at the cover's order.
+void Draw_Covered(host::Canvas& canvas, host::Atlas& atlas, float idle_x, bool second, float panel_x,
+                  int size = 64) {
+    canvas.Begin(size, size, host::Transform2D{}, &atlas);
+    canvas.Begin_Item(0);
+    canvas.Set_Transform(host::Transform2D{1, 0, 0, 1, idle_x, 20, 0});
+    host::Draw_Art(canvas, "Circle", 20, 20, host::Color{1, 1, 1, 1});
+    if (second) {
+        canvas.Begin_Item(1);
+        canvas.Set_Transform(host::Transform2D{1, 0, 0, 1, 10, 50, 0});
+        host::Draw_Art(canvas, "Circle", 8, 8, host::Color{1, 0, 0, 1});
+    }
+    canvas.Begin_Item(10);
+    canvas.Set_Transform(host::Transform2D{1, 0, 0, 1, panel_x, 32, 0});
+    host::Draw_Art(canvas, "Circle", 30, 30, host::Color{0, 0, 1, 1});
+    canvas.Finish();
+}
+
+TEST(Repeat_Check, UnderACoverOnlyWhatIsDrawnFromItsOrderUpMakesAFrame) {
+    host::Atlas atlas(256);
+    host::Canvas canvas;
+    canvas.bake_art = false; // art baked as it comes would change the atlas, which makes a frame anyway
+    host::Repeat_Check repeat;
+    Draw_Covered(canvas, atlas, 20, false, 32);
+    EXPECT_FALSE(repeat.Repeats(canvas, atlas, 10)) << "the first frame under the cover is shown";
+    Draw_Covered(canvas, atlas, 21, false, 32);
+    EXPECT_TRUE(repeat.Repeats(canvas, atlas, 10)) << "only the idling art moved";
+    Draw_Covered(canvas, atlas, 22, true, 32);
+    EXPECT_TRUE(repeat.Repeats(canvas, atlas, 10))
+        << "art came under the cover: the panel's vertices moved on";
+    Draw_Covered(canvas, atlas, 22, true, 33);
+    EXPECT_FALSE(repeat.Repeats(canvas, atlas, 10)) << "the panel itself moved";
+    Draw_Covered(canvas, atlas, 23, true, 33);
+    EXPECT_FALSE(repeat.Repeats(canvas, atlas)) << "no cover: every change shows";
+    Draw_Covered(canvas, atlas, 24, true, 33);
+    EXPECT_FALSE(repeat.Repeats(canvas, atlas, 1)) << "a cover other than the last shown's";
+    Draw_Covered(canvas, atlas, 25, true, 33);
+    EXPECT_FALSE(repeat.Repeats(canvas, atlas, 10)) << "the cover moved from 1 to 10 and the art at 1 shows";
+    Draw_Covered(canvas, atlas, 25, true, 33, 80);
+    EXPECT_FALSE(repeat.Repeats(canvas, atlas, 10)) << "the target was resized";
 }
 
 } // namespace

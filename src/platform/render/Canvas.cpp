@@ -145,6 +145,26 @@ std::uint64_t Canvas::Digest() const {
     return Hash_Words(h, size, sizeof size);
 }
 
+std::uint64_t Canvas::Digest_From(int order) const {
+    std::uint64_t h = 1469598103934665603ULL;
+    // The items are sorted by order (Finish): those from `order` up are the last.
+    auto it = std::lower_bound(m_Items.begin(), m_Items.end(), order,
+                               [](const Item& item, int o) { return item.order < o; });
+    for (; it != m_Items.end(); ++it) {
+        const float head[6] = {static_cast<float>(it->order),
+                               static_cast<float>(it->texture),
+                               it->textured ? 1.0f : 0.0f,
+                               it->clears ? it->clear.r : -1.0f,
+                               it->clear.g,
+                               it->clear.b};
+        h = Hash_Words(h, head, sizeof head);
+        for (std::uint32_t i = it->first; i < it->end; ++i)
+            h = Hash_Words(h, &m_Vertices[m_Indices[i]], sizeof(Vertex));
+    }
+    const int size[2] = {m_Width, m_Height}; // a target resized is drawn whole again
+    return Hash_Words(h, size, sizeof size);
+}
+
 double Canvas::Fill_Pixels() const {
     // Each triangle clipped against the target's four sides in turn (a convex polygon stays convex),
     // then its area by the shoelace formula.

@@ -199,6 +199,9 @@ public:
     // A hash of the result (vertices, triangles, batches, the clear): frames with equal digests show the
     // same pixels, given the same atlas.
     std::uint64_t Digest() const;
+    // A hash of the part of the result drawn at `order` and above (the vertices its triangles use, not
+    // where they lie in the list): equal while only what is drawn under that order changes.
+    std::uint64_t Digest_From(int order) const;
     // The pixels the triangles of the result ask a device to fill, each clipped to the target: the
     // frame's overdraw is this over Width() × Height() (a clear of the target is not counted).
     double Fill_Pixels() const;

@@ -24,13 +24,24 @@ Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, N
     return view;
 }
 
-bool Repeat_Check::Repeats(const Canvas& canvas, const Atlas& atlas) {
+bool Repeat_Check::Repeats(const Canvas& canvas, const Atlas& atlas, std::optional<int> cover) {
     const std::uint64_t digest = canvas.Digest();
-    if (m_Valid && atlas.Version() == m_Atlas_Version && digest == m_Digest) return true;
+    const bool same_atlas = m_Valid && atlas.Version() == m_Atlas_Version;
+    if (same_atlas && digest == m_Digest) return true;
+    const std::uint64_t covering = cover ? canvas.Digest_From(*cover) : 0;
+    if (same_atlas && cover && cover == m_Cover && covering == m_Cover_Digest) return true;
     m_Valid = true;
     m_Digest = digest;
     m_Atlas_Version = atlas.Version();
+    m_Cover = cover;
+    m_Cover_Digest = covering;
     return false;
+}
+
+std::optional<int> Rest_Cover(Engine& engine) {
+    const App_Services& s = engine.Services();
+    if (!s.rest_cover || !s.at_rest || !s.at_rest()) return std::nullopt;
+    return s.rest_cover();
 }
 
 } // namespace host

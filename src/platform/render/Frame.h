@@ -1,5 +1,7 @@
 #pragma once
 // One frame of the scene as a draw list: what every backend does before it submits triangles.
+#include <optional>
+
 #include "platform/render/Canvas.h"
 #include "platform/ui/Ui_Camera.h"
 
@@ -19,14 +21,22 @@ Screen_View Build_Frame(Engine& engine, Canvas& canvas, int width, int height, N
 // same atlas. A backend then leaves the screen as it is, submits nothing and presents nothing.
 class Repeat_Check {
 public:
-    // True when `canvas` repeats the frame last shown; else the frame counts as shown from now on.
-    bool Repeats(const Canvas& canvas, const Atlas& atlas);
+    // True when `canvas` repeats the frame last shown; else the frame counts as shown from now on. With
+    // a `cover` (a drawing order: Rest_Cover) it is also true when only what is drawn under that order
+    // changed since a frame shown with the same cover: the screen keeps what lies under the panel as it
+    // was.
+    bool Repeats(const Canvas& canvas, const Atlas& atlas, std::optional<int> cover = std::nullopt);
     // The next frame is shown whatever it holds (the screen's contents were lost or read back).
     void Forget() { m_Valid = false; }
 
 private:
     bool m_Valid = false;
     std::uint64_t m_Digest = 0, m_Atlas_Version = 0;
+    std::optional<int> m_Cover;       // the cover of the frame last shown
+    std::uint64_t m_Cover_Digest = 0; // and its part from the cover up
 };
+
+// The cover of the frame that `engine` is to draw: App_Services::rest_cover while the game rests.
+std::optional<int> Rest_Cover(Engine& engine);
 
 } // namespace host

@@ -549,7 +549,7 @@ void Sdl_Backend::Impl::Draw() {
     }
     drew = false;
     if (pw <= 0 || ph <= 0) return;
-    if (repeat.Repeats(canvas, engine.Texture_Atlas())) return;
+    if (repeat.Repeats(canvas, engine.Texture_Atlas(), Rest_Cover(engine))) return;
     submit->Submit(canvas, engine.Texture_Atlas());
     drew = true;
     if (first) Start_Trace("frame 1: submitted (texture upload, geometry)");

@@ -304,7 +304,7 @@ void Web_Backend::Impl::Set_Audio_Paused(bool paused) {
 void Web_Backend::Impl::Draw() {
     if (pixels.width <= 0 || pixels.height <= 0) return;
     Screen_View view = Build_Frame(engine, canvas, pixels.width, pixels.height);
-    if (repeat.Repeats(canvas, engine.Texture_Atlas())) return;
+    if (repeat.Repeats(canvas, engine.Texture_Atlas(), Rest_Cover(engine))) return;
     submit->Submit(canvas, engine.Texture_Atlas(), view);
 }
 
