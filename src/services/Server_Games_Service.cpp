@@ -140,10 +140,12 @@ void Server_Games_Service::Delete_Account(Deleted answer) {
                 return answer(true, "Your account on the games server\nis deleted, with all of its play.");
             }
             const std::string why = Server_Api::Refusal(r);
+            if (r.status == 0 || r.status >= 500 || r.status == 408 || r.status == 429) {
+                // Deleted there all the same when only the answer was lost: asked again, the 401 says so.
+                host::Log::Warning("games server: no answer to the account's deletion: " + why);
+                return answer(false, "No answer from the games server:\nnot deleted yet. Try again later.");
+            }
             host::Log::Warning("games server: the account was not deleted: " + why);
-            if (r.status == 0 || r.status >= 500 || r.status == 408 || r.status == 429)
-                return answer(false,
-                              "The games server cannot be reached:\nnothing was deleted. Try again later.");
             answer(false, "The games server did not delete\nthe account: " + why);
         });
 }

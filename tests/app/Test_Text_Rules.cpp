@@ -139,7 +139,7 @@ const Screen_Case Account_Screens[] = {
          c.Text->text = GM_ControlCenter::Delete_Account_Question;
          c.Yes_Label->text = "Delete";
          c.Owner().Set_Active(true);
-         f.gm().Show_Toast("The games server cannot be reached:\nnothing was deleted. Try again later.");
+         f.gm().Show_Toast("No answer from the games server:\nnot deleted yet. Try again later.");
          return {&c.Owner(), f.gm().m_UI->Toast};
      }},
 };

@@ -198,7 +198,8 @@ TEST_F(Server_Client, DeletingTheAccountWaitsForTheServersAnswerAndOnlyThenForge
         });
         Settle();
     };
-    // No answer, or the server's lost on its way: nothing is deleted here, and the player is told so.
+    // No answer, or the server's lost on its way (the account deleted there): nothing is forgotten here,
+    // and the player is told that it is not deleted yet.
     ask();
     server.down = false;
     server.lose_answers = true;
@@ -207,7 +208,7 @@ TEST_F(Server_Client, DeletingTheAccountWaitsForTheServersAnswerAndOnlyThenForge
     ASSERT_EQ(answers.size(), 2u);
     for (const auto& [deleted, sentence] : answers) {
         EXPECT_FALSE(deleted);
-        EXPECT_EQ(sentence, "The games server cannot be reached:\nnothing was deleted. Try again later.");
+        EXPECT_EQ(sentence, "No answer from the games server:\nnot deleted yet. Try again later.");
     }
     EXPECT_EQ(server.deleted, 1); // the second reached it
     EXPECT_TRUE(client->Has_Account());
