@@ -243,6 +243,7 @@ void Game_App::Wire_Controls() {
     On_Click(m_Settings_Screen.open, gm, "Settings_Page", {true});
     On_Click(m_Settings_Screen.close, gm, "BackSpace", {static_cast<host::Node*>(nullptr)});
     On_Click(m_Settings_Screen.delete_account, gm, "Ask_Confirm", {std::string("Delete_Account")});
+    On_Click(m_Settings_Screen.rename, gm, "Name_Change");
     for (const Settings_Controls::Control& c : m_Settings_Screen.controls)
         On_Click(c.node, gm, "Setting_Change",
                  {std::string(Setting_Rows[static_cast<std::size_t>(c.row)].Name), c.delta});

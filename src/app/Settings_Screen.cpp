@@ -29,12 +29,23 @@ Settings_Controls Build_Settings_Screen(Node& ui_root, Node& option_panel) {
     Make_Dim(page, Dim);
 
     Node& panel = Make_Sprite(page, "Panel", "Panel", {0, 0}, 620, 1060, Panel_Color, 1);
-    Make_Label(panel, "Title", "[b]Settings[/b]", {0, 450}, 52, {1, 1, 1, 1}, 2);
+    Make_Label(panel, "Title", "[b]Settings[/b]", {0, 478}, 52, {1, 1, 1, 1}, 2);
+    // Under the title, while there is an account on a server: the name the boards show, and its change.
+    Node& name_row = panel.Create_Child("Account_Name");
+    name_row.local_position = {0, 398};
+    Label& name_caption = Make_Label(name_row, "Caption", "Name", {-280, 0}, 30, {0.88f, 0.9f, 1, 1}, 2);
+    name_caption.pivot = Text_Align::Left;
+    c.Name = &Make_Label(name_row, "Value", "", {-190, 0}, 28, {1, 1, 1, 1}, 2);
+    c.Name->pivot = Text_Align::Left;
+    out.rename = &Make_Button(name_row, "Change", {220, 0}, 140, 88, "Change", Calm, 28);
+    c.Name_Button = out.rename->Find("Caption")->Get<Label>();
+    c.Name_Row = &name_row;
+    name_row.Set_Active(false);
     // Each row of the table: its caption, then a stepper (- value +) or one switch showing On or Off.
     for (std::size_t i = 0; i < Setting_Rows.size(); ++i) {
         const Setting_Row& setting = Setting_Rows[i];
         const int row = static_cast<int>(i);
-        const float y = 350.0f - 98.0f * static_cast<float>(i);
+        const float y = 304.0f - 92.0f * static_cast<float>(i);
         Node& line = panel.Create_Child(std::string(setting.Name));
         line.local_position = {0, y};
         Label& caption =

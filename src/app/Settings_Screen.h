@@ -13,6 +13,7 @@ struct Settings_Controls {
     host::Node* open = nullptr;           // on the option page
     host::Node* close = nullptr;          // on the settings page
     host::Node* delete_account = nullptr; // beside it, shown while there is an account on a server
+    host::Node* rename = nullptr;         // the account's name changed, shown with it
     // Per row: the controls and the step each passes to Setting_Change (-1, +1; 0 for a switch).
     struct Control {
         host::Node* node;

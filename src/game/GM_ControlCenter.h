@@ -61,6 +61,7 @@
 #include "persist/Setting_Table.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"
+#include "platform/ui/Text_Edit.h"
 #include "rules/Board_Codes.h"
 #include "rules/Match.h"
 #include "rules/Match_Rules.h"
@@ -480,6 +481,12 @@ public:
     // One control of the screen (persist/Setting_Table.h): a volume by `delta` tenths, the drag step by
     // `delta` choices, a switch (delta 0) turned over; in force and kept at once. name: a row's name.
     void Setting_Change(const std::string& name, int delta);
+    // The account's name on the settings page (while there is an account on a server): its control
+    // starts the typing (the name as it is, the keyboard raised) or, while typing, keeps it. Enter keeps
+    // it too and Escape (back) drops it; a name kept is trimmed, and one that trims to nothing leaves the
+    // old name. Kept, it shows at once and goes to the server through the games service.
+    void Name_Change();
+    std::optional<host::Text_Edit> m_Name_Edit; // the name being typed
     static constexpr float Large_Text_Scale = 1.2f;
 
 private:
@@ -493,6 +500,10 @@ private:
     // One setting put in force where it acts.
     void Setting_Act(Setting_Acts acts);
     void Settings_Show();
+    // Once a frame: the typing of the name, ended where the page or the account went; true while it
+    // has the keys.
+    bool Name_Input();
+    void Name_End(bool keep);
     static constexpr float Preview_Frame_X = -266; // the preview frame's x for the right hand
     static constexpr float Option_Button_X = 290;  // the option control's x for the right hand
     static constexpr float Monster_Card_X = -53;   // the monster card's, beside it

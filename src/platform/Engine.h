@@ -37,6 +37,10 @@ struct App_Services {
     // Opens an address in the system's browser; false when there is no browser to open it with.
     std::function<bool(const std::string& address)> open_address;
     std::function<void(bool)> keep_display_awake;
+    // A text field of the game takes typed text (`on`, holding `text`) or gives it up: the desktop
+    // starts and stops its text input, a browser focuses a field of the page (raising a phone's keyboard)
+    // or blurs it. Unset headless, where the text comes in Input_State as a test puts it.
+    std::function<void(bool on, const std::string& text)> text_input;
     // Puts a text on the system's clipboard; false when it could not. Unset where there is no clipboard
     // the game may use (headless, the browser).
     std::function<bool(const std::string& text)> copy_text;

@@ -3,6 +3,8 @@
 // screen size and whether the window has the player's attention.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -54,6 +56,11 @@ struct Input_State {
     // touch). It lasts from frame to frame until the mouse leaves the window or presses.
     bool hover = false;
     float hover_x = 0, hover_y = 0; // pixels, as a touch's
+    // Text typed in this frame, in order, as the system gave it (UTF-8), each Backspace (its repeats
+    // too, while it is held) a '\b' in it. A browser's field keeps its own text instead, edited there by
+    // the phone's keyboard: `field_text` is all of it whenever it changed.
+    std::string text;
+    std::optional<std::string> field_text;
 
     bool Key_Down(Key k) const { return pressed[static_cast<std::size_t>(k)]; }
     bool Key_Held(Key k) const { return held[static_cast<std::size_t>(k)]; }
@@ -63,6 +70,8 @@ struct Input_State {
     void End_Frame() {
         pressed.fill(false);
         touches.clear();
+        text.clear();
+        field_text.reset();
     }
 };
 

@@ -2,6 +2,7 @@
 // What the game asks of a games service (sign-in, leaderboard, achievements) and of an analytics service
 // (events by token). A real platform service plugs in behind these; the game ships local ones
 // (Local_Services.h) that keep everything on the device.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,12 @@ public:
     using Deleted = std::function<void(bool deleted, const std::string& sentence)>;
     virtual bool Has_Account() const { return false; }
     virtual void Delete_Account(Deleted answer) { answer(false, "There is no account to delete."); }
+    // The name the boards show for the player's account ("" without one), and its change for the
+    // settings: the name trimmed, at once on the device and on its way to the server; false when the
+    // name cannot be taken (nothing changes).
+    static constexpr std::size_t Name_Limit = 20; // characters, once trimmed
+    virtual std::string Player_Name() const { return {}; }
+    virtual bool Rename(const std::string& /*name*/) { return false; }
     // Once a frame, on the main thread: the answers that came.
     virtual void Poll() {}
 };

@@ -70,13 +70,7 @@ void Server_Games_Service::Initialize() {
     // A name asked for (--name) that the account does not have yet: the account is renamed once.
     const std::optional<std::string> wanted = Server_Api::Clean_Name(m_Options.name);
     if (wanted && *wanted != m_State.name) {
-        if (!m_State.token.empty()) {
-            Outbox_Item rename;
-            rename.kind = Outbox_Item::Kind::Name;
-            rename.key = Random_Key();
-            rename.name = *wanted;
-            m_Outbox->Add(std::move(rename));
-        }
+        if (!m_State.token.empty()) Queue_Rename(*wanted);
         m_State.name = *wanted;
         changed = true;
     }
@@ -148,6 +142,27 @@ void Server_Games_Service::Delete_Account(Deleted answer) {
             host::Log::Warning("games server: the account was not deleted: " + why);
             answer(false, "The games server did not delete\nthe account: " + why);
         });
+}
+
+void Server_Games_Service::Queue_Rename(const std::string& name) {
+    Outbox_Item rename;
+    rename.kind = Outbox_Item::Kind::Name;
+    rename.key = Random_Key();
+    rename.name = name;
+    m_Outbox->Add(std::move(rename));
+}
+
+bool Server_Games_Service::Rename(const std::string& name) {
+    const std::optional<std::string> clean = Server_Api::Clean_Name(name);
+    if (!Has_Account() || !m_Outbox || !clean) return false;
+    if (*clean == m_State.name) return true;
+    Queue_Rename(*clean);
+    m_State.name = *clean;
+    Save_State();
+    Name_Own_Rows(m_Copy, m_State.name);
+    Save_Copy();
+    Pump();
+    return true;
 }
 
 std::optional<std::string> Server_Games_Service::Take_Notice() {
@@ -538,6 +553,9 @@ void Server_Games_Service::Fetch_Boards() {
                 m_Copy.around = mine ? *answers->around : Server_Api::Board{};
                 m_Copy.weekly_around = mine ? *answers->weekly_around : Server_Api::Board{};
                 m_Copy.fetched = m_Options.now_text();
+                // A rename still in the outbox is not on the server's boards yet; with nothing left to
+                // send, the server's boards name the player as the server knows them.
+                if (!m_Outbox->Empty()) Name_Own_Rows(m_Copy, m_State.name);
                 Save_Copy();
             }
             if (m_Open == Screen::Leaderboard)

@@ -92,6 +92,8 @@ public:
     void Sign_Out() override;
     bool Has_Account() const override { return !m_Unreadable && !m_State.token.empty(); }
     void Delete_Account(Deleted answer) override;
+    std::string Player_Name() const override { return Has_Account() ? m_State.name : std::string(); }
+    bool Rename(const std::string& name) override;
     bool Signed_Out_By_Player() const override { return m_State.signed_out; }
     std::optional<std::string> Take_Notice() override;
 
@@ -131,6 +133,8 @@ private:
     void Show_Copy(Screen screen, Freshness freshness, bool refresh);
     void Save_State();
     void Save_Copy();
+    // The account renamed `name` through the outbox (after whatever is on its way there).
+    void Queue_Rename(const std::string& name);
 
     std::string m_Base; // the server's address, no "/" at the end
     std::filesystem::path m_Folder;

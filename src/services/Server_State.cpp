@@ -306,6 +306,13 @@ const std::string* Run_Name(const Server_State& state, const std::string& local)
     return nullptr;
 }
 
+void Name_Own_Rows(Server_Copy& copy, const std::string& name) {
+    for (std::vector<Server_Api::Board_Entry>* rows :
+         {&copy.top, &copy.around.entries, &copy.weekly_top, &copy.weekly_around.entries})
+        for (Server_Api::Board_Entry& row : *rows)
+            if (row.me) row.name = name;
+}
+
 void Name_Run(Server_State& state, const std::string& local, const std::string& server_id) {
     for (auto& [name, id] : state.runs)
         if (name == local) {

@@ -61,6 +61,10 @@ struct Server_Copy {
     bool operator==(const Server_Copy&) const = default;
 };
 
+// The player's own rows on the copy's boards named `name`: the name the device knows shows there at
+// once, before the server has it.
+void Name_Own_Rows(Server_Copy& copy, const std::string& name);
+
 std::string State_Text(const Server_State& state);
 std::optional<Server_State> Parse_State(std::string_view text, std::string& problem);
 std::string Copy_Text(const Server_Copy& copy);

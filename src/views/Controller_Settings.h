@@ -18,4 +18,9 @@ public:
     // aside to make room for it.
     host::Node* Delete_Account = nullptr;
     host::Node* Close = nullptr;
+    // The account's name and its control ("Change", "Keep" while the name is typed), shown while there
+    // is an account on a server.
+    host::Node* Name_Row = nullptr;
+    host::Label* Name = nullptr;
+    host::Label* Name_Button = nullptr;
 };

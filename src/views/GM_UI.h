@@ -23,7 +23,8 @@ class Controller_Tutorial;
 // The title menu.
 class Controller_Lobby : public host::Component {
 public:
-    host::Tween_Alpha* Lobby_Title_Tween = nullptr; // fades the lobby out when a game starts, in on the way back
+    // Fades the lobby out when a game starts, in on the way back.
+    host::Tween_Alpha* Lobby_Title_Tween = nullptr;
     host::Node* Game_Start_Button = nullptr;
     host::Node* Game_Continue_Button = nullptr;
     host::Node* Game_Option_Button = nullptr;

@@ -131,6 +131,9 @@ const Screen_Case Account_Screens[] = {
          f.gm().Option_Page(true);
          f.gm().Settings_Page(true);
          Ui(f, "Settings_Page/Panel/Delete_Account").Set_Active(true);
+         Ui(f, "Settings_Page/Panel/Account_Name").Set_Active(true); // the name as it is typed
+         Ui(f, "Settings_Page/Panel/Account_Name/Value").Get<host::Label>()->text = "Player 1234_";
+         Ui(f, "Settings_Page/Panel/Account_Name/Change/Caption").Get<host::Label>()->text = "Keep";
          return {&Ui(f, "Settings_Page")};
      }},
     {"the question before the account's deletion, and an answer",

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "persist/Match_File.h"
 #include "base/Log.h"
+#include "persist/Match_File.h"
 #include "support/File_Size_Limit.h"
 #include "support/Temp_Dir.h"
 #include "support/Unprivileged.h"

@@ -129,7 +129,8 @@ TEST_F(Label_Layout, ALineWiderThanItsWrapWidthBreaksAtSpacesAtItsFullSize) {
         {"in 2 turns", 0, "in\n2\nturns"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(host::Wrap_Text(fonts, c.text, 30, false, c.width), c.wrapped) << c.text << " at " << c.width;
+        EXPECT_EQ(host::Wrap_Text(fonts, c.text, 30, false, c.width), c.wrapped)
+            << c.text << " at " << c.width;
     // A bold line is wider than its plain one: it breaks sooner.
     const float plain = Lay("obstacles obstacles", Text_Align::Left).width;
     EXPECT_EQ(host::Wrap_Text(fonts, "obstacles obstacles", 30, true, plain + 1), "obstacles\nobstacles");

@@ -419,6 +419,49 @@ TEST_F(Server_Client, ANameGivenLaterRenamesTheAccountOnce) {
     EXPECT_EQ(server.names, std::vector<std::string>{"Pat"});
 }
 
+TEST_F(Server_Client, ARenameShowsAtOnceAndReachesTheServerOnceAcrossAKill) {
+    server.top["entries"] = {
+        {{"rank", 1}, {"name", "Ann"}, {"stage", 40}, {"date", "2026-01-02T09:00:00Z"}},
+        {{"rank", 2}, {"name", "Me"}, {"stage", 12}, {"date", "2026-01-03T09:00:00Z"}, {"me", true}}};
+    server.around = {{"rank", 2}, {"entries", server.top["entries"]}};
+    Launch();
+    EXPECT_FALSE(client->Rename("Pat")); // no account yet
+    ASSERT_TRUE(Sign_In());
+    Settle();
+    client->Show_Leaderboard_UI();
+    Settle();
+    const std::string first = client->Player_Name();
+    EXPECT_EQ(first.rfind("Player ", 0), 0u);
+    // Names the server would refuse leave the old one, and nothing goes.
+    for (const char* refused : {"", "   ", "a name of twenty-one!"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(client->Rename(refused));
+        EXPECT_EQ(client->Player_Name(), first);
+    }
+
+    server.down = true;
+    ASSERT_TRUE(client->Rename("  Pat Lee "));
+    EXPECT_EQ(client->Player_Name(), "Pat Lee"); // trimmed, and at once
+    EXPECT_EQ(client->Copy().around.entries[1].name, "Pat Lee");
+    EXPECT_EQ(client->Copy().top[0].name, "Ann"); // only the player's own rows
+    EXPECT_TRUE(client->Rename("Pat Lee"));       // the same name again sends nothing more
+    Settle();
+    EXPECT_EQ(client->Outbox_Size(), 1u);
+
+    Launch(); // killed and started again, the server back
+    server.down = false;
+    EXPECT_EQ(client->Player_Name(), "Pat Lee");
+    ASSERT_TRUE(Sign_In());
+    now += 400; // past any back-off
+    Settle();
+    EXPECT_EQ(server.names, std::vector<std::string>{"Pat Lee"});
+    EXPECT_EQ(client->Outbox_Size(), 0u);
+    Launch();
+    ASSERT_TRUE(Sign_In());
+    Settle();
+    EXPECT_EQ(server.names, std::vector<std::string>{"Pat Lee"}); // once
+}
+
 TEST_F(Server_Client, AnOutboxFileThatIsNoItemIsMovedAsideAndPassedOver) {
     Launch();
     ASSERT_TRUE(Sign_In());

@@ -246,6 +246,99 @@ TEST_F(Server_Game, DeleteMyAccountAsksFirstThenTakesThePlayerOffTheBoardAndSign
     EXPECT_TRUE(Account(player.Path(), server.Url()).token.empty());
 }
 
+TEST_F(Server_Game, TheNameIsTypedOnTheSettingsPageAndShowsAtOnceOnThePageTheRankingAndTheServer) {
+    ASSERT_EQ(Run_Game({"bot", "--server", server.Url(), "--name", "Ann", "--stages", "1-1", "--seed", "4",
+                        "--data-dir", player.Path().string()})
+                  .status,
+              0);
+    Headless_Game game(player.Path(), server.Url());
+    GM_ControlCenter& gm = game.app->Controller();
+    ASSERT_TRUE(gm.googleLogin);
+    const Settings_Controls& settings = game.app->Settings_Screen();
+    const Controller_Settings& view = *settings.page->Get<Controller_Settings>();
+    gm.Google_ShowToGoogleBoard("LeaderBoard"); // a copy of the boards, for the Ranking offline below
+    game.Settle();
+    gm.BackSpace(nullptr);
+    gm.Option_Page(true);
+    gm.Settings_Page(true);
+    ASSERT_TRUE(view.Name_Row->Active_Self());
+    EXPECT_EQ(view.Name->text, "Ann");
+
+    // Each case starts from "Ann": a frame for each character of the script, "\n" Enter, "\x1b" Escape
+    // (the back key), anything else typed ("\b" Backspace, as the desktop gives it); `field` as a browser's
+    // field gives its whole text.
+    struct Case {
+        const char* what;
+        std::string field; // in the last frame, where given
+        std::string burst; // in one frame before the script, where given
+        std::string script;
+        std::string typing; // the field just before the script's last frame
+        std::string kept;   // the name once the typing ended
+    };
+    const Case cases[] = {
+        {"typed over", "", "", "\b\b\bPat\n", "Pat_", "Pat"},
+        {"trimmed when kept", "", "", "\b\b\b  Lee \n", "  Lee _", "Lee"},
+        {"backspace past the start", "", "", "\b\b\b\b\n", "_", "Ann"},
+        {"many keys in one frame, in their order", "", "\b\b\bAb\bc", "\n", "Ac_", "Ac"},
+        {"nothing but spaces keeps the old name", "", "", "\b\b\b   \n", "   _", "Ann"},
+        {"escape drops it", "", "", "zz\x1b", "Annzz_", "Ann"},
+        {"only printable ascii", "", "", "\xc3\xa9\t~\n", "Ann~_", "Ann~"},
+        {"at most twenty", "", "", "\b\b\babcdefghijklmnopqrstuvwxyz\n", "abcdefghijklmnopqrst_",
+         "abcdefghijklmnopqrst"},
+        {"a browser's field", "  Kim Ng", "", "\n", "Ann_", "Kim Ng"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(game.app->Server()->Rename("Ann"));
+        settings.rename->Get<host::Button>()->Click();
+        game.backend.Run_Frames(1);
+        EXPECT_EQ(view.Name_Button->text, "Keep");
+        if (!c.burst.empty()) {
+            game.backend.Type(c.burst);
+            game.backend.Run_Frames(1);
+        }
+        for (std::size_t i = 0; i < c.script.size(); ++i) {
+            if (i + 1 == c.script.size()) {
+                EXPECT_EQ(view.Name->text, c.typing);
+            }
+            if (i + 1 == c.script.size() && !c.field.empty()) game.backend.Field(c.field);
+            const char k = c.script[i];
+            if (k == '\n' || k == '\x1b')
+                game.backend.Press(k == '\n' ? host::Key::Enter : host::Key::Escape);
+            else
+                game.backend.Type(std::string(1, k)); // '\b' among them, as the desktop gives Backspace
+            game.backend.Run_Frames(1);
+        }
+        EXPECT_EQ(view.Name->text, c.kept);
+        EXPECT_EQ(view.Name_Button->text, "Change");
+        EXPECT_EQ(game.app->Server()->Player_Name(), c.kept);
+        EXPECT_TRUE(settings.page->Active_Self()); // Escape ended the typing, not the page
+    }
+
+    game.Settle();
+    EXPECT_EQ(Board(server.Url()), std::vector<std::string>{"Kim Ng 1"});
+
+    // Offline, kept with the control itself: the page's own keys again after it, and the Ranking's own
+    // row, from the last copy, with the name the server has not seen yet.
+    server.Stop();
+    settings.rename->Get<host::Button>()->Click();
+    game.backend.Run_Frames(1);
+    game.backend.Type("!");
+    game.backend.Run_Frames(1);
+    settings.rename->Get<host::Button>()->Click();
+    game.backend.Run_Frames(1);
+    EXPECT_EQ(view.Name->text, "Kim Ng!");
+    game.backend.Press(host::Key::Escape);
+    game.backend.Run_Frames(1);
+    EXPECT_FALSE(settings.page->Active_Self());
+    gm.Google_ShowToGoogleBoard("LeaderBoard");
+    game.Settle();
+    const Server_Ranking& ranking = game.app->Server_Ranking_Screen();
+    EXPECT_EQ(ranking.status->text.rfind("Offline", 0), 0u) << ranking.status->text;
+    EXPECT_EQ(ranking.top[0].name->text, "Kim Ng!");
+    EXPECT_TRUE(ranking.top[0].mark->Owner().Active_Self());
+}
+
 TEST_F(Server_Game, SignOutStopsAllReportingAndAWinIsSaidNotToBeReported) {
     const Bot::Client_Setup setup{server.Url(), "Leaver", player.Path()};
     Bot::Player bot(SHAPEFALL_SOURCE_DIR "/assets", 12, Bot::Weights{}, Bot::Skill::Expert, &setup);

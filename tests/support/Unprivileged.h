@@ -2,8 +2,8 @@
 // A piece of a test run where a file's permissions hold: in a child process, as the user "nobody" when
 // the tests run as root (who reads every file whatever its mode), as the tests' own user otherwise. The
 // directory given is opened to everyone first, so that the child can reach the files the test made.
-// The child's answer is its exit status (0 to 124; 125 when it threw); a child that does not exit is 126, one that cannot
-// drop its rights 127.
+// The child's answer is its exit status (0 to 124; 125 when it threw); a child that does not exit is 126, one
+// that cannot drop its rights 127.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -163,6 +163,55 @@ if (JSON.stringify(after.rows) !== JSON.stringify(seen.rows) || after.mine !== s
   fail('the ranks after a restart: ' + JSON.stringify(after));
 else ok('after the server restarted the ranks hold');
 
+// ---- The name changed on the settings page -------------------------------------------------------------
+// The tap on Change focuses the page's hidden field (which raises a phone's keyboard; none shows headless),
+// holding the name as it is; what is typed there shows in the game's field, Enter keeps it, and the
+// server has it.
+{
+  const nameShown = () => label('Settings_Page/Panel/Account_Name/Value');
+  const fieldFocus = () => page.evaluate(() => {
+    const f = document.activeElement;
+    return f && f.id === 'text-field' ? f.value : null;
+  });
+  await tap('Server_Leaderboard/Close');
+  await until(async () => (await state()).mode === 'Game_Menu', 10000);
+  await tap('Game_Option_Button');
+  await until(() => page.evaluate(() => !!Module.shapefall_locate('Option_Page/Settings')), 10000);
+  await tap('Option_Page/Settings');
+  await until(() => page.evaluate(() => !!Module.shapefall_locate('Account_Name/Change')), 10000);
+  const before = await nameShown();
+  await tap('Account_Name/Change');
+  await until(async () => (await fieldFocus()) !== null, 5000);
+  const focused = await fieldFocus();
+  if (focused !== before || !/^Player \d{4}$/.test(before)) fail(`the tap on Change focuses the field with the name: "${focused}" for "${before}"`);
+  else ok(`the tap on Change focuses the page's field, holding "${focused}"`);
+  for (let i = 0; i < before.length; ++i) await page.keyboard.press('Backspace');
+  await page.keyboard.type('Web Pat');
+  await until(async () => (await nameShown()) === 'Web Pat_', 5000);
+  await page.screenshot({ path: path.join(out, 'server-name-typing.png') });
+  if ((await nameShown()) !== 'Web Pat_') fail('the typed name shows in the game: ' + (await nameShown()));
+  else ok('what is typed in the field shows in the game as it is typed');
+  await page.keyboard.press('Enter');
+  await until(async () => (await nameShown()) === 'Web Pat', 5000);
+  await page.screenshot({ path: path.join(out, 'server-name-kept.png') });
+  if ((await nameShown()) !== 'Web Pat' || (await fieldFocus()) !== null) fail('Enter keeps the name and lets the field go: ' + (await nameShown()));
+  else ok('Enter keeps the name and the field lets the keyboard go');
+  const onServer = async () => {
+    const board = await (await fetch(`${url}/v1/leaderboards/reached_stage?limit=10`)).json();
+    return board.entries.map((e) => e.name);
+  };
+  await until(async () => (await onServer()).includes('Web Pat'), 15000);
+  const names = await onServer();
+  if (!names.includes('Web Pat')) fail('the server has the new name: ' + JSON.stringify(names));
+  else ok('the server has the new name: ' + names.join(', '));
+  await tap('Settings_Page/Close');
+  await until(() => page.evaluate(() => !!Module.shapefall_locate('Option_Page/Close')), 10000);
+  await tap('Option_Page/Close');
+  seen = await openRanking((s) => s === 'Online');
+  if (!/^2\. Web Pat \d+$/.test(seen.rows[1] || '')) fail('the Ranking shows the new name: ' + JSON.stringify(seen));
+  else ok('the Ranking\'s own row shows the new name: ' + seen.rows[1]);
+}
+
 // ---- Offline: the last copy, said so ---------------------------------------------------------------
 await stopServer(server);
 await context.setOffline(true);

@@ -12,6 +12,7 @@ bool GM_ControlCenter::Call(std::string_view method, const host::Args& args) {
             .Add("Open_Info", &GM_ControlCenter::Open_Info)
             .Add("Settings_Page", &GM_ControlCenter::Settings_Page)
             .Add("Setting_Change", &GM_ControlCenter::Setting_Change)
+            .Add("Name_Change", &GM_ControlCenter::Name_Change)
             .Add("Text_Off", &GM_ControlCenter::Text_Off)
             .Add("Google_Login", &GM_ControlCenter::Google_Login)
             .Add("Google_ShowToGoogleBoard", &GM_ControlCenter::Google_ShowToGoogleBoard)

@@ -54,12 +54,13 @@ void GM_ControlCenter::Update(float dt) {
         const Input_From touch(*this, Replay::Origin::Touch);
         Touch_Gesture();
     }
-    {
+    const bool typing = Name_Input(); // the name being typed has the keys
+    if (!typing) {
         const Input_From keys(*this, Replay::Origin::Key);
         Key_Input(dt);
     }
     Pause_When_Allowed();
-    if (input.Key_Down(host::Key::Escape)) BackSpace(nullptr);
+    if (!typing && input.Key_Down(host::Key::Escape)) BackSpace(nullptr);
     if (m_Match.State == GameState::Game_Playing_BlockSelect) Timer_Bar_Show();
     Guide_Show();
 }

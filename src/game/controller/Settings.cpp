@@ -139,5 +139,53 @@ void GM_ControlCenter::Settings_Show() {
         if (view->Values[i]) view->Values[i]->text = Setting_Text(Setting_Rows[i], m_Settings);
     const bool account = m_GamesService && m_GamesService->Has_Account();
     if (view->Delete_Account) view->Delete_Account->Set_Active(account);
+    if (view->Name_Row) view->Name_Row->Set_Active(account);
+    if (view->Name)
+        view->Name->text = m_Name_Edit ? m_Name_Edit->Text() + "_"
+                           : account   ? m_GamesService->Player_Name()
+                                       : "";
+    if (view->Name_Button) view->Name_Button->text = m_Name_Edit ? "Keep" : "Change";
     if (view->Close) view->Close->local_position.x = account ? 150.0f : 0.0f;
+}
+
+// ---- The account's name -------------------------------------------------------------------------------
+// Typed in place on the settings page: the keys go to the name alone while it is typed (the page's other
+// keys and the back action wait), and the system's keyboard is raised for it where there is one.
+
+void GM_ControlCenter::Name_Change() {
+    if (m_Name_Edit) return Name_End(true);
+    if (!m_GamesService || !m_GamesService->Has_Account()) return;
+    m_Name_Edit.emplace(m_GamesService->Player_Name(), Games_Service::Name_Limit);
+    if (m_Engine.Services().text_input) m_Engine.Services().text_input(true, m_Name_Edit->Text());
+    Settings_Show();
+}
+
+void GM_ControlCenter::Name_End(bool keep) {
+    const std::string typed = m_Name_Edit->Text();
+    m_Name_Edit.reset();
+    if (m_Engine.Services().text_input) m_Engine.Services().text_input(false, "");
+    // Refused only where it trims to nothing (or the account went): the old name then stays.
+    if (keep && m_GamesService) m_GamesService->Rename(typed);
+    Settings_Show();
+}
+
+bool GM_ControlCenter::Name_Input() {
+    if (!m_Name_Edit) return false;
+    const host::Node* page = m_UI ? m_UI->Owner().Find("Settings_Page") : nullptr;
+    if (!page || !page->Active_Self() || !m_GamesService || !m_GamesService->Has_Account()) {
+        Name_End(false);
+        return false;
+    }
+    switch (m_Name_Edit->Feed(m_Engine.Input())) {
+    case host::Text_Edit::Outcome::Editing:
+        Settings_Show();
+        break;
+    case host::Text_Edit::Outcome::Kept:
+        Name_End(true);
+        break;
+    case host::Text_Edit::Outcome::Canceled:
+        Name_End(false);
+        break;
+    }
+    return true;
 }

@@ -2,6 +2,8 @@
 // The backend without a window or a sound device: frames of a fixed length, and touches, keys and a
 // screen size injected by the caller. Tests, tools, the bot and the benchmarks play the game through it.
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/Engine.h"
 #include "platform/Touch_Tracker.h"
@@ -23,6 +25,10 @@ public:
     void Finger_Move(float x, float y, std::int64_t id = 0) { m_Fingers.Move(id, x, y); }
     void Finger_Up(float x, float y, std::int64_t id = 0) { m_Fingers.Up(id, x, y); }
     void Press(Key key);
+    // Text typed in the next frame, as a desktop's text input gives it; a browser's field holding `text`
+    // after the phone's keyboard changed it.
+    void Type(std::string_view text) { m_Next.text += text; }
+    void Field(std::string text) { m_Next.field_text = std::move(text); }
     // A mouse resting at (x, y) from the next frame on, or gone (desktop hover).
     void Hover(bool on, float x = 0, float y = 0);
     // A key held down from the next frame on (Press it too for the frame it goes down), or let go.

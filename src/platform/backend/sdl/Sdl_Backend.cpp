@@ -75,6 +75,7 @@ bool Map_Key(SDL_Scancode sc, Key& out) {
         out = Key::Space;
         return true;
     case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
         out = Key::Enter;
         return true;
     case SDL_SCANCODE_F3:
@@ -487,6 +488,10 @@ Sdl_Backend::Sdl_Backend(Engine& engine, Sdl_Options options) : m_Impl(new Impl(
         Log::Warning(std::string("cannot copy to the clipboard: ") + SDL_GetError());
         return false;
     };
+    engine.Services().text_input = [impl](bool on, const std::string&) {
+        impl->Ready();
+        on ? SDL_StartTextInput() : SDL_StopTextInput();
+    };
     // Asked before the window is ready (the game's start asks at once), it is done once it is.
     engine.Services().keep_display_awake = [impl](bool awake) {
         impl->awake = awake ? 1 : 0;
@@ -498,6 +503,7 @@ Sdl_Backend::~Sdl_Backend() {
     m_Impl->engine.Set_Draw_Hook({});
     m_Impl->engine.Services().capture_screen = [] { return Image{}; };
     m_Impl->engine.Services().copy_text = {};
+    m_Impl->engine.Services().text_input = {};
     m_Impl->engine.Services().open_address = [](const std::string&) { return false; };
     m_Impl->engine.Services().keep_display_awake = [](bool) {};
     Start_Trace("shutdown begun");
@@ -589,13 +595,18 @@ void Sdl_Backend::Impl::Gather_Events(bool& running) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            // The system's own key repeat is ignored: the game repeats a held key at its own pace.
+            // The system's own key repeat is ignored: the game repeats a held key at its own pace. A text
+            // field's Backspace goes with the typed text, repeats and all.
+            if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) in.text += '\b';
             Key k;
             if (!Map_Key(ev.key.keysym.scancode, k)) break;
             in.Hold(k, ev.type == SDL_KEYDOWN);
             if (ev.type == SDL_KEYDOWN && !ev.key.repeat) in.Press(k);
             break;
         }
+        case SDL_TEXTINPUT:
+            in.text += ev.text.text;
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -74,6 +74,44 @@ EM_JS(void, web_open_address, (const char* address), {
     window.addEventListener("mouseup", again, true);
 });
 
+// A text field of the game takes the typing: a field of the page, out of sight, holds the text and is
+// focused, which raises a phone's keyboard; what the keyboard makes of it goes to the game whole on every
+// change. Where the browser raises no keyboard for a focus outside a tap, the next touch focuses it again.
+// Blurred, the keyboard goes away.
+EM_JS(void, web_text_input, (int on, const char* text), {
+    var field = document.getElementById("text-field");
+    if (!field) {
+        field = document.createElement("input");
+        field.id = "text-field";
+        field.type = "text";
+        field.maxLength = 20;
+        field.autocomplete = "off";
+        field.spellcheck = false;
+        field.setAttribute("autocorrect", "off");
+        field.setAttribute("enterkeyhint", "done");
+        field.setAttribute("aria-label", "Name");
+        // In the page but out of sight; 16 px so that no phone zooms in on it.
+        field.style.cssText = "position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;" +
+                              "border:0;padding:0;font-size:16px;";
+        field.addEventListener("input", function() {
+            var p = allocateUTF8(field.value);
+            _web_field_changed(p);
+            _free(p);
+        });
+        window.addEventListener("touchend", function() {
+            if (field.dataset.on === "1" && document.activeElement !== field) field.focus();
+        }, true);
+        document.body.appendChild(field);
+    }
+    field.dataset.on = on ? "1" : "0";
+    if (on) {
+        field.value = UTF8ToString(text);
+        field.focus();
+    } else {
+        field.blur();
+    }
+});
+
 // A short buzz where the phone offers one (most desktop browsers and some phones have no vibrator).
 EM_JS(int, web_can_vibrate, (), { return typeof navigator.vibrate === "function" ? 1 : 0; });
 EM_JS(void, web_vibrate, (int milliseconds), {
@@ -183,6 +221,7 @@ struct Web_Backend::Impl {
     bool slow_loop = false; // the loop runs on a timer (at rest), not on animation frames
     Touch_Queue touches;
     Input_State next;        // the keys and focus gathered since the last frame
+    bool typing = false;     // the page's text field has the typing (web_text_input)
     Pixel_Size pixels{0, 0}; // the canvas' drawing buffer, set by the first Measure
     double css_w = 720, css_h = 1280;
     bool measured = false; // the canvas' size has been read once
@@ -339,6 +378,8 @@ void Web_Backend::Impl::Frame() {
     in.End_Frame();
     in.pressed = next.pressed;
     next.pressed.fill(false);
+    in.field_text = std::move(next.field_text);
+    next.field_text.reset();
     in.focused = visible && shown;
     if (std::optional<Touch> t = touches.Next()) in.touches.push_back(*t);
     in.screen_width = pixels.width;
@@ -423,6 +464,14 @@ EM_BOOL On_Key(int, const EmscriptenKeyboardEvent* e, void* user) {
     auto* impl = static_cast<Web_Backend::Impl*>(user);
     impl->Resume_Audio();
     Key k;
+    // While the page's text field has the typing, it keeps every key but the two that end it (a phone's
+    // keyboard may name no code for them: their key names them).
+    if (impl->typing) {
+        const std::string key = e->key;
+        if (key != "Enter" && key != "Escape") return EM_FALSE;
+        if (!e->repeat) impl->next.Press(key == "Enter" ? Key::Enter : Key::Escape);
+        return EM_TRUE;
+    }
     if (!Map_Key(e->code, k)) return EM_FALSE; // the browser's own keys stay the browser's
     if (!e->repeat) impl->next.Press(k);
     impl->pace.Input(emscripten_performance_now() / 1000.0);
@@ -475,6 +524,12 @@ EMSCRIPTEN_KEEPALIVE void web_page_shown(int shown) {
 EMSCRIPTEN_KEEPALIVE void web_back_pressed() {
     if (host::web::g_Backend) host::web::g_Backend->next.Press(host::Key::Escape);
 }
+EMSCRIPTEN_KEEPALIVE void web_field_changed(const char* text) {
+    using host::web::g_Backend;
+    if (!g_Backend) return;
+    g_Backend->next.field_text = text;
+    g_Backend->pace.Input(emscripten_performance_now() / 1000.0);
+}
 }
 
 namespace host::web {
@@ -517,6 +572,10 @@ Web_Backend::Web_Backend(Engine& engine) : m_Impl(new Impl(engine, *this)) {
         return true; // a new tab, or one on the next touch where the browser blocked it
     };
     engine.Services().keep_display_awake = [](bool awake) { web_keep_awake(awake ? 1 : 0); };
+    engine.Services().text_input = [impl](bool on, const std::string& text) {
+        impl->typing = on;
+        web_text_input(on ? 1 : 0, text.c_str());
+    };
     engine.Services().can_quit = false;
     Install_Sound_Worker(engine.Services());
     if (web_can_vibrate()) engine.Services().vibrate = [](int milliseconds) { web_vibrate(milliseconds); };
