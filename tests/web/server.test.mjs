@@ -84,9 +84,13 @@ async function ranking() {
   }
   return { rows, status: await label('Ranking_Status'), mine: await label('Around_Caption') };
 }
+// The status is read only once the Ranking is on the screen: its line keeps the last opening's words
+// while it is closed, and a tap that lands while a page above the lobby is still closing opens nothing.
+const rankingShown = () => page.evaluate(() => !!Module.shapefall_locate('Server_Leaderboard/Close'));
 async function openRanking(lookFor) {
   await until(async () => (await state()).mode === 'Game_Menu' && (await page.evaluate(() => Module.shapefall_locate('Leaderboard'))) !== null, 20000);
   await tap('Leaderboard');
+  if (!(await until(rankingShown, 10000))) fail('a tap on Ranking opens it');
   await until(async () => lookFor((await ranking()).status), 15000);
   return ranking();
 }
@@ -207,6 +211,7 @@ else ok('after the server restarted the ranks hold');
   await tap('Settings_Page/Close');
   await until(() => page.evaluate(() => !!Module.shapefall_locate('Option_Page/Close')), 10000);
   await tap('Option_Page/Close');
+  await until(() => page.evaluate(() => !Module.shapefall_locate('Option_Page/Close')), 10000);
   seen = await openRanking((s) => s === 'Online');
   if (!/^2\. Web Pat \d+$/.test(seen.rows[1] || '')) fail('the Ranking shows the new name: ' + JSON.stringify(seen));
   else ok('the Ranking\'s own row shows the new name: ' + seen.rows[1]);
